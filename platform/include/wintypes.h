@@ -42,6 +42,7 @@ typedef LONG_PTR LRESULT;
 typedef LONG HRESULT;
 typedef DWORD COLORREF;
 typedef WORD ATOM;
+typedef DWORD LCID;
 
 typedef void* PVOID;
 typedef void* LPVOID;
@@ -109,6 +110,12 @@ typedef HKEY* PHKEY;
 #define INFINITE 0xFFFFFFFFu
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define MAX_PATH 260
+
+// Locales: the layer has one locale; these name it the platform's ways.
+#define LOCALE_SYSTEM_DEFAULT ((LCID)0x0800)
+#define LOCALE_USER_DEFAULT ((LCID)0x0400)
+#define LOCALE_NEUTRAL ((LCID)0x0000)
+#define LOCALE_INVARIANT ((LCID)0x007F)
 
 #define CALLBACK
 #define WINAPI
@@ -201,6 +208,8 @@ typedef HKEY* PHKEY;
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_TIMEOUT 1460L
+#define ERROR_INVALID_FLAGS 1004L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_NOT_FOUND 1168L
 #define ERROR_BADKEY 1010L
 #define ERROR_CANTOPEN 1011L
