@@ -1,0 +1,159 @@
+#include "files/detail/attributes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace pl::files {
+namespace {
+
+constexpr const char* kAttrName = "user.qvx.attributes";
+constexpr ULONGLONG kEpochDelta = 11644473600ULL;  // seconds from 1601 to 1970
+constexpr ULONGLONG kTicksPerSecond = 10000000ULL;
+
+bool readStored(const std::string& host, DWORD& bits)
+{
+    char buf[32];
+    ssize_t n = ::getxattr(host.c_str(), kAttrName, buf, sizeof buf - 1);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    bits = static_cast<DWORD>(std::strtoul(buf, nullptr, 10)) & kStoredAttributes;
+    return true;
+}
+
+FILETIME fromStatx(const statx_timestamp& t)
+{
+    return FileTimeFromTimespec(timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)});
+}
+
+bool infoOfPath(const std::string& host, std::wstring_view name, bool readOnly, FileInfo& out)
+{
+    struct statx stx;
+    if (::statx(AT_FDCWD, host.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    const bool dir = S_ISDIR(stx.stx_mode);
+    DWORD attrs = dir ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    DWORD stored = dir ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+    readStored(host, stored);
+    attrs |= stored;
+    if (!name.empty() && name[0] == L'.')
+        attrs |= FILE_ATTRIBUTE_HIDDEN;
+    if (readOnly || (stx.stx_mode & 0222) == 0 || ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0)
+        attrs |= FILE_ATTRIBUTE_READONLY;
+    out.attributes = attrs;
+    out.size = dir ? 0 : stx.stx_size;
+    out.lastWrite = fromStatx(stx.stx_mtime);
+    out.lastAccess = fromStatx(stx.stx_atime);
+    // Not every file system records a birth time; the last write is the best stand-in.
+    out.creation = (stx.stx_mask & STATX_BTIME) ? fromStatx(stx.stx_btime) : out.lastWrite;
+    return true;
+}
+
+void finish(FileInfo& out, bool storageCard)
+{
+    if (storageCard)
+        out.attributes |= FILE_ATTRIBUTE_TEMPORARY;
+    if (out.attributes == 0)
+        out.attributes = FILE_ATTRIBUTE_NORMAL;
+}
+
+void virtualInfo(FileInfo& out)
+{
+    out = FileInfo{};
+    out.attributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+}
+
+}  // namespace
+
+FILETIME FileTimeFromTimespec(const timespec& ts)
+{
+    ULONGLONG ticks = 0;
+    if (ts.tv_sec >= -static_cast<time_t>(kEpochDelta))
+        ticks = (static_cast<ULONGLONG>(ts.tv_sec + static_cast<time_t>(kEpochDelta))) * kTicksPerSecond +
+                static_cast<ULONGLONG>(ts.tv_nsec) / 100;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+timespec TimespecFromFileTime(const FILETIME& ft)
+{
+    ULONGLONG ticks = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(ticks / kTicksPerSecond) - static_cast<time_t>(kEpochDelta);
+    ts.tv_nsec = static_cast<long>((ticks % kTicksPerSecond) * 100);
+    return ts;
+}
+
+bool InfoOf(const Resolved& r, FileInfo& out)
+{
+    if (r.isVirtual) {
+        virtualInfo(out);
+        return true;
+    }
+    out = FileInfo{};
+    if (!infoOfPath(r.host, r.name, r.readOnly, out))
+        return false;
+    finish(out, r.storageCard);
+    return true;
+}
+
+bool InfoOf(const ListedEntry& e, FileInfo& out)
+{
+    if (e.isVirtual) {
+        virtualInfo(out);
+        return true;
+    }
+    out = FileInfo{};
+    if (!infoOfPath(e.host, e.name, e.readOnly, out))
+        return false;
+    finish(out, e.storageCard);
+    return true;
+}
+
+bool InfoOfFd(int fd, FileInfo& out)
+{
+    struct statx stx;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    out.size = stx.stx_size;
+    out.lastWrite = fromStatx(stx.stx_mtime);
+    out.lastAccess = fromStatx(stx.stx_atime);
+    out.creation = (stx.stx_mask & STATX_BTIME) ? fromStatx(stx.stx_btime) : out.lastWrite;
+    return true;
+}
+
+bool StoreAttributes(const std::string& host, DWORD attributes)
+{
+    std::string v = std::to_string(attributes & kStoredAttributes);
+    return ::setxattr(host.c_str(), kAttrName, v.data(), v.size(), 0) == 0;
+}
+
+void ClearStoredAttributes(const std::string& host)
+{
+    ::removexattr(host.c_str(), kAttrName);
+}
+
+void CopyStoredAttributes(const std::string& from, const std::string& to)
+{
+    DWORD bits = 0;
+    if (readStored(from, bits))
+        StoreAttributes(to, bits);
+}
+
+bool HostIsReadOnly(const std::string& host)
+{
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+}  // namespace pl::files

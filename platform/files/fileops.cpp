@@ -1,0 +1,559 @@
+// Attributes, copy, move, delete and folders.
+
+#include "winfile.h"
+
+#include "files/detail/attributes.h"
+#include "files/detail/device.h"
+#include "files/detail/fileops.h"
+#include "files/detail/names.h"
+#include "files/detail/openfiles.h"
+#include "qvxdevice.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pl::files {
+namespace {
+
+std::atomic<bool> g_simulateCrossDevice{false};
+
+BOOL fail(DWORD err)
+{
+    SetLastError(err);
+    return FALSE;
+}
+
+std::string parentOf(const std::string& host)
+{
+    size_t slash = host.rfind('/');
+    return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+std::string realPath(const std::string& p)
+{
+    char buf[PATH_MAX];
+    return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+bool within(const std::string& path, const std::string& base)
+{
+    return path == base || (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+                            (base == "/" || path[base.size()] == '/'));
+}
+
+// The last component of a device path as the caller wrote it (letter case kept).
+std::wstring givenName(std::wstring_view path)
+{
+    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/'))
+        path.remove_suffix(1);
+    size_t sep = path.find_last_of(L"\\/");
+    return std::wstring(sep == std::wstring_view::npos ? path : path.substr(sep + 1));
+}
+
+// Renames within one file system without ever replacing the target; errno set on
+// failure.
+bool placeNoReplace(const std::string& from, const std::string& to, bool isDir)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing
+    // target; folders cannot be linked, so they are checked first.
+    if (!isDir) {
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return false;
+        ::unlink(from.c_str());
+        return true;
+    }
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to, bool isDir)
+{
+    if (g_simulateCrossDevice.load()) {
+        errno = EXDEV;
+        return false;
+    }
+    return placeNoReplace(from, to, isDir);
+}
+
+bool copyData(int in, int out)
+{
+    for (;;) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+            break;
+        return false;
+    }
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+// Copies a regular file's bytes, permissions, times and stored attributes into a
+// new file `to`, which must not exist. On failure `to` is removed and errno kept.
+bool copyFileNew(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        int e = errno;
+        ::close(in);
+        errno = e;
+        return false;
+    }
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        int e = errno;
+        ::close(in);
+        errno = e;
+        return false;
+    }
+    bool ok = copyData(in, out);
+    int e = errno;
+    if (ok) {
+        timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+        ::fchmod(out, st.st_mode & 0777);
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    ::close(in);
+    if (!ok) {
+        ::unlink(to.c_str());
+        errno = e;
+        return false;
+    }
+    CopyStoredAttributes(from, to);
+    return true;
+}
+
+void removeTree(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR* d = ::opendir(path.c_str())) {
+            std::vector<std::string> names;
+            while (dirent* e = ::readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    names.emplace_back(e->d_name);
+            ::closedir(d);
+            for (const auto& n : names)
+                removeTree(path + "/" + n);
+        }
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+// Copies a file, link or folder tree to `to`, which must not exist. On failure
+// whatever was made is removed and errno kept.
+bool copyTree(const std::string& from, const std::string& to)
+{
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return false;
+    if (S_ISREG(st.st_mode))
+        return copyFileNew(from, to);
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> target(PATH_MAX + 1);
+        ssize_t n = ::readlink(from.c_str(), target.data(), target.size() - 1);
+        if (n < 0)
+            return false;
+        target[n] = 0;
+        return ::symlink(target.data(), to.c_str()) == 0;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        errno = EPERM;  // devices, pipes and sockets do not travel
+        return false;
+    }
+    if (::mkdir(to.c_str(), 0700) != 0)
+        return false;
+    DIR* d = ::opendir(from.c_str());
+    if (!d) {
+        int e = errno;
+        ::rmdir(to.c_str());
+        errno = e;
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const auto& n : names) {
+        if (!copyTree(from + "/" + n, to + "/" + n)) {
+            int e = errno;
+            removeTree(to);
+            errno = e;
+            return false;
+        }
+    }
+    ::chmod(to.c_str(), st.st_mode & 0777);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    CopyStoredAttributes(from, to);
+    return true;
+}
+
+// A name for a temporary entry in a host folder; hidden, so a listing that races
+// with the copy does not show it.
+std::string tempName(const std::string& folder, const char* what)
+{
+    static std::atomic<unsigned> counter{0};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "/.qvx-%s-%d-%u", what, static_cast<int>(::getpid()), counter.fetch_add(1));
+    return folder + buf;
+}
+
+// The move between file systems: copy beside the target, rename into place (so the
+// target appears whole or not at all), then remove the source. When the source
+// cannot be removed the move still succeeds and the source stays, as the platform
+// does for a copied move.
+bool moveAcross(const std::string& from, const std::string& to, bool isDir)
+{
+    std::string tmp = tempName(parentOf(to), "move");
+    if (!copyTree(from, tmp))
+        return false;
+    if (!placeNoReplace(tmp, to, isDir)) {
+        int e = errno;
+        removeTree(tmp);
+        errno = e;
+        return false;
+    }
+    removeTree(from);
+    return true;
+}
+
+}  // namespace
+
+void SimulateCrossDevice(bool on)
+{
+    g_simulateCrossDevice = on;
+}
+
+}  // namespace pl::files
+
+using namespace pl::files;
+
+DWORD GetFileAttributesW(LPCWSTR lpFileName)
+{
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    Resolved r = Resolve(lpFileName);
+    if (r.error || !r.exists) {
+        SetLastError(r.error ? r.error : r.MissingError());
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    FileInfo info;
+    if (!InfoOf(r, info))
+        return INVALID_FILE_ATTRIBUTES;
+    return info.attributes;
+}
+
+BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation)
+{
+    if (!lpFileName || !lpFileInformation || fInfoLevelId != GetFileExInfoStandard)
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved r = Resolve(lpFileName);
+    if (r.error || !r.exists)
+        return fail(r.error ? r.error : r.MissingError());
+    FileInfo info;
+    if (!InfoOf(r, info))
+        return FALSE;
+    auto* out = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
+    out->dwFileAttributes = info.attributes;
+    out->ftCreationTime = info.creation;
+    out->ftLastAccessTime = info.lastAccess;
+    out->ftLastWriteTime = info.lastWrite;
+    out->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    out->nFileSizeLow = static_cast<DWORD>(info.size);
+    return TRUE;
+}
+
+BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
+{
+    if (!lpFileName)
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved r = Resolve(lpFileName);
+    if (r.error || !r.exists)
+        return fail(r.error ? r.error : r.MissingError());
+    if (r.IsFixed() || r.readOnly)
+        return fail(ERROR_ACCESS_DENIED);
+    struct stat st;
+    if (::stat(r.host.c_str(), &st) != 0)
+        return fail(ErrorFromErrno(errno));
+    mode_t mode = st.st_mode & 07777;
+    if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~mode_t(0222);
+    else if ((mode & 0222) == 0)
+        mode |= S_IWUSR;
+    if (mode != (st.st_mode & 07777) && ::chmod(r.host.c_str(), mode) != 0)
+        return fail(ErrorFromErrno(errno));
+    DWORD stored = dwFileAttributes & kStoredAttributes;
+    DWORD usual = S_ISDIR(st.st_mode) ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+    // Kept where the file system can keep them; otherwise the call still succeeds,
+    // like setting an attribute that a storage card's file system ignores.
+    if (stored == usual)
+        ClearStoredAttributes(r.host);
+    else
+        StoreAttributes(r.host, stored);
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR lpFileName)
+{
+    if (!lpFileName)
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved r = Resolve(lpFileName);
+    if (r.error)
+        return fail(r.error);
+    if (r.IsFixed())
+        return fail(ERROR_ACCESS_DENIED);
+    if (!r.exists)
+        return fail(r.MissingError());
+    if (r.trailingSeparator)
+        return fail(ERROR_INVALID_NAME);
+    if (r.readOnly)
+        return fail(ERROR_ACCESS_DENIED);
+    struct stat st;
+    if (::lstat(r.host.c_str(), &st) != 0)
+        return fail(ErrorFromErrno(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(ERROR_ACCESS_DENIED);
+    if (!S_ISLNK(st.st_mode) && HostIsReadOnly(r.host))
+        return fail(ERROR_ACCESS_DENIED);
+    if (!ShareTable::MayDelete(r.host))
+        return fail(ERROR_SHARING_VIOLATION);
+    if (::unlink(r.host.c_str()) != 0)
+        return fail(ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
+{
+    if (!lpPathName)
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved r = Resolve(lpPathName);
+    if (r.error)
+        return fail(r.error);
+    if (r.exists)
+        return fail(ERROR_ALREADY_EXISTS);
+    if (!r.parentExists)
+        return fail(ERROR_PATH_NOT_FOUND);
+    if (r.readOnly || r.parentVirtual)
+        return fail(ERROR_ACCESS_DENIED);
+    if (!IsValidNewName(r.name))
+        return fail(ERROR_INVALID_NAME);
+    if (::mkdir(r.host.c_str(), 0777) != 0)
+        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR lpPathName)
+{
+    if (!lpPathName)
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved r = Resolve(lpPathName);
+    if (r.error)
+        return fail(r.error);
+    if (r.IsFixed())
+        return fail(ERROR_ACCESS_DENIED);
+    if (!r.exists)
+        return fail(r.MissingError());
+    if (r.readOnly)
+        return fail(ERROR_ACCESS_DENIED);
+    struct stat st;
+    if (::lstat(r.host.c_str(), &st) != 0)
+        return fail(ErrorFromErrno(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail(ERROR_DIRECTORY);
+    if (::rmdir(r.host.c_str()) != 0)
+        return fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists)
+{
+    if (!lpExistingFileName || !lpNewFileName)
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved src = Resolve(lpExistingFileName);
+    if (src.error)
+        return fail(src.error);
+    if (!src.exists)
+        return fail(src.MissingError());
+    struct stat sst;
+    if (src.IsFixed() || ::stat(src.host.c_str(), &sst) != 0 || !S_ISREG(sst.st_mode))
+        return fail(ERROR_ACCESS_DENIED);
+    if (!ShareTable::MayRead(src.host))
+        return fail(ERROR_SHARING_VIOLATION);
+
+    Resolved dst = Resolve(lpNewFileName);
+    if (dst.error)
+        return fail(dst.error);
+    if (dst.IsFixed() || dst.readOnly || dst.parentVirtual)
+        return fail(dst.exists && bFailIfExists ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+    if (dst.trailingSeparator)
+        return fail(ERROR_INVALID_NAME);
+    if (!dst.parentExists)
+        return fail(ERROR_PATH_NOT_FOUND);
+    if (dst.exists) {
+        if (bFailIfExists)
+            return fail(ERROR_FILE_EXISTS);
+        struct stat dstat;
+        if (::stat(dst.host.c_str(), &dstat) != 0)
+            return fail(ErrorFromErrno(errno));
+        if (S_ISDIR(dstat.st_mode) || HostIsReadOnly(dst.host))
+            return fail(ERROR_ACCESS_DENIED);
+        if (dstat.st_dev == sst.st_dev && dstat.st_ino == sst.st_ino)
+            return fail(ERROR_SHARING_VIOLATION);  // a file cannot replace itself
+        if (!ShareTable::MayDelete(dst.host))
+            return fail(ERROR_SHARING_VIOLATION);
+    } else if (!IsValidNewName(dst.name)) {
+        return fail(ERROR_INVALID_NAME);
+    }
+
+    // Copy beside the target and rename into place: a failed copy leaves the old
+    // target (or none) rather than a half-written file.
+    std::string tmp = tempName(parentOf(dst.host), "copy");
+    if (!copyFileNew(src.host, tmp))
+        return fail(ErrorFromErrno(errno));
+    bool placed = bFailIfExists ? placeNoReplace(tmp, dst.host, false) : ::rename(tmp.c_str(), dst.host.c_str()) == 0;
+    if (!placed) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        return fail(e == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(e));
+    }
+    return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
+{
+    if (!lpExistingFileName || !lpNewFileName)
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved src = Resolve(lpExistingFileName);
+    if (src.error)
+        return fail(src.error);
+    if (!src.exists)
+        return fail(src.MissingError());
+    if (src.IsFixed() || src.readOnly)
+        return fail(ERROR_ACCESS_DENIED);
+    Resolved dst = Resolve(lpNewFileName);
+    if (dst.error)
+        return fail(dst.error);
+    if (dst.IsFixed())
+        return fail(ERROR_ALREADY_EXISTS);
+    if (dst.readOnly || dst.parentVirtual)
+        return fail(ERROR_ACCESS_DENIED);
+    if (!dst.parentExists)
+        return fail(ERROR_PATH_NOT_FOUND);
+
+    struct stat sst;
+    if (::lstat(src.host.c_str(), &sst) != 0)
+        return fail(ErrorFromErrno(errno));
+    const bool isDir = S_ISDIR(sst.st_mode);
+    if (!ShareTable::MayDelete(src.host))
+        return fail(ERROR_SHARING_VIOLATION);
+
+    std::string target = dst.host;
+    if (dst.exists) {
+        if (dst.host != src.host)
+            return fail(ERROR_ALREADY_EXISTS);
+        // The target is the source itself, found by its name in another letter case:
+        // a change of case only.
+        std::wstring wanted = givenName(lpNewFileName);
+        if (!IsValidNewName(wanted))
+            return fail(ERROR_INVALID_NAME);
+        target = parentOf(src.host) + "/" + EncodeHostName(wanted);
+        if (target == src.host)
+            return TRUE;
+        if (::rename(src.host.c_str(), target.c_str()) != 0)
+            return fail(ErrorFromErrno(errno));
+        return TRUE;
+    }
+    if (!IsValidNewName(dst.name))
+        return fail(ERROR_INVALID_NAME);
+    if (isDir) {
+        // A folder cannot go inside itself.
+        std::string srcReal = realPath(src.host);
+        std::string dstParentReal = realPath(parentOf(dst.host));
+        if (!srcReal.empty() && within(dstParentReal, srcReal))
+            return fail(ERROR_ACCESS_DENIED);
+    }
+    if (renameNoReplace(src.host, target, isDir))
+        return TRUE;
+    if (errno != EXDEV)
+        return fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    if (!moveAcross(src.host, target, isDir))
+        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, ULARGE_INTEGER* lpFreeBytesAvailableToCaller,
+                         ULARGE_INTEGER* lpTotalNumberOfBytes, ULARGE_INTEGER* lpTotalNumberOfFreeBytes)
+{
+    Resolved r = Resolve(lpDirectoryName && *lpDirectoryName ? lpDirectoryName : L"\\");
+    if (r.error)
+        return fail(r.error);
+    if (!r.exists)
+        return fail(ERROR_PATH_NOT_FOUND);
+    std::string host = r.isVirtual ? DeviceToHostPath(L"\\") : r.host;
+    struct statvfs vfs;
+    if (::statvfs(host.c_str(), &vfs) != 0)
+        return fail(ErrorFromErrno(errno));
+    const ULONGLONG unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    if (lpFreeBytesAvailableToCaller)
+        lpFreeBytesAvailableToCaller->QuadPart = static_cast<ULONGLONG>(vfs.f_bavail) * unit;
+    if (lpTotalNumberOfBytes)
+        lpTotalNumberOfBytes->QuadPart = static_cast<ULONGLONG>(vfs.f_blocks) * unit;
+    if (lpTotalNumberOfFreeBytes)
+        lpTotalNumberOfFreeBytes->QuadPart = static_cast<ULONGLONG>(vfs.f_bfree) * unit;
+    return TRUE;
+}

@@ -1,0 +1,44 @@
+// The device's file system on the host.
+//
+// The device has one file system rooted at `\`. It is a view of one host folder,
+// the device root: the folder given to SetDeviceRoot (the program's command-line
+// option), else the environment variable QVX_DEVICE_ROOT, else the user's home
+// folder. On top of it sit mounts, folders of the host shown at fixed device paths:
+//   - "\Storage Card" is the first volume mounted under /media/$USER or /mnt (other
+//     volumes appear at the top under their own names); the top folder of each
+//     carries FILE_ATTRIBUTE_TEMPORARY, the platform's storage-card mark.
+//   - "\Program Files\Quorvelix" is the folder of the running program, read-only;
+//     the program file itself is seen there with ".exe" appended when its host name
+//     has no extension (see GetModuleFileNameW).
+//
+// No device path ever leads outside the root or a mount: ".." is applied to the
+// path as text and a ".." above `\` fails (ERROR_ACCESS_DENIED, empty host path);
+// a symbolic link whose target lies outside is refused for every use. A component
+// that is not found in its exact letter case is looked up again without regard to
+// case. Host names are UTF-8; bytes that are not valid UTF-8 travel through device
+// paths as U+DC80..U+DCFF, so every host name maps back unchanged.
+#pragma once
+
+#include "wintypes.h"
+
+#include <string>
+
+// The host path (UTF-8) of a device path, for handing to the engine, to C++ streams
+// or to any other host interface. Parts of the path that do not exist yet are kept
+// as given. Empty when the path is empty or would lead outside the device.
+std::string DeviceToHostPath(LPCWSTR devicePath);
+
+// The device path of a host path (absolute, or relative to the process's working
+// folder); empty when it lies outside the device root and every mount.
+std::wstring HostToDevicePath(const std::string& hostPath);
+
+namespace pl {
+
+// Makes hostFolder the device root, in place of QVX_DEVICE_ROOT and the home
+// folder. False (and no change) when it is not an existing folder.
+bool SetDeviceRoot(const std::string& hostFolder);
+
+// The device root in use, resolved (no symbolic links).
+std::string GetDeviceRoot();
+
+}  // namespace pl
