@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 #if QVX_HAVE_RES
 #include "winres.h"
@@ -35,19 +34,14 @@ size_t Clamp(int v, size_t hi)
 bool LoadStringInto(UINT nID, std::wstring& out)
 {
 #if QVX_HAVE_RES
-    // Grow the buffer until the text fits: a result one short of the buffer may
-    // have been cut.
-    std::vector<wchar_t> buf(256);
-    for (;;) {
-        const int n = ::LoadStringW(nullptr, nID, buf.data(), static_cast<int>(buf.size()));
-        if (n <= 0)
-            return false;
-        if (static_cast<size_t>(n) < buf.size() - 1 || buf.size() >= 65536) {
-            out.assign(buf.data(), static_cast<size_t>(n));
-            return true;
-        }
-        buf.resize(buf.size() * 2);
-    }
+    // A buffer size of 0 hands out the text itself: no length limit, no copy to cut.
+    // NULL is the program's module, the one that holds the string table.
+    const wchar_t* text = nullptr;
+    const int n = ::LoadStringW(nullptr, nID, reinterpret_cast<LPWSTR>(&text), 0);
+    if (n <= 0 || !text)
+        return false;
+    out.assign(text, static_cast<size_t>(n));
+    return true;
 #else
     (void)nID;
     (void)out;
