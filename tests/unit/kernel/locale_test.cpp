@@ -1,4 +1,5 @@
 #include "kernel/detail/locale.h"
+#include "sandbox.h"
 #include "winkernel.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,11 @@
 #include <locale.h>
 #include <map>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -269,25 +274,64 @@ TEST(LocalePicture, OrderAndSeparators)
     EXPECT_EQ(pl::SeparatorOf(L"HH.mm.ss", L"hHmst"), L".");
 }
 
-// Runs only where the host has the locale installed.
-TEST_F(HostLocale, GermanHostLocaleWhenInstalled)
+// Builds the German locale into the sandbox when the host has only its sources
+// (the usual case on a fresh machine); skipped where neither is there.
+TEST_F(HostLocale, GermanHostLocale)
 {
+    const char* oldLocpath = std::getenv("LOCPATH");
+    std::optional<std::string> savedLocpath = oldLocpath ? std::optional<std::string>(oldLocpath) : std::nullopt;
     locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-    if (!probe)
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    if (!probe) {
+        auto dir = qvx::test::Sandbox::Current().MakeDir("locales");
+        std::string target = (dir / "de_DE.UTF-8").string();
+        const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+        pid_t pid;
+        int status = -1;
+        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) == 0)
+            waitpid(pid, &status, 0);
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+    }
+    if (!probe) {
+        if (savedLocpath)
+            ::setenv("LOCPATH", savedLocpath->c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+        GTEST_SKIP() << "de_DE.UTF-8 is neither installed nor buildable";
+    }
     freelocale(probe);
     Use("de_DE.UTF-8");
     EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE), L"dd.MM.yyyy");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT), L"HH:mm:ss");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME7), L"Sonntag");
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1), L"Mo");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME3), L"M\u00e4rz");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_IDATE), L"1");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_ITIME), L"1");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL), L",");
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND), L".");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SDATE), L".");
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_STIME), L":");
     EXPECT_EQ(Info(0x0409, LOCALE_SDAYNAME7), L"Sunday") << "en-US stays available";
     EXPECT_EQ(Date(St(2009, 3, 5), DATE_SHORTDATE, nullptr), L"05.03.2009");
     EXPECT_EQ(Date(St(2009, 3, 5), DATE_LONGDATE, nullptr), L"Donnerstag, 5 M\u00e4rz 2009");
     EXPECT_EQ(Time(St(2009, 3, 5, 13, 7, 3), 0, nullptr), L"13:07:03");
+    EXPECT_EQ(Time(St(2009, 3, 5, 13, 7, 3), TIME_NOSECONDS, nullptr), L"13:07");
+
+    // The environment's precedence: LC_ALL over LC_TIME over LANG.
+    Use(nullptr);
+    ::setenv("LANG", "C", 1);
+    ::setenv("LC_TIME", "de_DE.UTF-8", 1);
+    pl::ReloadHostLocaleForTests();
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME7), L"Sonntag");
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL), L".") << "numbers follow LC_NUMERIC, here C";
+    ::setenv("LC_ALL", "C", 1);
+    pl::ReloadHostLocaleForTests();
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME7), L"Sunday");
+
+    if (savedLocpath)
+        ::setenv("LOCPATH", savedLocpath->c_str(), 1);
+    else
+        ::unsetenv("LOCPATH");
 }

@@ -141,7 +141,9 @@ TEST(NamedMutex, SecondOpenInTheSameProcessSharesTheObject)
     EXPECT_FALSE(ReleaseMutex(a.h)) << "initial ownership is not granted to an existing name";
 
     CloseHandle(a.h);
-    EXPECT_TRUE(Open(name).existed) << "still named by b";
+    Opened c = Open(name);
+    EXPECT_TRUE(c.existed) << "still named by b";
+    CloseHandle(c.h);
     CloseHandle(b.h);
 }
 
@@ -224,7 +226,9 @@ TEST(NamedMutex, ExistsAcrossProcessesUntilTheHolderDies)
 
 TEST(NamedMutex, RuntimeFolderChoiceAndPrivacy)
 {
-    auto top = qvx::test::Sandbox::Current().MakeDir("runtime-choice");
+    auto top = qvx::test::Sandbox::Current().Top() / "runtime-choice";
+    std::filesystem::remove_all(top);
+    std::filesystem::create_directories(top);
     {
         EnvVar qvx("QVX_RUNTIME_DIR", nullptr);
         EnvVar xdg("XDG_RUNTIME_DIR", top.c_str());
