@@ -1,0 +1,197 @@
+// One download: what the program knows of a torrent it fetches or seeds, whether
+// or not the engine holds it at the moment. Shared by reference count
+// (vqvObjectSPtr<qvDownload>) between the download manager, the torrent list, the
+// detail panes and the add dialogs.
+//
+// The engine's handle and the cached engine status live behind qvEngineTorrent
+// (app/qvEngineTorrent.h, included only by the files that talk to the engine), so
+// this header stays cheap: libtorrent/fwd.hpp only declares names.
+#pragma once
+
+#include <afx.h>
+#include <afxstr.h>
+#include <windows.h>
+
+#include <libtorrent/fwd.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/DownloadEventList.h"
+#include "framework/vqvObject.h"
+
+// One file of the torrent. The entries of a download are one-to-one with the
+// engine's file indices (pad files of hybrid and v2 torrents included; screens
+// hide those), so that entry i, engine file i and m_nIndex agree.
+struct DownloadFileEntry {
+    DownloadFileEntry()
+        : m_nSize(0), m_nDone(0), m_nPieces(0), m_nPiecesDone(0), m_nIndex(0), m_nPriority(0), m_bChecked(FALSE)
+    {
+    }
+    DownloadFileEntry(const DownloadFileEntry& other) = default;
+    DownloadFileEntry& operator=(const DownloadFileEntry& other) = default;
+
+    CString m_strPath;  // inside the torrent, "\" separators, relative to the save folder
+    INT64 m_nSize;      // bytes
+    INT64 m_nDone;      // bytes done
+    int m_nPieces;      // pieces counted for this file
+    int m_nPiecesDone;
+    int m_nIndex;     // index of the file in the torrent
+    int m_nPriority;  // engine file priority; 0 skipped (the pages set 0, 1, 3 or 7)
+    BOOL m_bChecked;  // mark in the Files pane
+};
+
+// The engine side of a download: its torrent_handle and its cached torrent_status.
+struct qvEngineTorrent;
+
+// Engine state codes as GetState returns them.
+enum {
+    DOWNLOAD_STATE_QUEUED_FOR_CHECKING = 0,
+    DOWNLOAD_STATE_CHECKING_FILES = 1,
+    DOWNLOAD_STATE_DOWNLOADING_METADATA = 2,
+    DOWNLOAD_STATE_DOWNLOADING = 3,
+    DOWNLOAD_STATE_FINISHED = 4,
+    DOWNLOAD_STATE_SEEDING = 5,
+    DOWNLOAD_STATE_ALLOCATING = 6,
+};
+
+class qvDownload : public vqvObject {
+public:
+    qvDownload();
+    virtual ~qvDownload();
+
+    // ---- members, in record order ----
+    BOOL m_bSequential;       // sequential download wanted; given to the engine at add
+    BOOL m_bInSession;        // has an engine handle (AttachHandle; cleared when it leaves)
+    BOOL m_bCompleted;        // set by the queue pass once finished or seeding
+    BOOL m_bSelected;         // selection mark of the torrent list
+    BOOL m_bMarkedForDelete;  // handed to the delete worker
+    BOOL m_bPaused;           // paused by the user
+    BOOL m_bStopped;          // stopped by the user (or after an unclean end)
+    CString m_strComment;
+    CString m_strName;      // torrent name; also the stored .torrent's file name
+    CString m_strInfoHash;  // 40 lowercase hex digits
+    CString m_strSavePath;  // ends in "\"
+    DWORD m_dwStorageMode;  // for the next add: 0 allocate, 1 sparse, 2 compact
+    CString m_strCurrentTracker;
+    CString m_strTrackerUser;
+    CString m_strTrackerPassword;  // never in the list file; kept in credential storage
+    std::vector<DownloadFileEntry> m_Files;
+    std::vector<char> m_ResumeData;  // bencoded engine resume data
+    INT64 m_nTotalSize;
+    INT64 m_nTotalDone;
+    INT64 m_nTotalDownloaded;
+    INT64 m_nTotalUploaded;
+    int m_nUploadLimit;    // bytes/s; -1 none
+    int m_nDownloadLimit;  // bytes/s; -1 none
+    int m_nNumPieces;
+    int m_nPiecesHave;
+    int m_nPieceLength;
+    std::vector<int> m_PieceMap;  // one entry per piece, 1 when held
+    SYSTEMTIME m_CreationDate;    // UTC
+    CString m_strCreatedBy;
+    BOOL m_bHold;  // while set the queue pass never starts the download
+    DWORD m_nId;
+    FILETIME m_AddedTime;  // local time
+    DownloadEventList m_Events;
+    // Per tracker of the engine's list, the tick of its last failure or NO_FAILURE.
+    std::vector<DWORD> m_TrackerFailTicks;
+    // m_Handle and m_Status (app/qvEngineTorrent.h); never null.
+    std::unique_ptr<qvEngineTorrent> m_pEngine;
+    std::recursive_mutex m_Lock;
+
+    static const DWORD NO_FAILURE = 0xFFFFFFFFu;
+
+    // ---- life ----
+    // Keeps a valid handle and sets m_bInSession; an invalid one changes nothing.
+    void AttachHandle(const lt::torrent_handle& handle);
+    // Drops the handle and clears m_bInSession: the torrent left the engine.
+    void DetachHandle();
+    // A copy of the handle, valid or not.
+    lt::torrent_handle GetHandle();
+    // With a valid handle: the engine status is copied in (the engine call runs
+    // outside the lock, the replacement under it), then per-file progress and the
+    // piece map follow.
+    void Refresh();
+
+    // Reads or writes the download's record of the downloads list file.
+    void Serialize(CArchive& ar);
+
+    // ---- accessors (valid = the engine handle is valid) ----
+    int GetListPeers();
+    int GetListSeeds();
+    int GetNumPeers();
+    int GetNumSeeds();
+    int GetPiecesHave();
+    int GetLastPiecesHave();
+    INT64 GetTotalSize();
+    INT64 GetTotalDone();
+    INT64 GetTotalDownloaded();
+    INT64 GetTotalUploaded();
+    float GetProgress();
+    float GetDownloadRate();
+    float GetUploadRate();
+    int GetActiveTime();
+    int GetDownloadLimit() { return m_nDownloadLimit; }
+    int GetUploadLimit() { return m_nUploadLimit; }
+    void ApplyDownloadLimit();
+    void ApplyUploadLimit();
+    int GetQueuePosition();
+    // how: 0 up, 1 top, 2 down, 3 bottom; other values nothing
+    void MoveQueuePosition(int how);
+    int GetState();
+    int GetFileCount();
+    CString GetFilePath(int index);
+    CString GetCurrentTracker();
+    CString GetNextAnnounceText();
+    CString GetCreationDateText();
+    BOOL HasSkippedFiles();
+    BOOL TorrentFileExists();
+
+    // Applies the name rule (".torrent" appended to m_strName unless it already
+    // ends in "torrent", any case) and returns the stored copy's path: the torrents
+    // folder followed by the name.
+    CString GetTorrentFilePath();
+
+    // ---- state predicates ----
+    BOOL IsRunnable();
+    BOOL IsCompleted();
+    BOOL IsFinishedOrSeeding();
+    BOOL IsActive();
+    BOOL IsInactive();
+    BOOL IsQueued();
+
+    // ---- operations on the engine handle and the files ----
+    void Pause();
+    void Resume();
+    // Sends the tracker login when both user name and password are set. The
+    // password never reaches a log.
+    void ApplyTrackerLogin();
+    void SetFilePriorities(const int* values, int count);
+    void ApplyFilePriorities();
+    void UpdateFileProgress();
+    void UpdatePieceMap();
+    // Moves the data under newFolder (a device path); true on success.
+    BOOL MoveStorage(const CString& newFolder);
+    // Deletes every file of the download and the engine's part file; folders stay.
+    void DeleteDownloadedFiles();
+    // Deletes the stored .torrent; true when it is gone (also when it was missing).
+    BOOL DeleteTorrentFile();
+    // With the message text of a tracker alert: drops the failing tracker (and
+    // those that failed in the last ten minutes) and re-announces.
+    void SkipFailingTracker(const std::string& alertText);
+    // Appends resume data that lets the engine seed files complete under
+    // sourceFolder (a device path) without hashing them first.
+    void BuildSeedResumeData(const lt::torrent_info& info, const CString& sourceFolder);
+
+    // The arithmetic of UpdateFileProgress and UpdatePieceMap on values read from
+    // the engine: byte counts per file (engine file order), and the pieces bitfield
+    // as bytes (bit i = 128 >> (i % 8) of byte i / 8) with its size in bits.
+    void ApplyFileProgress(const std::vector<INT64>& bytesDone);
+    void ApplyPieceBits(const BYTE* bits, int bitCount);
+
+private:
+    BOOL IsHandleValid();
+};
