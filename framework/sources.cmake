@@ -1,0 +1,6 @@
+list(APPEND QVX_CLIENT_SOURCES
+  framework/qvBase64Coder.cpp
+  framework/qvMutex.cpp
+  framework/qvUtils.cpp
+  framework/qvVersionInfo.cpp
+)
