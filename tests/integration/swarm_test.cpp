@@ -221,7 +221,9 @@ TEST(Swarm, TrackerLoginReachesTheTracker)
     const fs::path dir = Sandbox::Current().MakeDir("login");
     qvx::test::MakePayload(dir / "seed/Album", kLayout, kSeed);
     qvx::test::MakeTorrent(dir / "seed/Album", dir / "album.torrent");  // no tracker: the leecher gets one
-    qvx::test::Seeder seeder(dir / "album.torrent", dir / "seed");
+    qvx::test::SeederOptions checked;  // this seeder checks its files first instead of seed mode
+    checked.seedMode = false;
+    qvx::test::Seeder seeder(dir / "album.torrent", dir / "seed", checked);
 
     struct Case {
         const char* name;

@@ -6,6 +6,19 @@
 //
 // This header carries no engine header, so tests that only need the fixture stay
 // cheap to compile; the engine settings helper lives in swarm_settings.h.
+//
+// A typical swarm (link `qvx_swarm`):
+//
+//     const auto dir = Sandbox::Current().MakeDir("swarm");
+//     MakePayload(dir / "seed/Album", layout, 7);
+//     Tracker tracker(dir / "tracker");
+//     TorrentOptions options;
+//     options.trackers = {tracker.AnnounceUrl()};
+//     const std::string hash = MakeTorrent(dir / "seed/Album", dir / "album.torrent", options);
+//     tracker.Allow(hash);
+//     Seeder seeder(dir / "album.torrent", dir / "seed");   // seeding and announced
+//     ... a session built from QuietSettings() downloads album.torrent ...
+//     EXPECT_EQ(PayloadMismatch(saveDir / "Album", layout, 7), "");
 #pragma once
 
 #include <sys/types.h>
@@ -180,8 +193,10 @@ struct SeederOptions {
     // when false the seeder checks the files first.
     bool seedMode = true;
     int uploadRateLimit = 0;  // bytes/s, 0 = none
-    // Upper bound for Seed() to see the torrent seeding and, when it has trackers,
-    // its first successful announce.
+    // Seed() also waits for the first successful announce when the torrent has
+    // trackers; clear it for a torrent whose trackers are meant to fail.
+    bool waitForAnnounce = true;
+    // Upper bound for Seed() to see the torrent seeding (and announced).
     std::chrono::milliseconds readyTimeout = std::chrono::seconds(30);
 };
 

@@ -50,7 +50,7 @@ void Seeder::Seed(const fs::path& torrentFile, const fs::path& savePath)
     auto info = std::make_shared<lt::torrent_info>(torrentFile.string(), ec);
     if (ec)
         throw std::runtime_error("Seeder: " + torrentFile.string() + ": " + ec.message());
-    const bool announces = !info->trackers().empty();
+    const bool announces = m_impl->options.waitForAnnounce && !info->trackers().empty();
 
     lt::add_torrent_params atp;
     atp.ti = info;
