@@ -120,7 +120,8 @@ int FreeLoopbackPort(bool alsoUdp = false);
 // the tracker's chroot when the test runs as root (opentracker then drops to
 // `nobody`, so the folder and file are made world-readable) and its working folder
 // otherwise (opentracker only changes directory when it is not root). Either way
-// the whitelist is passed by a relative name.
+// the whitelist is passed by a relative name. The process lives under a
+// ChildProcess watchdog: create the tracker on the thread that outlives it.
 class Tracker {
 public:
     explicit Tracker(const std::filesystem::path& folder, const std::vector<std::string>& infoHashes = {},
