@@ -96,8 +96,10 @@ public:
     DWORD m_nId;
     FILETIME m_AddedTime;  // local time
     DownloadEventList m_Events;
-    // Per tracker of the engine's list, the tick of its last failure or NO_FAILURE.
+    // Per tracker of the engine's list as first seen, the tick of its last failure
+    // or NO_FAILURE; m_TrackerFailUrls holds the URL each tick belongs to.
     std::vector<DWORD> m_TrackerFailTicks;
+    std::vector<std::string> m_TrackerFailUrls;
     // m_Handle and m_Status (app/qvEngineTorrent.h); never null.
     std::unique_ptr<qvEngineTorrent> m_pEngine;
     std::recursive_mutex m_Lock;
