@@ -12,6 +12,17 @@
 #include <string>
 #include <sys/wait.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QVX_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVX_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QVX_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 extern char** environ;
 
 namespace {
@@ -154,6 +165,7 @@ TEST_F(HostLocale, DatePictures)
         {L"hh:mm", L"hh:mm"},  // time letters mean nothing in a date
         {L"", L""},
         {L"'unterminated d", L"unterminated d"},
+        {L"dd' de 'MMMM", L"05 de March"},  // as a host picture quotes its words
     };
     for (const Case& c : cases)
         EXPECT_EQ(Date(thursday, 0, c.picture), c.text) << c.picture;
@@ -278,6 +290,13 @@ TEST(LocalePicture, OrderAndSeparators)
 // (the usual case on a fresh machine); skipped where neither is there.
 TEST_F(HostLocale, GermanHostLocale)
 {
+#ifdef QVX_LEAK_CHECKER
+    // glibc's newlocale leaks its copy of LOCPATH on every call; not ours to fix.
+    struct NoLeakCheck {
+        NoLeakCheck() { __lsan_disable(); }
+        ~NoLeakCheck() { __lsan_enable(); }
+    } noLeakCheck;
+#endif
     const char* oldLocpath = std::getenv("LOCPATH");
     std::optional<std::string> savedLocpath = oldLocpath ? std::optional<std::string>(oldLocpath) : std::nullopt;
     locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);

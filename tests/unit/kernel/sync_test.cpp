@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -283,6 +284,38 @@ TEST(Wait, AllWithAMutexHeldElsewhereWaitsForItsRelease)
     EXPECT_TRUE(ReleaseMutex(m)) << "wait-all made us the owner";
     owner.join();
     for (HANDLE h : {m, e, taken, release})
+        CloseHandle(h);
+}
+
+TEST(Wait, ContendedWaitAllKeepsOwnersExclusive)
+{
+    // Each worker needs both mutexes and a token from the auto-reset event; the
+    // plain counters would tear if two ever held them together.
+    HANDLE a = CreateMutexW(nullptr, FALSE, nullptr);
+    HANDLE b = CreateMutexW(nullptr, FALSE, nullptr);
+    HANDLE token = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    int inside = 0, maxInside = 0, total = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&, t] {
+            HANDLE set[] = {a, b, token};
+            if (t % 2)
+                std::swap(set[0], set[1]);  // order must not matter
+            for (int i = 0; i < 300; ++i) {
+                ASSERT_EQ(WaitForMultipleObjects(3, set, TRUE, 10000), WAIT_OBJECT_0);
+                maxInside = std::max(maxInside, ++inside);
+                ++total;
+                --inside;
+                SetEvent(token);
+                ReleaseMutex(b);
+                ReleaseMutex(a);
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(maxInside, 1);
+    EXPECT_EQ(total, 1200);
+    for (HANDLE h : {a, b, token})
         CloseHandle(h);
 }
 
