@@ -12,7 +12,7 @@ using gditest::Select;
 
 const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
 
-TEST(Lines, LastPointIsNotDrawn)
+TEST(GdiLines, LastPointIsNotDrawn)
 {
     struct Case {
         int dx, dy;
@@ -43,7 +43,7 @@ TEST(Lines, LastPointIsNotDrawn)
     }
 }
 
-TEST(Lines, PolylineDrawsInnerVerticesButNotTheLast)
+TEST(GdiLines, PolylineDrawsInnerVerticesButNotTheLast)
 {
     Canvas cv(30, 30);
     POINT pts[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
@@ -55,7 +55,7 @@ TEST(Lines, PolylineDrawsInnerVerticesButNotTheLast)
     EXPECT_FALSE(Polyline(cv.dc(), pts, 1));
 }
 
-TEST(Lines, DashedPenLeavesGapsInTransparentMode)
+TEST(GdiLines, DashedPenLeavesGapsInTransparentMode)
 {
     Canvas cv(60, 4);
     HPEN dash = CreatePen(PS_DASH, 1, kRed);
@@ -77,7 +77,7 @@ TEST(Lines, DashedPenLeavesGapsInTransparentMode)
     DeleteObject(dash);
 }
 
-TEST(Shapes, RectangleOutlinesWithPenAndFillsWithBrush)
+TEST(GdiShapes, RectangleOutlinesWithPenAndFillsWithBrush)
 {
     Canvas cv(30, 30);
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
@@ -106,7 +106,7 @@ TEST(Shapes, RectangleOutlinesWithPenAndFillsWithBrush)
     DeleteObject(blue);
 }
 
-TEST(Shapes, PolygonFillRuleDecidesTheStarCentre)
+TEST(GdiShapes, PolygonFillRuleDecidesTheStarCentre)
 {
     // A five-pointed star drawn in one stroke overlaps itself in the middle.
     POINT star[5];
@@ -126,7 +126,7 @@ TEST(Shapes, PolygonFillRuleDecidesTheStarCentre)
     }
 }
 
-TEST(Shapes, FocusRectangleTwiceRestoresThePixels)
+TEST(GdiShapes, FocusRectangleTwiceRestoresThePixels)
 {
     Canvas cv(40, 30);
     cv.FillPattern();
@@ -146,7 +146,7 @@ TEST(Shapes, FocusRectangleTwiceRestoresThePixels)
     EXPECT_EQ(cv.Snapshot(), before);
 }
 
-TEST(Shapes, InvertAndPatBltInvertTwiceRestore)
+TEST(GdiShapes, InvertAndPatBltInvertTwiceRestore)
 {
     Canvas cv(20, 20);
     cv.FillPattern();
@@ -159,7 +159,7 @@ TEST(Shapes, InvertAndPatBltInvertTwiceRestore)
     EXPECT_EQ(cv.Snapshot(), before);
 }
 
-TEST(Shapes, FillAndFrameRectWithSystemColourBrushes)
+TEST(GdiShapes, FillAndFrameRectWithSystemColourBrushes)
 {
     Canvas cv(20, 20, kBlack);
     RECT r{2, 2, 12, 8};
@@ -175,7 +175,7 @@ TEST(Shapes, FillAndFrameRectWithSystemColourBrushes)
     EXPECT_EQ(cv.At(3, 3), kBlack);
 }
 
-TEST(Shapes, DrawEdgeFlatBottomLine)
+TEST(GdiShapes, DrawEdgeFlatBottomLine)
 {
     Canvas cv(20, 20);
     RECT r{2, 2, 18, 10};
@@ -196,7 +196,7 @@ struct GradientCase {
     bool swapped;  // the first vertex is the bottom-right corner
 };
 
-TEST(Gradient, EachVertexColourStaysAtItsOwnCorner)
+TEST(GdiGradient, EachVertexColourStaysAtItsOwnCorner)
 {
     const GradientCase cases[] = {{"horizontal", GRADIENT_FILL_RECT_H, false},
                                   {"horizontal swapped", GRADIENT_FILL_RECT_H, true},
@@ -235,7 +235,7 @@ TEST(Gradient, EachVertexColourStaysAtItsOwnCorner)
     }
 }
 
-TEST(Gradient, RejectsBadMeshes)
+TEST(GdiGradient, RejectsBadMeshes)
 {
     Canvas cv(10, 10);
     TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {10, 10, 0xFF00, 0, 0, 0}};
@@ -246,7 +246,7 @@ TEST(Gradient, RejectsBadMeshes)
     EXPECT_EQ(cv.Count(kWhite), 100);
 }
 
-TEST(Blit, CopiesBetweenMemoryDCsWithOffsets)
+TEST(GdiBlit, CopiesBetweenMemoryDCsWithOffsets)
 {
     Canvas src(40, 40), dst(40, 40);
     src.FillPattern();
@@ -268,7 +268,7 @@ TEST(Blit, CopiesBetweenMemoryDCsWithOffsets)
     EXPECT_EQ(dst.Snapshot(), before);
 }
 
-TEST(Blit, OverlappingCopyWithinOneBitmapScrolls)
+TEST(GdiBlit, OverlappingCopyWithinOneBitmapScrolls)
 {
     Canvas cv(30, 30);
     cv.FillPattern();
@@ -279,7 +279,7 @@ TEST(Blit, OverlappingCopyWithinOneBitmapScrolls)
             ASSERT_EQ(cv.At(2 + x, 3 + y), before[size_t(y) * 30 + size_t(x)]) << x << "," << y;
 }
 
-TEST(Coordinates, OriginsMoveDrawingAndClipBox)
+TEST(GdiCoordinates, OriginsMoveDrawingAndClipBox)
 {
     Canvas cv(50, 50);
     HBRUSH red = CreateSolidBrush(kRed);
@@ -307,7 +307,7 @@ TEST(Coordinates, OriginsMoveDrawingAndClipBox)
     DeleteObject(red);
 }
 
-TEST(Coordinates, SaveAndRestoreState)
+TEST(GdiCoordinates, SaveAndRestoreState)
 {
     Canvas cv(20, 20);
     HBRUSH red = CreateSolidBrush(kRed);
@@ -332,7 +332,7 @@ TEST(Coordinates, SaveAndRestoreState)
 }
 
 // Every drawing call must stay inside the clip region.
-TEST(Clip, EveryDrawingCallHonoursTheClip)
+TEST(GdiClip, EveryDrawingCallHonoursTheClip)
 {
     HBRUSH red = CreateSolidBrush(kRed);
     HPEN pen = CreatePen(PS_SOLID, 3, kRed);
@@ -383,7 +383,7 @@ TEST(Clip, EveryDrawingCallHonoursTheClip)
     DeleteObject(pen);
 }
 
-TEST(Clip, ClipCallsReportTypesAndBoxes)
+TEST(GdiClip, ClipCallsReportTypesAndBoxes)
 {
     Canvas cv(100, 80);
     RECT box;

@@ -36,7 +36,7 @@ std::string TestPng()
     return png;
 }
 
-class Imaging : public ::testing::Test {
+class GdiImaging : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -60,7 +60,7 @@ protected:
     IImagingFactory* factory = nullptr;
 };
 
-TEST_F(Imaging, DecodesAndBlendsByAlpha)
+TEST_F(GdiImaging, DecodesAndBlendsByAlpha)
 {
     std::string png = TestPng();
     IImage* image = Load(png);
@@ -85,7 +85,7 @@ TEST_F(Imaging, DecodesAndBlendsByAlpha)
     image->Release();
 }
 
-TEST_F(Imaging, ScalesByNearestPixelAndHonoursTheClip)
+TEST_F(GdiImaging, ScalesByNearestPixelAndHonoursTheClip)
 {
     IImage* image = Load(TestPng());
     ASSERT_NE(image, nullptr);
@@ -109,7 +109,7 @@ TEST_F(Imaging, ScalesByNearestPixelAndHonoursTheClip)
     image->Release();
 }
 
-TEST_F(Imaging, BadInputFailsCleanly)
+TEST_F(GdiImaging, BadInputFailsCleanly)
 {
     IImage* image = reinterpret_cast<IImage*>(1);
     const std::string notPng = "GIF89a not a png at all, but long enough to look at";
@@ -127,7 +127,7 @@ TEST_F(Imaging, BadInputFailsCleanly)
     EXPECT_EQ(factory->CreateImageFromBuffer(png.data(), UINT(png.size()), BufferDisposalFlagNone, nullptr), E_POINTER);
 }
 
-TEST(ImagingSetup, FactoryNeedsComAndTheRightClass)
+TEST(GdiImagingSetup, FactoryNeedsComAndTheRightClass)
 {
     void* p = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory, &p),

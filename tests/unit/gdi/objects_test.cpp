@@ -9,7 +9,7 @@ namespace {
 
 using gditest::Canvas;
 
-TEST(Objects, StaleAndForeignHandlesFail)
+TEST(GdiObjects, StaleAndForeignHandlesFail)
 {
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     HRGN rgn = CreateRectRgn(0, 0, 5, 5);
@@ -45,7 +45,7 @@ TEST(Objects, StaleAndForeignHandlesFail)
     EXPECT_EQ(cv.Count(RGB(255, 255, 255)), 100);
 }
 
-TEST(Objects, SelectedObjectsCannotBeDeleted)
+TEST(GdiObjects, SelectedObjectsCannotBeDeleted)
 {
     Canvas cv(10, 10);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(9, 9, 9));
@@ -78,7 +78,7 @@ TEST(Objects, SelectedObjectsCannotBeDeleted)
     EXPECT_EQ(cv.At(0, 0), RGB(255, 255, 255));
 }
 
-TEST(Objects, MemoryDcStartsWithOnePixelAndObjectsDescribeThemselves)
+TEST(GdiObjects, MemoryDcStartsWithOnePixelAndObjectsDescribeThemselves)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bmp = CreateCompatibleBitmap(dc, 33, 17);
@@ -121,7 +121,7 @@ TEST(Objects, MemoryDcStartsWithOnePixelAndObjectsDescribeThemselves)
     DeleteObject(dib);
 }
 
-TEST(System, ColoursMetricsAndDeviceCaps)
+TEST(GdiSystem, ColoursMetricsAndDeviceCaps)
 {
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetSysColor(5));
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
@@ -160,7 +160,7 @@ TEST(System, ColoursMetricsAndDeviceCaps)
     pl::gdi::SetScreenMetrics(old);
 }
 
-TEST(SurfaceDc, OriginAndVisibleAreaOnAWindowSurface)
+TEST(GdiSurfaceDc, OriginAndVisibleAreaOnAWindowSurface)
 {
     cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 80);
     pl::gdi::Region visible(RECT{0, 0, 50, 30});

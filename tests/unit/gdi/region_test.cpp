@@ -64,7 +64,7 @@ struct BandCase {
     Rects banded;
 };
 
-TEST(Region, RectangleListReadsBackAsBandedList)
+TEST(GdiRegion, RectangleListReadsBackAsBandedList)
 {
     const BandCase cases[] = {
         {"one rectangle", {{1, 2, 3, 4}}, {{1, 2, 3, 4}}},
@@ -102,7 +102,7 @@ TEST(Region, RectangleListReadsBackAsBandedList)
     }
 }
 
-TEST(Region, CombineOperations)
+TEST(GdiRegion, CombineOperations)
 {
     struct Case {
         int mode;
@@ -138,7 +138,7 @@ TEST(Region, CombineOperations)
     }
 }
 
-TEST(Region, EmptyResultHasZeroBox)
+TEST(GdiRegion, EmptyResultHasZeroBox)
 {
     HRGN a = CreateRectRgn(3, 4, 8, 9);
     EXPECT_EQ(CombineRgn(a, a, a, RGN_DIFF), NULLREGION);
@@ -148,7 +148,7 @@ TEST(Region, EmptyResultHasZeroBox)
     DeleteObject(a);
 }
 
-TEST(Region, RectangleCornersInAnyOrderAndQueries)
+TEST(GdiRegion, RectangleCornersInAnyOrderAndQueries)
 {
     HRGN r = CreateRectRgn(10, 20, 0, 5);  // corners swapped
     RECT box;
@@ -173,7 +173,7 @@ TEST(Region, RectangleCornersInAnyOrderAndQueries)
     DeleteObject(same);
 }
 
-TEST(Region, RegionDataBufferAndHeaderChecks)
+TEST(GdiRegion, RegionDataBufferAndHeaderChecks)
 {
     HRGN rgn = FromRects({{0, 0, 2, 2}, {4, 0, 6, 2}});
     DWORD need = GetRegionData(rgn, 0, nullptr);
@@ -205,7 +205,7 @@ TEST(Region, RegionDataBufferAndHeaderChecks)
     DeleteObject(moved);
 }
 
-TEST(Region, FillRgnPaintsExactlyTheRectangles)
+TEST(GdiRegion, FillRgnPaintsExactlyTheRectangles)
 {
     gditest::Canvas c(20, 20);
     HRGN rgn = FromRects({{2, 2, 6, 4}, {10, 8, 12, 18}});

@@ -32,7 +32,7 @@ SIZE Extent(HDC dc, const std::wstring& s)
     return sz;
 }
 
-TEST(Text, OpaqueCellIsExactlyTheMeasuredExtent)
+TEST(GdiText, OpaqueCellIsExactlyTheMeasuredExtent)
 {
     for (LONG h : {-11, -13, -22, -26}) {
         for (LONG weight : {FW_NORMAL, FW_BOLD}) {
@@ -66,7 +66,7 @@ TEST(Text, OpaqueCellIsExactlyTheMeasuredExtent)
     }
 }
 
-TEST(Text, ExtentsAddUpToWhereTheNextTextIsDrawn)
+TEST(GdiText, ExtentsAddUpToWhereTheNextTextIsDrawn)
 {
     Canvas joined(400, 60), pieces(400, 60);
     HFONT f = MakeFont(-24, FW_NORMAL, NONANTIALIASED_QUALITY);
@@ -86,7 +86,7 @@ TEST(Text, ExtentsAddUpToWhereTheNextTextIsDrawn)
     DeleteObject(f);
 }
 
-TEST(Text, MetricsMatchTheDrawnGlyphs)
+TEST(GdiText, MetricsMatchTheDrawnGlyphs)
 {
     for (LONG h : {-13, -26, 30}) {
         SCOPED_TRACE(::testing::Message() << "height " << h);
@@ -124,7 +124,7 @@ TEST(Text, MetricsMatchTheDrawnGlyphs)
     }
 }
 
-TEST(Text, MissingFaceResolvesToTheSansFace)
+TEST(GdiText, MissingFaceResolvesToTheSansFace)
 {
     Canvas a(200, 40), b(200, 40);
     HFONT tahoma = MakeFont(-20, FW_NORMAL, CLEARTYPE_QUALITY, L"Tahoma");
@@ -141,7 +141,7 @@ TEST(Text, MissingFaceResolvesToTheSansFace)
     DeleteObject(sans);
 }
 
-TEST(Text, QualitySwitchesBetweenGreyAndMonoText)
+TEST(GdiText, QualitySwitchesBetweenGreyAndMonoText)
 {
     for (BYTE q : {NONANTIALIASED_QUALITY, DEFAULT_QUALITY, ANTIALIASED_QUALITY, CLEARTYPE_QUALITY}) {
         SCOPED_TRACE(int(q));
@@ -158,7 +158,7 @@ TEST(Text, QualitySwitchesBetweenGreyAndMonoText)
     }
 }
 
-TEST(Text, OpaqueRectangleClippingAndAlignment)
+TEST(GdiText, OpaqueRectangleClippingAndAlignment)
 {
     Canvas cv(300, 60);
     HFONT f = MakeFont(-20);
@@ -182,7 +182,7 @@ TEST(Text, OpaqueRectangleClippingAndAlignment)
     SetTextAlign(cv.dc(), TA_TOP | TA_LEFT);
 }
 
-TEST(Text, FitCountAndPartialExtents)
+TEST(GdiText, FitCountAndPartialExtents)
 {
     Canvas cv(10, 10);
     HFONT f = MakeFont(-18);
@@ -209,7 +209,7 @@ TEST(Text, FitCountAndPartialExtents)
     EXPECT_EQ(fit, 0);
 }
 
-TEST(Text, StockFontsDrawAndFontObjectsReport)
+TEST(GdiText, StockFontsDrawAndFontObjectsReport)
 {
     Canvas cv(200, 40);
     SetBkMode(cv.dc(), TRANSPARENT);
@@ -228,7 +228,7 @@ TEST(Text, StockFontsDrawAndFontObjectsReport)
 }
 
 // DrawText places lines by the same measures.
-class DrawTextTest : public ::testing::Test {
+class GdiDrawTextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -247,7 +247,7 @@ protected:
     TEXTMETRICW tm{};
 };
 
-TEST_F(DrawTextTest, SingleLineAlignment)
+TEST_F(GdiDrawTextTest, SingleLineAlignment)
 {
     const std::wstring text = L"Options";
     SIZE sz = Extent(cv.dc(), text);
@@ -278,7 +278,7 @@ TEST_F(DrawTextTest, SingleLineAlignment)
     EXPECT_EQ(cv.Count(kBk), 0);  // DT_CALCRECT drew nothing
 }
 
-TEST_F(DrawTextTest, WordBreakWrapsAtSpacesAndBreaksLongWords)
+TEST_F(GdiDrawTextTest, WordBreakWrapsAtSpacesAndBreaksLongWords)
 {
     SIZE word = Extent(cv.dc(), L"Torrent");
     SIZE two = Extent(cv.dc(), L"Torrent Torrent");
@@ -301,7 +301,7 @@ TEST_F(DrawTextTest, WordBreakWrapsAtSpacesAndBreaksLongWords)
     EXPECT_LE(cv.BoxNot(kWhite).right, word.cx / 2);
 }
 
-TEST_F(DrawTextTest, EndEllipsisFitsAndMatchesTheShortenedText)
+TEST_F(GdiDrawTextTest, EndEllipsisFitsAndMatchesTheShortenedText)
 {
     const std::wstring text = L"ubuntu-22.04-desktop-amd64.iso";
     SIZE full = Extent(cv.dc(), text);
@@ -322,7 +322,7 @@ TEST_F(DrawTextTest, EndEllipsisFitsAndMatchesTheShortenedText)
     EXPECT_EQ(cv.Snapshot(), drawn);
 }
 
-TEST_F(DrawTextTest, PrefixUnderlinesAndNoPrefixShowsTheAmpersand)
+TEST_F(GdiDrawTextTest, PrefixUnderlinesAndNoPrefixShowsTheAmpersand)
 {
     SetBkMode(cv.dc(), TRANSPARENT);
     RECT r{0, 0, 300, 40};
