@@ -1,0 +1,20 @@
+// Resource ids of Quorvelix, shared by the resource script and the client.
+// Ids the program uses by number (string ids, most command ids) are written as
+// numbers where they are used; give a name here to what the script and the code
+// both refer to by name.
+#pragma once
+
+// The main frame: its menu 128 (pop-ups of the soft-key menus), soft-key bar 128,
+// accelerators 128 and the program icon 128 share this id.
+#define IDR_MAINFRAME 128
+
+// The right soft key's pop-up menu, rebuilt by the screens each time it opens.
+#define ID_SOFTKEY_MENU 402
+
+// ---- Soft-key bars (SHMENUBAR 101-104, 113, 114): add their names here. ----
+
+// ---- Dialog templates (100-192) and their control ids: add them here. ----
+
+// ---- Command ids of menu 128 and the dialogs' menus: add them here. ----
+
+// ---- PNG icons (131-207) and bitmaps: add them here. ----
