@@ -53,6 +53,8 @@ public:
     // state (PulseEvent). Wait-all waiters are not released. At most `limit`
     // waiters are released; returns how many were.
     size_t ReleaseCurrentWaitersLocked(size_t limit);
+    // With WaitLock() held: how many threads are blocked on this object now.
+    size_t WaiterCountLocked() const { return m_waiters.size(); }
 
 private:
     friend struct WaitRegistration;

@@ -19,6 +19,22 @@ auto OnOtherThread(Fn fn)
     return result;
 }
 
+// Blocks until `n` threads are waiting on the object behind `h`.
+void AwaitWaiters(HANDLE h, size_t n)
+{
+    auto obj = pl::LookupWaitable(h);
+    ASSERT_NE(obj, nullptr);
+    for (int i = 0; i < 10000; ++i) {
+        {
+            std::lock_guard guard(pl::WaitLock());
+            if (obj->WaiterCountLocked() >= n)
+                return;
+        }
+        Sleep(1);
+    }
+    FAIL() << "waiters never arrived";
+}
+
 int64_t ElapsedMs(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
@@ -186,8 +202,10 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
             if (WaitForSingleObject(e, 3000) == WAIT_OBJECT_0)
                 ++woken;
         });
-    Sleep(30);
+    AwaitWaiters(e, 3);
     SetEvent(e);
+    while (woken.load() == 0)
+        Sleep(1);
     Sleep(50);
     EXPECT_EQ(woken.load(), 1);
     SetEvent(e);
@@ -206,10 +224,10 @@ TEST(Event, PulseReleasesCurrentWaitersAndLeavesItReset)
         std::vector<std::thread> waiters;
         for (int i = 0; i < 3; ++i)
             waiters.emplace_back([&] {
-                if (WaitForSingleObject(e, 500) == WAIT_OBJECT_0)
+                if (WaitForSingleObject(e, 1000) == WAIT_OBJECT_0)
                     ++woken;
             });
-        Sleep(50);
+        AwaitWaiters(e, 3);
         EXPECT_TRUE(PulseEvent(e));
         EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << "pulse leaves the event reset";
         for (auto& t : waiters)
@@ -352,7 +370,7 @@ TEST(Wait, ObjectOutlivesACloseDuringTheWait)
     HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> result{WAIT_FAILED};
     std::thread waiter([&] { result = WaitForSingleObject(e, 200); });
-    Sleep(20);
+    AwaitWaiters(e, 1);
     CloseHandle(e);
     waiter.join();
     EXPECT_EQ(result.load(), WAIT_TIMEOUT);
