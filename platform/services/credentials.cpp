@@ -108,8 +108,9 @@ public:
             return false;
         s->resize(n);
         for (uint32_t i = 0; i < n; ++i) {
-            uint32_t c;
-            U32(&c);
+            uint32_t c = 0;
+            if (!U32(&c))
+                return false;
             (*s)[i] = static_cast<wchar_t>(c);
         }
         return true;
