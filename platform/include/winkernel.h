@@ -200,7 +200,8 @@ INT VariantTimeToSystemTime(DOUBLE vtime, LPSYSTEMTIME lpSystemTime);
 // ---------------------------------------------------------------------------
 // The user and system default locales are the host's (LC_TIME and LC_NUMERIC from
 // the environment); the C/POSIX locale, or one that is not installed, reads as
-// en-US. 0x0409 (en-US) and LOCALE_INVARIANT always give the en-US texts.
+// en-US. LOCALE_INVARIANT, and 0x0409 unless it is the host locale's own id, give
+// the en-US texts; other ids fail with ERROR_INVALID_PARAMETER.
 // Text results follow one rule: with a buffer size of 0 the result is the size
 // needed, in characters including the terminating zero, and nothing is written;
 // a buffer too small gives 0 + ERROR_INSUFFICIENT_BUFFER.
