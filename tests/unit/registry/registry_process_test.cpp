@@ -115,23 +115,31 @@ TEST(RegistryProcesses, AWriterKilledAtAnyMomentNeverLeavesADamagedHive)
     int killedMidSave = 0, checked = 0;
     const int rounds = 30;
     for (int round = 0; round < rounds; ++round) {
-        pid_t child = Spawn([] {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        pid_t child = Spawn([&] {
             HKEY k = CreateTestKey();
             for (DWORD i = 1; k; ++i) {
                 SetText(k, L"text", Pattern(i));
                 SetDword(k, L"counter", i);
+                if (i == 1)
+                    (void)!::write(started[1], "s", 1);
             }
             return 1;
         });
         ASSERT_GT(child, 0);
-        ::usleep(2000 + rng() % 40000);
+        ::close(started[1]);
+        // Kill at a random moment once the child saves in earnest, however slow the disk.
+        char c;
+        (void)!::read(started[0], &c, 1);
+        ::close(started[0]);
+        ::usleep(rng() % 30000);
         ::kill(child, SIGKILL);
         EXPECT_EQ(Wait(child), 128 + SIGKILL);
         if (fs::exists(path + ".tmp"))
             ++killedMidSave;
 
-        if (!fs::exists(path))
-            continue;  // killed before its first save
+        ASSERT_TRUE(fs::exists(path));
         ++checked;
         pl::reg::ParseReport report;
         pl::reg::ParseHive(qvx::test::ReadFileBytes(path), &report);
@@ -152,7 +160,7 @@ TEST(RegistryProcesses, AWriterKilledAtAnyMomentNeverLeavesADamagedHive)
         }
         RegCloseKey(k);
     }
-    EXPECT_GT(checked, rounds / 2);
+    EXPECT_EQ(checked, rounds);
     EXPECT_TRUE(warnings.empty());
     std::printf("[ figures  ] %d of %d kills landed inside a save, %d hives checked\n", killedMidSave, rounds,
                 checked);
