@@ -107,6 +107,34 @@ int vswprintf(wchar_t* buffer, const wchar_t* format, va_list args);
 // and returns -1.
 int swprintf_s(wchar_t* buffer, size_t count, const wchar_t* format, ...);
 
+// ---- Message formatting ----------------------------------------------------------
+
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+
+// Formats the message text lpSource (FORMAT_MESSAGE_FROM_STRING; there are no
+// message tables, so other sources fail with ERROR_NOT_SUPPORTED). Inserts %1 to
+// %99 take the arguments by number, each with an optional printf spec between
+// '!' ("%1!d!", "%2!08X!"; the default is !s!; floating point and '*' are not
+// offered and fail with ERROR_INVALID_PARAMETER). Arguments is a va_list*, read
+// in number order with the type each insert asks for, or with
+// FORMAT_MESSAGE_ARGUMENT_ARRAY a DWORD_PTR array indexed by number - 1. Escapes:
+// %0 ends the message, %n is CR LF, %r CR, %t a tab; %% %. %! and "% " give the
+// character. Line breaks of the text are copied as they are (the width mask is
+// ignored). IGNORE_INSERTS copies the inserts as they stand.
+// Returns the characters stored without the terminator, 0 on failure.
+// FORMAT_MESSAGE_ALLOCATE_BUFFER: lpBuffer is an LPWSTR* that receives a new
+// buffer of at least nSize characters (free it with LocalFree); an empty result
+// stores NULL and returns 0. Otherwise lpBuffer holds nSize characters and a
+// result that does not fit fails with ERROR_INSUFFICIENT_BUFFER.
+DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPWSTR lpBuffer,
+                     DWORD nSize, va_list* Arguments);
+
 // The C library's counted swprintf/vswprintf read %s as a narrow string. Calling
 // them from platform-style code is a mistake, so it warns. (Where the C library
 // has already defined them inline, clang cannot attach the warning; quietly so.)
@@ -137,6 +165,7 @@ extern "C" {
 #define CharUpper CharUpperW
 #define wsprintf wsprintfW
 #define wvsprintf wvsprintfW
+#define FormatMessage FormatMessageW
 #define _stprintf swprintf
 #define _sntprintf _snwprintf
 #define _vsntprintf _vsnwprintf
