@@ -1,0 +1,197 @@
+// The logger of the application object.
+#include "app/CQuorvelixApp.h"
+
+#include <wincrypt.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/qvxOptions.h"
+#include "framework/qvUtils.h"
+
+WCHAR g_LogBuffer[LOG_BUFFER_SIZE];
+
+std::atomic<bool> CQuorvelixApp::s_bAlive{false};
+
+CQuorvelixApp theApp;
+
+namespace {
+
+const WCHAR kLogFileName[] = L"Quorvelix3.log";
+
+// The file's text is UTF-16LE; a character beyond the BMP takes a surrogate pair,
+// and a WCHAR that is no Unicode scalar value becomes U+FFFD.
+void AppendUtf16LE(std::string& out, const WCHAR* text, size_t length)
+{
+    auto unit = [&out](unsigned u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>((u >> 8) & 0xFF);
+    };
+    for (size_t i = 0; i < length; ++i) {
+        unsigned c = static_cast<unsigned>(text[i]);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        }
+    }
+}
+
+}  // namespace
+
+CQuorvelixApp::CQuorvelixApp()
+{
+    s_bAlive.store(true);
+}
+
+CQuorvelixApp::~CQuorvelixApp()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_LogLock);
+    s_bAlive.store(false);
+}
+
+bool CQuorvelixApp::PassesLevel(int level)
+{
+    if (level == LOG_DEBUG && !g_Options.bDebug)
+        return false;
+    if (level == LOG_TRACE && !g_Options.bDebugLog)
+        return false;
+    return true;
+}
+
+void CQuorvelixApp::Log(int level, LPCWSTR pszFormat, ...)
+{
+    if (!s_bAlive.load() || !PassesLevel(level))
+        return;
+    va_list args;
+    va_start(args, pszFormat);
+    LogFormattedV(level, pszFormat, args);
+    va_end(args);
+}
+
+void CQuorvelixApp::LogResource(int level, UINT nID, ...)
+{
+    if (!s_bAlive.load() || !PassesLevel(level))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_LogLock);
+    CString format;
+    format.LoadString(nID);
+
+    va_list args;
+    va_start(args, nID);
+    if (format.Find(L"%1") >= 0) {
+        // Numbered inserts: the message formatter takes the arguments by number
+        // and allocates the text.
+        LPWSTR pszText = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER, format.GetString(), 0, 0,
+                       reinterpret_cast<LPWSTR>(&pszText), 0, &args);
+        if (pszText) {
+            DeliverLine(level, pszText);
+            LocalFree(pszText);
+        }
+    } else {
+        LogFormattedV(level, format, args);
+    }
+    va_end(args);
+}
+
+void CQuorvelixApp::LogFormattedV(int level, LPCWSTR pszFormat, va_list args)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_LogLock);
+    g_LogBuffer[0] = 0;
+    if (pszFormat)
+        _vsnwprintf(g_LogBuffer, LOG_BUFFER_SIZE - 1, pszFormat, args);
+    // A line that filled the buffer comes back unterminated.
+    g_LogBuffer[LOG_BUFFER_SIZE - 1] = 0;
+    DeliverLine(level, g_LogBuffer);
+}
+
+void CQuorvelixApp::DeliverLine(int level, LPCWSTR pszText)
+{
+    PostLogLine(level, pszText);
+    if (g_Options.bDebugLog)
+        WriteLogFile(pszText);
+}
+
+void CQuorvelixApp::PostLogLine(int level, LPCWSTR pszText)
+{
+    const HWND hWnd = GetMainWindowHandle();
+    if (!hWnd || !pszText)
+        return;
+    wchar_t* pszCopy = _wcsdup(pszText);
+    if (!pszCopy)
+        return;
+    // The receiver frees the copy; a post that fails (the window went away after
+    // the test above) would leave it to nobody.
+    if (!PostMessageW(hWnd, WM_QVX_LOGLINE, static_cast<WPARAM>(level), reinterpret_cast<LPARAM>(pszCopy)))
+        free(pszCopy);
+}
+
+void CQuorvelixApp::WriteLogFile(LPCWSTR pszText)
+{
+    if (!pszText)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_LogLock);
+    const CString path = GetDataFilePath(kLogFileName);
+
+    bool bNew = false;
+    HANDLE hFile = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        // Only a missing file is created: one that exists but cannot be opened
+        // keeps its contents, and the line is lost.
+        hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return;
+        bNew = true;
+    } else {
+        DWORD sizeHigh = 0;
+        const DWORD sizeLow = GetFileSize(hFile, &sizeHigh);
+        const bool bKnown = !(sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
+        const DWORD dwMax = g_Options.dwMaxLogSize;
+        if (bKnown && dwMax != 0 && (sizeHigh != 0 || sizeLow > dwMax)) {
+            // Too big: start afresh. The test comes before the write, so the file
+            // may outgrow the limit by one record.
+            CloseHandle(hFile);
+            hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+            if (hFile == INVALID_HANDLE_VALUE)
+                return;
+            bNew = true;
+        } else {
+            LONG high = 0;
+            SetFilePointer(hFile, 0, &high, FILE_END);
+        }
+    }
+
+    CString record;
+    if (g_Options.bShowTimeStamp) {
+        int hour = -1, minute = -1, second = -1;
+        const time_t now = time(nullptr);
+        struct tm local;
+        if (now != static_cast<time_t>(-1) && localtime_r(&now, &local)) {
+            hour = local.tm_hour;
+            minute = local.tm_min;
+            second = local.tm_sec;
+        }
+        record.Format(L"[%.2i:%.2i:%.2i] %s\r\n", hour, minute, second, pszText);
+    } else {
+        record = pszText;
+        record += L"\r\n";
+    }
+
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(record.GetLength()) * 2 + 2);
+    if (bNew)
+        bytes += "\xFF\xFE";
+    AppendUtf16LE(bytes, record.GetString(), static_cast<size_t>(record.GetLength()));
+    DWORD written = 0;
+    WriteFile(hFile, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(hFile);
+}

@@ -1,0 +1,198 @@
+#include "app/qvxOptions.h"
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvxRegistry.h"
+#include "framework/qvUtils.h"
+
+namespace {
+
+// The settings object whose strDataFolder the foundation library reads. A plain
+// pointer, so it is valid before any constructor runs.
+qvxOptions* g_pDataFolderOwner = nullptr;
+
+const DWORD kNoLimit = static_cast<DWORD>(-1);
+
+// "Section.ValueName" split at the first point; false when there is none.
+bool SplitName(const CString& name, CString& section, CString& value)
+{
+    const int dot = name.Find(L'.');
+    if (dot < 0)
+        return false;
+    section = name.Left(dot);
+    value = name.Mid(dot + 1);
+    return true;
+}
+
+}  // namespace
+
+// Constructed during static initialisation. Its constructor reads no other global
+// object, so the order of construction among translation units cannot hurt it.
+qvxOptions g_Options;
+
+SettingEntry::SettingEntry(LPCWSTR pszName, DWORD* pdwValue, double* pdblValue, CString* pstrValue,
+                           bool bProtected)
+    : m_strName(pszName), m_pdwValue(pdwValue), m_pdblValue(pdblValue), m_pstrValue(pstrValue),
+      m_bProtected(bProtected)
+{
+}
+
+qvxOptions::qvxOptions() : m_nPendingFocus(0), m_bCancelUrlDownload(FALSE), m_bLoaded(FALSE)
+{
+    m_Settings.reserve(64);
+    SetDefaults();
+    m_pPrevDataFolderOwner = g_pDataFolderOwner;
+    g_pDataFolderOwner = this;
+    SetDataFolderSetting(&strDataFolder);
+}
+
+qvxOptions::~qvxOptions()
+{
+    Save();
+    m_Settings.clear();
+    // Hand the foundation library back the folder setting it had before, so it
+    // never reads a destroyed member.
+    if (g_pDataFolderOwner == this) {
+        g_pDataFolderOwner = m_pPrevDataFolderOwner;
+        SetDataFolderSetting(g_pDataFolderOwner ? &g_pDataFolderOwner->strDataFolder : nullptr);
+    }
+}
+
+void qvxOptions::SetDefaults()
+{
+    m_nPendingFocus = 0;
+    m_bCancelUrlDownload = FALSE;
+    bCrash = 1;
+    m_Settings.clear();
+
+    // The order below is the order of loading and saving.
+    AddDwordSetting(L"General.bCrash", &bCrash, 1);
+    AddDwordSetting(L"Views.dwCurrSelect", &dwCurrSelect, 0);
+    AddDwordSetting(L"Views.dwHomeDLDS", &dwHomeDLDS, 0);
+    AddDwordSetting(L"General.dwFontSize", &dwFontSize, 11);
+    AddStringSetting(L"General.dwFontName", &dwFontName, L"Tahoma");
+    AddDwordSetting(L"General.bClearType", &bClearType, 1);
+    AddStringSetting(L"General.strDataFolder", &strDataFolder, L"");
+    AddDwordSetting(L"General.bDontSaveLog", &bDontSaveLog, 0);
+    AddDwordSetting(L"General.bDebugLog", &bDebugLog, 0);
+    AddDwordSetting(L"General.bDebug", &bDebug, 0);
+    AddDwordSetting(L"General.dwMaxLogSize", &dwMaxLogSize, 0x200000);
+    AddDwordSetting(L"General.bShowTimeStamp", &bShowTimeStamp, 1);
+    AddDwordSetting(L"General.bVerbose", &bVerbose, 1);
+    AddDwordSetting(L"General.bAutoScroll", &bAutoScroll, 1);
+    AddDwordSetting(L"General.Transinterval", &Transinterval, 300);
+    AddDwordSetting(L"General.AutoSave", &AutoSave, 120000);
+    AddDwordSetting(L"Torrents.dwC", &dwC, 256);
+    AddDwordSetting(L"Torrents.dwCE", &dwCE, 30);
+    AddDwordSetting(L"Torrents.dwWR", &dwWR, 5);
+    AddDwordSetting(L"Torrents.dwBPS", &dwBPS, 0);
+    AddDwordSetting(L"Torrents.dwBPE", &dwBPE, 0);
+    AddDwordSetting(L"Torrents.dwAT", &dwAT, 2);
+    AddDwordSetting(L"Torrents.bDHT", &bDHT, 1);
+    AddDwordSetting(L"Torrents.bfbDHT", &bfbDHT, 0);
+    AddDwordSetting(L"Torrents.dwLP", &dwLP, 6881);
+    AddStringSetting(L"Torrents.strLPAddress", &strLPAddress, L"");
+    AddDwordSetting(L"Torrents.dwPT", &dwPT, 0);
+    AddStringSetting(L"Torrents.strProxyHost", &strProxyHost, L"");
+    AddStringSetting(L"Torrents.strProxyName", &strProxyName, L"");
+    AddStringSetting(L"Torrents.strProxyPass", &strProxyPass, L"", true);
+    AddDwordSetting(L"Torrents.dwPP", &dwPP, 8080);
+    AddDwordSetting(L"Torrents.bLSD", &bLSD, 1);
+    AddDwordSetting(L"Torrents.bUpnp", &bUpnp, 1);
+    AddDwordSetting(L"Torrents.bNatPmp", &bNatPmp, 1);
+    AddDwordSetting(L"Torrents.bUpex", &bUpex, 1);
+    AddDwordSetting(L"Torrents.bMetaData", &bMetaData, 1);
+    AddDwordSetting(L"Torrents.bBan", &bBan, 1);
+    AddStringSetting(L"Torrents.strSavePath", &strSavePath, L"\\");
+    AddStringSetting(L"Torrents.strLastSavePath", &strLastSavePath, L"\\");
+    AddDwordSetting(L"Torrents.dwTorrentDownloadRateLimit", &dwTorrentDownloadRateLimit, kNoLimit);
+    AddDwordSetting(L"Torrents.dwTorrentUploadRateLimit", &dwTorrentUploadRateLimit, kNoLimit);
+    AddDwordSetting(L"Torrents.dwTorrentMaxConnection", &dwTorrentMaxConnection, 30);
+    AddDwordSetting(L"Torrents.dwTorrentMaxUploads", &dwTorrentMaxUploads, kNoLimit);
+    AddDwordSetting(L"Torrents.dwTorrentRatio", &dwTorrentRatio, 1);
+    AddDwordSetting(L"Torrents.dwUploadRateLimit", &dwUploadRateLimit, kNoLimit);
+    AddDwordSetting(L"Torrents.dwDownloadRateLimit", &dwDownloadRateLimit, kNoLimit);
+    AddDwordSetting(L"Torrents.dwPollInterval", &dwPollInterval, 2);
+    AddDwordSetting(L"Torrents.dwHalfOpen", &dwHalfOpen, kNoLimit);
+    AddDwordSetting(L"Torrents.dwMaxConns", &dwMaxConns, 100);
+    AddDwordSetting(L"Torrents.dwMaxDlds", &dwMaxDlds, 4);
+    AddDwordSetting(L"Torrents.dwMaxSeeding", &dwMaxSeeding, 2);
+    AddDwordSetting(L"Torrents.dwMaxActives", &dwMaxActives, 6);
+    AddDwordSetting(L"Torrents.dwUploadSlotLimit", &dwUploadSlotLimit, kNoLimit);
+    AddDwordSetting(L"Torrents.bMD", &bMD, 0);
+    AddStringSetting(L"Torrents.strMD", &strMD, L"\\");
+    AddDwordSetting(L"Torrents.dwAQLimit", &dwAQLimit, 100);
+    AddDwordSetting(L"Torrents.dwPeerSort", &dwPeerSort, 2);
+    AddDwordSetting(L"Torrents.dwSG", &dwSG, 5);
+    AddDwordSetting(L"Downloads.dwSortBy", &dwSortBy, 0);
+    AddDwordSetting(L"Torrents.dwOutEncPolicy", &dwOutEncPolicy, 1);
+    AddDwordSetting(L"Torrents.dwInEncPolicy", &dwInEncPolicy, 1);
+    AddDwordSetting(L"Torrents.dwOutEncMethod", &dwOutEncMethod, 2);
+}
+
+void qvxOptions::AddDwordSetting(LPCWSTR pszName, DWORD* pdwValue, DWORD dwDefault)
+{
+    m_Settings.push_back(std::make_unique<SettingEntry>(pszName, pdwValue, nullptr, nullptr));
+    *pdwValue = dwDefault;
+}
+
+void qvxOptions::AddStringSetting(LPCWSTR pszName, CString* pstrValue, LPCWSTR pszDefault, bool bProtected)
+{
+    m_Settings.push_back(std::make_unique<SettingEntry>(pszName, nullptr, nullptr, pstrValue, bProtected));
+    if (pszDefault)
+        *pstrValue = pszDefault;
+}
+
+void qvxOptions::Load()
+{
+    for (const auto& entry : m_Settings)
+        LoadSetting(*entry);
+    m_bLoaded = TRUE;
+}
+
+void qvxOptions::Save()
+{
+    if (!m_bLoaded)
+        return;
+    theApp.Log(LOG_DEBUG, L"Save Options");
+    bCrash = 0;
+    for (const auto& entry : m_Settings)
+        SaveSetting(*entry);
+}
+
+void qvxOptions::LoadSetting(const SettingEntry& entry)
+{
+    CString section, name;
+    if (!SplitName(entry.m_strName, section, name))
+        return;
+    qvxRegistry reg;
+    if (entry.m_pdwValue) {
+        *entry.m_pdwValue = reg.ReadDword(section, name, *entry.m_pdwValue);
+    } else if (entry.m_pdblValue) {
+        *entry.m_pdblValue = reg.ReadDouble(section, name, *entry.m_pdblValue);
+    } else if (entry.m_pstrValue) {
+        if (entry.m_bProtected)
+            *entry.m_pstrValue = reg.ReadProtectedString(section, name, *entry.m_pstrValue);
+        else
+            *entry.m_pstrValue = reg.ReadString(section, name, *entry.m_pstrValue);
+    }
+}
+
+void qvxOptions::SaveSetting(const SettingEntry& entry)
+{
+    CString section, name;
+    if (!SplitName(entry.m_strName, section, name))
+        return;
+    qvxRegistry reg;
+    if (entry.m_pdwValue) {
+        reg.WriteDword(section, name, *entry.m_pdwValue);
+    } else if (entry.m_pdblValue) {
+        CString text;
+        text.Format(L"%e", *entry.m_pdblValue);
+        reg.WriteString(section, name, text);
+    } else if (entry.m_pstrValue) {
+        if (entry.m_bProtected)
+            reg.WriteProtectedString(section, name, *entry.m_pstrValue);
+        else
+            reg.WriteString(section, name, *entry.m_pstrValue);
+    }
+}
