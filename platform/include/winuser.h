@@ -1,0 +1,889 @@
+// The platform's user library: window classes and windows, per-thread message
+// queues, sending and posting (also across threads), the message loop, update
+// regions and WM_PAINT, focus and activation, and FindWindowW / WM_COPYDATA
+// across processes of the same user.
+//
+// Every HWND is a key into a table the layer owns. A stale handle (a destroyed
+// window), a handle of another kind or a made-up value makes a call fail the
+// platform's way (FALSE / NULL / 0 with ERROR_INVALID_WINDOW_HANDLE); it never
+// crashes. Window procedures are always called on the thread that created the
+// window: a call made from another thread is carried over to it.
+//
+// Host specifics:
+// - GetWindowLongW/SetWindowLongW carry LONG_PTR values, like their *Ptr forms,
+//   so that a procedure or pointer kept with GWL_WNDPROC / GWL_USERDATA /
+//   DWL_MSGRESULT is never cut to 32 bits. Positive indexes are byte offsets
+//   into the class's cbWndExtra bytes and read or write sizeof(LONG_PTR) bytes.
+// - Top-level windows have no non-client area (the device draws captions in its
+//   task bar): their client area is the whole window. A child window with
+//   WS_BORDER has a 1-pixel frame, WS_EX_CLIENTEDGE adds 2 pixels.
+// - SW_MINIMIZE hides a window, as the device does; SW_SHOWMAXIMIZED shows it.
+// - Registered message numbers and class atoms hold within one process.
+#pragma once
+
+#include "wintypes.h"
+#include "winkernel.h"
+
+// ---------------------------------------------------------------------------
+// Errors of this library (GetLastError)
+// ---------------------------------------------------------------------------
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159L  // a message carrying a pointer may only be sent
+#endif
+#ifndef ERROR_TLW_WITH_WSCHILD
+#define ERROR_TLW_WITH_WSCHILD 1406L  // WS_CHILD without a parent
+#endif
+#ifndef ERROR_CANNOT_FIND_WND_CLASS
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#endif
+#ifndef ERROR_WINDOW_OF_OTHER_THREAD
+#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
+#endif
+#ifndef ERROR_CONTROL_ID_NOT_FOUND
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#endif
+#ifndef ERROR_CLASS_HAS_WINDOWS
+#define ERROR_CLASS_HAS_WINDOWS 1412L
+#endif
+#ifndef ERROR_INVALID_INDEX
+#define ERROR_INVALID_INDEX 1413L
+#endif
+#ifndef ERROR_INVALID_THREAD_ID
+#define ERROR_INVALID_THREAD_ID 1444L
+#endif
+
+// ---------------------------------------------------------------------------
+// Procedures and records
+// ---------------------------------------------------------------------------
+typedef DWORD_PTR* PDWORD_PTR;
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;  // GetTickCount when it was queued
+    POINT pt;    // pointer position when it was queued
+};
+typedef MSG* LPMSG;
+typedef MSG* PMSG;
+
+struct WNDCLASSW {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;  // a name, or an atom from MAKEINTATOM
+};
+typedef WNDCLASSW* LPWNDCLASSW;
+typedef WNDCLASSW WNDCLASS;
+typedef WNDCLASSW* LPWNDCLASS;
+
+struct WNDCLASSEXW {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
+};
+typedef WNDCLASSEXW* LPWNDCLASSEXW;
+typedef WNDCLASSEXW WNDCLASSEX;
+
+struct CREATESTRUCTW {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+};
+typedef CREATESTRUCTW* LPCREATESTRUCTW;
+typedef CREATESTRUCTW CREATESTRUCT;
+typedef CREATESTRUCTW* LPCREATESTRUCT;
+
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    PVOID lpData;
+};
+typedef COPYDATASTRUCT* PCOPYDATASTRUCT;
+
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+typedef WINDOWPOS* LPWINDOWPOS;
+typedef WINDOWPOS* PWINDOWPOS;
+
+struct STYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+};
+typedef STYLESTRUCT* LPSTYLESTRUCT;
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
+#define MAKEINTATOM(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
+
+// ---------------------------------------------------------------------------
+// Styles
+// ---------------------------------------------------------------------------
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_TILED WS_OVERLAPPED
+#define WS_ICONIC WS_MINIMIZE
+#define WS_SIZEBOX WS_THICKFRAME
+#define WS_CHILDWINDOW WS_CHILD
+#define WS_OVERLAPPEDWINDOW \
+    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
+
+#define WS_EX_DLGMODALFRAME 0x00000001L
+#define WS_EX_NOPARENTNOTIFY 0x00000004L
+#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_ACCEPTFILES 0x00000010L
+#define WS_EX_TRANSPARENT 0x00000020L
+#define WS_EX_TOOLWINDOW 0x00000080L
+#define WS_EX_WINDOWEDGE 0x00000100L
+#define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_CONTEXTHELP 0x00000400L
+#define WS_EX_RIGHT 0x00001000L
+#define WS_EX_RTLREADING 0x00002000L
+#define WS_EX_LEFTSCROLLBAR 0x00004000L
+#define WS_EX_CONTROLPARENT 0x00010000L
+#define WS_EX_STATICEDGE 0x00020000L
+#define WS_EX_APPWINDOW 0x00040000L
+#define WS_EX_OVERLAPPEDWINDOW (WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE)
+#define WS_EX_NOANIMATION 0x04000000L
+#define WS_EX_NODRAG 0x40000000L
+#define WS_EX_CAPTIONOKBTN 0x80000000L
+
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_CLASSDC 0x0040
+#define CS_PARENTDC 0x0080
+#define CS_NOCLOSE 0x0200
+#define CS_SAVEBITS 0x0800
+#define CS_GLOBALCLASS 0x4000
+
+#define CW_USEDEFAULT ((int)0x80000000)
+
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETREDRAW 0x000B
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUERYENDSESSION 0x0011
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_SHOWWINDOW 0x0018
+#define WM_SETTINGCHANGE 0x001A
+#define WM_WININICHANGE WM_SETTINGCHANGE
+#define WM_ACTIVATEAPP 0x001C
+#define WM_CANCELMODE 0x001F
+#define WM_SETCURSOR 0x0020
+#define WM_MOUSEACTIVATE 0x0021
+#define WM_GETMINMAXINFO 0x0024
+#define WM_NEXTDLGCTL 0x0028
+#define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
+#define WM_DELETEITEM 0x002D
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_COMPAREITEM 0x0039
+#define WM_WINDOWPOSCHANGING 0x0046
+#define WM_WINDOWPOSCHANGED 0x0047
+#define WM_COPYDATA 0x004A
+#define WM_NOTIFY 0x004E
+#define WM_HELP 0x0053
+#define WM_NOTIFYFORMAT 0x0055
+#define WM_CONTEXTMENU 0x007B
+#define WM_STYLECHANGING 0x007C
+#define WM_STYLECHANGED 0x007D
+#define WM_GETICON 0x007F
+#define WM_SETICON 0x0080
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_NCCALCSIZE 0x0083
+#define WM_NCHITTEST 0x0084
+#define WM_NCPAINT 0x0085
+#define WM_NCACTIVATE 0x0086
+#define WM_GETDLGCODE 0x0087
+#define WM_KEYFIRST 0x0100
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_DEADCHAR 0x0103
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
+#define WM_KEYLAST 0x0108
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
+#define WM_INITMENU 0x0116
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_MENUCHAR 0x0120
+#define WM_ENTERIDLE 0x0121
+#define WM_CTLCOLORMSGBOX 0x0132
+#define WM_CTLCOLOREDIT 0x0133
+#define WM_CTLCOLORLISTBOX 0x0134
+#define WM_CTLCOLORBTN 0x0135
+#define WM_CTLCOLORDLG 0x0136
+#define WM_CTLCOLORSCROLLBAR 0x0137
+#define WM_CTLCOLORSTATIC 0x0138
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
+#define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSELAST 0x020A
+#define WM_PARENTNOTIFY 0x0210
+#define WM_ENTERMENULOOP 0x0211
+#define WM_EXITMENULOOP 0x0212
+#define WM_CAPTURECHANGED 0x0215
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+#define WM_UNDO 0x0304
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+
+// WM_ACTIVATE wParam (low word)
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+
+// WM_SIZE wParam
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
+// WM_NCHITTEST results (the ones the default procedure gives)
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+
+// WM_MOUSEACTIVATE results
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+
+// ---------------------------------------------------------------------------
+// Virtual keys (what WM_KEYDOWN carries; TranslateMessage makes WM_CHAR of the
+// printable ones, US layout, shifted while VK_SHIFT is down)
+// ---------------------------------------------------------------------------
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_CANCEL 0x03
+#define VK_MBUTTON 0x04
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_CLEAR 0x0C
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_SELECT 0x29
+#define VK_PRINT 0x2A
+#define VK_EXECUTE 0x2B
+#define VK_SNAPSHOT 0x2C
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_HELP 0x2F
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_APPS 0x5D
+#define VK_NUMPAD0 0x60
+#define VK_NUMPAD1 0x61
+#define VK_NUMPAD2 0x62
+#define VK_NUMPAD3 0x63
+#define VK_NUMPAD4 0x64
+#define VK_NUMPAD5 0x65
+#define VK_NUMPAD6 0x66
+#define VK_NUMPAD7 0x67
+#define VK_NUMPAD8 0x68
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SEPARATOR 0x6C
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
+#define VK_OEM_1 0xBA       // ;:
+#define VK_OEM_PLUS 0xBB    // =+
+#define VK_OEM_COMMA 0xBC   // ,<
+#define VK_OEM_MINUS 0xBD   // -_
+#define VK_OEM_PERIOD 0xBE  // .>
+#define VK_OEM_2 0xBF       // /?
+#define VK_OEM_3 0xC0       // `~
+#define VK_OEM_4 0xDB       // [{
+#define VK_OEM_5 0xDC       // \|
+#define VK_OEM_6 0xDD       // ]}
+#define VK_OEM_7 0xDE       // '"
+// The device's hardware keys.
+#define VK_TSOFT1 VK_F1
+#define VK_TSOFT2 VK_F2
+#define VK_TTALK VK_F3
+#define VK_TEND VK_F4
+#define VK_THOME VK_LWIN
+#define VK_TBACK VK_ESCAPE
+#define VK_TACTION VK_RETURN
+#define VK_TUP VK_UP
+#define VK_TDOWN VK_DOWN
+#define VK_TLEFT VK_LEFT
+#define VK_TRIGHT VK_RIGHT
+
+// ---------------------------------------------------------------------------
+// Window classes and registered messages
+// ---------------------------------------------------------------------------
+
+// Classes are per process and named case-insensitively; hInstance does not take
+// part in the lookup. Returns the class atom (0xC000-0xFFFF), or 0 with
+// ERROR_CLASS_ALREADY_EXISTS / ERROR_INVALID_PARAMETER.
+ATOM RegisterClassW(const WNDCLASSW* lpWndClass);
+ATOM RegisterClassExW(const WNDCLASSEXW* lpWndClass);
+// FALSE + ERROR_CLASS_DOES_NOT_EXIST, or ERROR_CLASS_HAS_WINDOWS while a window
+// of the class exists.
+BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
+BOOL GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, LPWNDCLASSW lpWndClass);
+BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpClassName, LPWNDCLASSEXW lpWndClass);
+// Length copied (without the terminating zero), 0 on failure.
+int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
+
+#define GCLP_MENUNAME (-8)
+#define GCLP_HBRBACKGROUND (-10)
+#define GCLP_HCURSOR (-12)
+#define GCLP_HICON (-14)
+#define GCLP_HMODULE (-16)
+#define GCL_CBWNDEXTRA (-18)
+#define GCL_CBCLSEXTRA (-20)
+#define GCLP_WNDPROC (-24)
+#define GCL_STYLE (-26)
+#define GCW_ATOM (-32)
+#define GCLP_HICONSM (-34)
+#define GCL_HBRBACKGROUND GCLP_HBRBACKGROUND
+#define GCL_WNDPROC GCLP_WNDPROC
+ULONG_PTR GetClassLongPtrW(HWND hWnd, int nIndex);
+inline ULONG_PTR GetClassLongW(HWND hWnd, int nIndex) { return GetClassLongPtrW(hWnd, nIndex); }
+
+// Same name (case-insensitive) gives the same number, 0xC000-0xFFFF; 0 with
+// ERROR_INVALID_PARAMETER for a null or empty name.
+UINT RegisterWindowMessageW(LPCWSTR lpString);
+
+// ---------------------------------------------------------------------------
+// Windows
+// ---------------------------------------------------------------------------
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)-1)
+#define HWND_NOTOPMOST ((HWND)-2)
+#define HWND_MESSAGE ((HWND)-3)
+#define HWND_DESKTOP ((HWND)0)
+
+// Sends WM_NCCREATE (FALSE fails the creation), then WM_CREATE (-1 destroys the
+// window and fails), then WM_SIZE and WM_MOVE; WS_VISIBLE then shows it (and
+// activates a top-level window). A child (WS_CHILD) needs hWndParent and takes
+// hMenu as its id; a top-level window given hWndParent is owned by that window's
+// top-level ancestor. HWND_MESSAGE makes a message-only window (never shown,
+// never found by FindWindowW). CW_USEDEFAULT places a top-level window on the
+// work area. Failures: ERROR_CANNOT_FIND_WND_CLASS, ERROR_TLW_WITH_WSCHILD,
+// ERROR_INVALID_WINDOW_HANDLE (parent).
+HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+inline HWND CreateWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                          int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+{
+    return CreateWindowExW(0, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight, hWndParent, hMenu,
+                           hInstance, lpParam);
+}
+// Only the creating thread may destroy a window (else ERROR_ACCESS_DENIED).
+// Owned windows go first; then WM_DESTROY reaches the window and then its
+// children (parents before children), and WM_NCDESTROY the children and then the
+// window (children before parents). The handle is stale once it returns; posted
+// messages still queued for it are dropped.
+BOOL DestroyWindow(HWND hWnd);
+BOOL IsWindow(HWND hWnd);
+// The screen as a window: GetWindowRect gives the screen, GW_CHILD the topmost
+// top-level window, GetAncestor(GA_PARENT) of a top-level window names it and
+// SetParent to it makes a window top-level. It has no thread: messages to it
+// fail.
+HWND GetDesktopWindow();
+
+// The parent of a child window; the owner of a WS_POPUP window; else NULL.
+HWND GetParent(HWND hWnd);
+// Returns the previous parent. NULL makes the window top-level. A window cannot
+// become a child of itself or of one of its descendants.
+HWND SetParent(HWND hWndChild, HWND hWndNewParent);
+#define GA_PARENT 1
+#define GA_ROOT 2
+#define GA_ROOTOWNER 3
+HWND GetAncestor(HWND hwnd, UINT gaFlags);
+BOOL IsChild(HWND hWndParent, HWND hWnd);  // any descendant
+
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+#define GW_ENABLEDPOPUP 6
+// Siblings in z-order, top first; top-level windows are siblings of each other.
+// A child window is created at the bottom of its siblings, a top-level window at
+// the top.
+HWND GetWindow(HWND hWnd, UINT uCmd);
+HWND GetTopWindow(HWND hWnd);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);  // direct children only
+int GetDlgCtrlID(HWND hWnd);
+// Top-level windows of this process, in z-order; stops when the callback returns
+// FALSE.
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);  // all descendants
+BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam);
+
+// Through WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH, so a procedure may answer
+// them; the default procedure keeps the text.
+BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString);
+int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
+int GetWindowTextLengthW(HWND hWnd);
+
+#define GWL_WNDPROC (-4)
+#define GWL_HINSTANCE (-6)
+#define GWL_HWNDPARENT (-8)
+#define GWL_ID (-12)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWL_USERDATA (-21)
+#define GWLP_WNDPROC GWL_WNDPROC
+#define GWLP_HINSTANCE GWL_HINSTANCE
+#define GWLP_HWNDPARENT GWL_HWNDPARENT
+#define GWLP_ID GWL_ID
+#define GWLP_USERDATA GWL_USERDATA
+// Dialog windows keep these in their extra bytes (a dialog class registers
+// DLGWINDOWEXTRA of them).
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC ((int)sizeof(LRESULT))
+#define DWLP_USER ((int)(DWLP_DLGPROC + sizeof(LONG_PTR)))
+#define DWL_MSGRESULT DWLP_MSGRESULT
+#define DWL_DLGPROC DWLP_DLGPROC
+#define DWL_USER DWLP_USER
+#define DLGWINDOWEXTRA ((int)(DWLP_USER + sizeof(LONG_PTR)))
+
+// Returns the previous value; 0 with last error set on failure (the last error
+// is cleared on success, so a previous value of 0 can be told apart). GWL_STYLE
+// and GWL_EXSTYLE send WM_STYLECHANGING / WM_STYLECHANGED. GWL_HWNDPARENT sets
+// the owner of a top-level window.
+LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
+LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+inline LONG_PTR GetWindowLongW(HWND hWnd, int nIndex) { return GetWindowLongPtrW(hWnd, nIndex); }
+inline LONG_PTR SetWindowLongW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+{
+    return SetWindowLongPtrW(hWnd, nIndex, dwNewLong);
+}
+
+// Thread id (as GetCurrentThreadId gives it) of the window's thread; 0 on failure.
+// For a window of another process: that process's id, and 0 as its thread.
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+
+// ---------------------------------------------------------------------------
+// Window procedures
+// ---------------------------------------------------------------------------
+
+// Defaults: WM_NCCREATE keeps the creation text and returns TRUE; WM_SETTEXT,
+// WM_GETTEXT, WM_GETTEXTLENGTH keep and give the text; WM_CLOSE destroys the
+// window; WM_PAINT validates; WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE for
+// what changed; WM_ACTIVATE gives the focus to the window it activates;
+// WM_NCHITTEST answers HTCLIENT inside the window; WM_MOUSEACTIVATE answers
+// MA_ACTIVATE; WM_QUERYENDSESSION answers TRUE; everything else 0.
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// Showing, enabling, geometry
+// ---------------------------------------------------------------------------
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+#define SW_SHOWDEFAULT 10
+
+// Returns whether it was visible before. Sends WM_SHOWWINDOW when visibility
+// changes; showing marks the window and its visible descendants for painting,
+// and the SW_SHOW* commands other than SW_SHOWNA / SW_SHOWNOACTIVATE activate a
+// top-level window. On a window of another process it is forwarded there.
+BOOL ShowWindow(HWND hWnd, int nCmdShow);
+// Visible when the window and all its ancestors have WS_VISIBLE.
+BOOL IsWindowVisible(HWND hWnd);
+// Returns whether it was disabled before; sends WM_ENABLE when the state changes.
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOCOPYBITS 0x0100
+#define SWP_NOOWNERZORDER 0x0200
+#define SWP_NOSENDCHANGING 0x0400
+#define SWP_DRAWFRAME SWP_FRAMECHANGED
+#define SWP_NOREPOSITION SWP_NOOWNERZORDER
+#define SWP_DEFERERASE 0x2000
+#define SWP_ASYNCWINDOWPOS 0x4000
+
+// Positions are in the parent's client coordinates (screen coordinates for a
+// top-level window). Sends WM_WINDOWPOSCHANGING (the procedure may change the
+// WINDOWPOS) and WM_WINDOWPOSCHANGED, whose flags carry SWP_NOMOVE / SWP_NOSIZE
+// when position / size did not change; the default procedure turns it into
+// WM_MOVE and WM_SIZE. A size change marks the whole window for painting.
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+BOOL BringWindowToTop(HWND hWnd);
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);  // screen coordinates
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect);  // left and top are 0
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
+// From one window's client coordinates to another's (NULL: the screen). Returns
+// the offset as MAKELONG(dx, dy), 0 with last error on failure.
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
+
+// ---------------------------------------------------------------------------
+// Focus, activation, foreground
+// ---------------------------------------------------------------------------
+
+// The focus and the active window belong to a thread. SetFocus activates the
+// window's top-level ancestor, then sends WM_KILLFOCUS to the old focus and
+// WM_SETFOCUS to the new one; it returns the old focus. A window of another
+// thread fails with ERROR_WINDOW_OF_OTHER_THREAD.
+HWND SetFocus(HWND hWnd);
+HWND GetFocus();
+// Top-level windows of the calling thread; sends WM_ACTIVATE (WA_INACTIVE) to
+// the window losing activation and WM_ACTIVATE (WA_ACTIVE) to the new one.
+HWND SetActiveWindow(HWND hWnd);
+HWND GetActiveWindow();
+// Makes the window the foreground window, brings it to the top and activates it
+// on its own thread. With the handle's lowest bit set, the window's most recent
+// visible owned window is taken instead when it has one. A window of another
+// process forwards the call there.
+BOOL SetForegroundWindow(HWND hWnd);
+HWND GetForegroundWindow();
+
+// ---------------------------------------------------------------------------
+// Messages and queues
+// ---------------------------------------------------------------------------
+
+// Queues a message for the window's thread (hWnd NULL: the calling thread) and
+// returns at once. FALSE + ERROR_INVALID_WINDOW_HANDLE for a destroyed window or
+// one being destroyed; ERROR_MESSAGE_SYNC_ONLY for WM_COPYDATA, WM_SETTEXT and
+// WM_GETTEXT, whose pointers must not outlive the call; a window of another
+// process refuses posts (ERROR_NOT_SUPPORTED): only sent WM_COPYDATA, and
+// ShowWindow / SetForegroundWindow, reach another process.
+BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// FALSE + ERROR_INVALID_THREAD_ID when the thread has no message queue yet (a
+// thread gets one when it first calls a message or window function).
+BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Within the window's thread the procedure is called directly. From another
+// thread the caller waits, and while it waits it still handles messages that
+// other threads send to it, so two threads sending to each other do not block
+// each other; the window's thread handles the message the next time it gets,
+// peeks at or waits for messages. WM_COPYDATA, WM_SETTEXT and WM_GETTEXT are
+// copied across. For a window of another process only WM_COPYDATA is carried
+// (its data is valid during the call there, its result comes back); other
+// messages fail there with ERROR_NOT_SUPPORTED. Returns 0 for a stale handle.
+LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001  // do not handle messages sent to the caller while it waits
+#define SMTO_ABORTIFHUNG 0x0002
+#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
+// Returns nonzero when the message was handled in time, else 0 with
+// ERROR_TIMEOUT (a message not yet started is then dropped).
+LRESULT SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
+                            PDWORD_PTR lpdwResult);
+// Like SendMessageW within the thread; to another thread it queues the message
+// like a sent one and returns at once (no result).
+BOOL SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// TRUE while the calling thread handles a message sent by another thread.
+BOOL InSendMessage();
+// Lets the sending thread go on with lResult while the handler continues; FALSE
+// when the current message was not sent by another thread or was replied to.
+BOOL ReplyMessage(LRESULT lResult);
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY 0x0080
+#define QS_ALLPOSTMESSAGE 0x0100
+#define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT (QS_MOUSE | QS_KEY)
+#define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
+#define QS_ALLINPUT (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
+#define PM_QS_INPUT (QS_INPUT << 16)
+#define PM_QS_POSTMESSAGE ((QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16)
+#define PM_QS_PAINT (QS_PAINT << 16)
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
+
+// Messages sent by other threads are handled first, inside the call. Then, in
+// this order: posted messages (first in, first out), input, WM_QUIT (once the
+// posted messages before it are gone; it passes every filter), WM_PAINT for a
+// visible window of the thread with a non-empty update region (parents before
+// children; it stays until the region is validated), WM_TIMER. hWnd NULL takes
+// messages of every window of the thread and thread messages; (HWND)-1 only
+// thread messages; a window only its own. wMsgFilterMin = wMsgFilterMax = 0
+// takes every message. PM_QS_* flags narrow the kinds.
+BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+// Blocks until a message comes; 0 for WM_QUIT, -1 for a bad window filter (also
+// when the filtered window is destroyed while it waits) or a null lpMsg.
+BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+// Waits until a message the thread has not yet looked at arrives (messages sent
+// by other threads are handled meanwhile).
+BOOL WaitMessage();
+// HIWORD: kinds of messages waiting; LOWORD: kinds arrived since the thread last
+// looked at its queue.
+DWORD GetQueueStatus(UINT flags);
+
+#define MWMO_WAITALL 0x0001
+#define MWMO_ALERTABLE 0x0002
+#define MWMO_INPUTAVAILABLE 0x0004
+// Waits for the kernel objects or for queue input of the kinds in dwWakeMask:
+// WAIT_OBJECT_0 + nCount when input ended the wait. Without
+// MWMO_INPUTAVAILABLE only input that arrived since the thread last looked at its
+// queue counts. Messages are not handled here.
+DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
+                                  DWORD dwFlags);
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask);
+
+// WM_KEYDOWN / WM_SYSKEYDOWN of a printable key posts WM_CHAR / WM_SYSCHAR, which
+// is the next message the thread gets. TRUE when it made one.
+BOOL TranslateMessage(const MSG* lpMsg);
+// Calls the window's procedure (or the TIMERPROC of a WM_TIMER that names one)
+// and returns its result; 0 for thread messages and stale windows.
+LRESULT DispatchMessageW(const MSG* lpMsg);
+// WM_QUIT with nExitCode comes once the messages posted before it are taken.
+void PostQuitMessage(int nExitCode);
+LONG GetMessageTime();
+DWORD GetMessagePos();  // MAKELONG(x, y) in screen coordinates
+// Not a dialog manager yet: always FALSE (the message is not consumed).
+BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
+
+#define USER_TIMER_MINIMUM 0x0000000A
+#define USER_TIMER_MAXIMUM 0x7FFFFFFF
+// A timer of a window of the calling thread (hWnd NULL: a thread timer whose
+// new id is returned). WM_TIMER comes after every other kind of message and at
+// most once per elapse; setting an existing id restarts it.
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+// ---------------------------------------------------------------------------
+// Update regions and painting
+// ---------------------------------------------------------------------------
+
+// Any thread may call these, also on a window being destroyed or already gone
+// (FALSE + ERROR_INVALID_WINDOW_HANDLE then). They mark or clear the update
+// region (client coordinates, clipped to the client area; NULL = all of it) and
+// wake the window's thread, which gets one WM_PAINT for it when it has nothing
+// else to do. A hidden window keeps no update region: showing it marks it whole.
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
+// Regions are rectangle lists read through the graphics library; until it is
+// there a non-NULL region counts as the whole client area when invalidating and
+// is ignored when validating.
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn);
+// TRUE when the update region is not empty; lpRect receives its bounds.
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+// Sends WM_PAINT at once when the update region is not empty.
+BOOL UpdateWindow(HWND hWnd);
+// Validates the update region and reports it in lpPaint (rcPaint: its bounds;
+// fErase: an erase was asked for). The graphics library will give the paint
+// device context; for now hdc is NULL and WM_ERASEBKGND is not sent.
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+
+// ---------------------------------------------------------------------------
+// Across processes
+// ---------------------------------------------------------------------------
+
+// Top-level windows by class and/or title (each NULL = any; both compared
+// without regard to case), first of this process, then of other processes of the
+// same user (their windows come back as handles on which SendMessageW of
+// WM_COPYDATA, ShowWindow, SetForegroundWindow, IsWindow, GetWindowTextW and
+// GetClassNameW work).
+HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+
+// ---------------------------------------------------------------------------
+// Names without the W
+// ---------------------------------------------------------------------------
+inline ATOM RegisterClass(const WNDCLASSW* c) { return RegisterClassW(c); }
+inline ATOM RegisterClassEx(const WNDCLASSEXW* c) { return RegisterClassExW(c); }
+inline BOOL UnregisterClass(LPCWSTR n, HINSTANCE i) { return UnregisterClassW(n, i); }
+inline BOOL GetClassInfo(HINSTANCE i, LPCWSTR n, LPWNDCLASSW c) { return GetClassInfoW(i, n, c); }
+inline int GetClassName(HWND h, LPWSTR s, int n) { return GetClassNameW(h, s, n); }
+inline UINT RegisterWindowMessage(LPCWSTR s) { return RegisterWindowMessageW(s); }
+inline HWND CreateWindowEx(DWORD ex, LPCWSTR c, LPCWSTR t, DWORD s, int x, int y, int w, int h, HWND p, HMENU m,
+                           HINSTANCE i, LPVOID l)
+{
+    return CreateWindowExW(ex, c, t, s, x, y, w, h, p, m, i, l);
+}
+inline HWND CreateWindow(LPCWSTR c, LPCWSTR t, DWORD s, int x, int y, int w, int h, HWND p, HMENU m,
+                         HINSTANCE i, LPVOID l)
+{
+    return CreateWindowExW(0, c, t, s, x, y, w, h, p, m, i, l);
+}
+inline BOOL SetWindowText(HWND h, LPCWSTR s) { return SetWindowTextW(h, s); }
+inline int GetWindowText(HWND h, LPWSTR s, int n) { return GetWindowTextW(h, s, n); }
+inline int GetWindowTextLength(HWND h) { return GetWindowTextLengthW(h); }
+inline LONG_PTR GetWindowLong(HWND h, int i) { return GetWindowLongPtrW(h, i); }
+inline LONG_PTR SetWindowLong(HWND h, int i, LONG_PTR v) { return SetWindowLongPtrW(h, i, v); }
+inline LONG_PTR GetWindowLongPtr(HWND h, int i) { return GetWindowLongPtrW(h, i); }
+inline LONG_PTR SetWindowLongPtr(HWND h, int i, LONG_PTR v) { return SetWindowLongPtrW(h, i, v); }
+inline ULONG_PTR GetClassLong(HWND h, int i) { return GetClassLongPtrW(h, i); }
+inline ULONG_PTR GetClassLongPtr(HWND h, int i) { return GetClassLongPtrW(h, i); }
+inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcW(p, h, m, w, l); }
+inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageW(h, m, w, l); }
+inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) { return PostThreadMessageW(t, m, w, l); }
+inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageW(h, m, w, l); }
+inline LRESULT SendMessageTimeout(HWND h, UINT m, WPARAM w, LPARAM l, UINT f, UINT t, PDWORD_PTR r)
+{
+    return SendMessageTimeoutW(h, m, w, l, f, t, r);
+}
+inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendNotifyMessageW(h, m, w, l); }
+inline BOOL PeekMessage(LPMSG m, HWND h, UINT a, UINT b, UINT r) { return PeekMessageW(m, h, a, b, r); }
+inline BOOL GetMessage(LPMSG m, HWND h, UINT a, UINT b) { return GetMessageW(m, h, a, b); }
+inline LRESULT DispatchMessage(const MSG* m) { return DispatchMessageW(m); }
+inline BOOL IsDialogMessage(HWND h, LPMSG m) { return IsDialogMessageW(h, m); }
+inline HWND FindWindow(LPCWSTR c, LPCWSTR t) { return FindWindowW(c, t); }
