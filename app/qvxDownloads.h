@@ -1,0 +1,209 @@
+// The download manager, g_Downloads: the ordered list of downloads, the one engine
+// session, the worker thread that drives the downloads, the delete thread that
+// removes them, and the downloads list file.
+//
+// Threads: the user-interface thread calls the commands, getters and apply
+// operations; the worker thread (StartWorker) runs the queue step, copies the
+// session status and turns engine alerts into events; the delete thread
+// (StartDeleteWorker) takes removed downloads out of the engine and deletes their
+// files. m_Lock guards m_Downloads, m_DeleteQueue, the handle map and m_Status; the
+// worker holds it across the sleeps of its queue step, so a command may wait a few
+// seconds. Lock order: m_Lock, then a download's m_Lock, then the engine's own lock
+// and the log lock.
+//
+// The engine (session, handle map, alerts) lives behind qvxEngineSession
+// (app/qvxEngineSession.h, included only by the manager's own files), so screens
+// that include this header do not pay for the engine's headers.
+//
+// End of the program: RequestStop (frame close, view destruction) asks the worker
+// to leave; Shutdown waits for the worker's final saving (DHT state, resume data,
+// the list file) and for a running delete worker. Call Shutdown before the settings
+// object and the logger go; the destructor calls it as well, logs "Shutdown" and
+// destroys the session.
+#pragma once
+
+#include <afx.h>
+#include <afxstr.h>
+#include <windows.h>
+
+#include <libtorrent/fwd.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/qvDownload.h"
+#include "framework/vqvObject.h"
+
+// The engine side of the manager: the session, the map from info-hash text to
+// torrent handle, test knobs (app/qvxEngineSession.h).
+struct qvxEngineSession;
+// One engine alert of interest, classified (app/qvxEngineSession.h).
+struct AlertEvent;
+
+// Kinds of AlertEvent::m_nType; they never leave memory.
+enum {
+    ALERT_EVENT_FILE_ERROR = 1,
+    ALERT_EVENT_TRACKER_ANNOUNCE = 2,
+    ALERT_EVENT_TRACKER = 3,
+    ALERT_EVENT_URL_SEED = 6,
+    ALERT_EVENT_FINISHED = 10,
+    ALERT_EVENT_RESUME_SAVED = 11,
+    ALERT_EVENT_RESUME_FAILED = 12,
+    ALERT_EVENT_STORAGE_MOVED = 14,
+    ALERT_EVENT_TORRENT_DELETED = 15,
+};
+
+typedef std::vector<vqvObjectSPtr<qvDownload>> qvDownloadList;
+
+// The session-wide figures the worker copies from the engine on every pass.
+struct qvxSessionStatus {
+    INT64 total_download = 0;  // bytes received, protocol included
+    INT64 total_upload = 0;
+    BOOL has_incoming_connections = FALSE;
+    float upload_rate = 0;  // bytes/s
+    float download_rate = 0;
+    int dht_nodes = 0;
+};
+
+// How the manager reaches the main view. The view does not exist before the
+// shell runs and goes before the manager at the end, so it registers itself with
+// SetViewHook when created and unregisters (SetViewHook(nullptr)) when destroyed;
+// once that call returns no thread of the manager calls it any more.
+class qvxViewHook {
+public:
+    virtual ~qvxViewHook() = default;
+    // InvalidateRect of the view's whole window, with erasing. Any thread.
+    virtual void Invalidate() = 0;
+    // The wait cursor while the delete worker runs (called on the delete thread).
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+};
+
+class qvxDownloads {
+public:
+    // Builds the peer-id fingerprint and creates the engine session with nothing
+    // started and nothing listening.
+    qvxDownloads();
+    // Logs "Shutdown", stops and waits as Shutdown does, destroys the session.
+    virtual ~qvxDownloads();
+
+    qvxDownloads(const qvxDownloads&) = delete;
+    qvxDownloads& operator=(const qvxDownloads&) = delete;
+
+    // ---- members, in declaration order (the handle map and the session live in
+    // m_pEngine) ----
+    std::atomic<int> m_bSessionStarted;  // the worker's first pass started the engine
+    DWORD m_nNextId;                     // next download id
+    std::recursive_mutex m_Lock;
+    qvDownloadList m_Downloads;    // queue order; its count is read by the torrent list
+    qvDownloadList m_DeleteQueue;  // handed to the delete worker
+    std::atomic<int> m_bDeleting;  // the delete worker is working
+    std::atomic<int> m_bWorkerRunning;
+    std::atomic<int> m_bDeleteWorkerStarted;
+    std::unique_ptr<qvxEngineSession> m_pEngine;
+    qvxSessionStatus m_Status;      // the worker's last copy; zero before the first
+    std::atomic<int> m_bShutdown;  // no more downloads are accepted
+
+    // ---- the end of the program ----
+    // Sets m_bShutdown and clears the worker's run flag, once. No lock.
+    void RequestStop();
+    // RequestStop, then waits until the worker has finished its final saving and
+    // a running delete worker has finished. Idempotent; never call it from the
+    // worker or the delete thread.
+    void Shutdown();
+
+    // ---- the main view ----
+    void SetViewHook(qvxViewHook* pHook);
+
+    // ---- engine session set-up and settings push (each reads g_Options now) ----
+    void StartSession();
+    void ApplySessionSettings();
+    void ApplyEncryptionSettings();
+    void ApplyMaxConnections();
+    void SetDownloadRateLimit(int bytesPerSecond);  // -1 none
+    void SetUploadRateLimit(int bytesPerSecond);    // -1 none
+    void SetMaxUploads(int count);                  // -1 none
+    void SetMaxHalfOpen(int count);                 // -1 none
+    void ApplyPortMappingSettings();
+    void ApplyProxySettings();
+    void ApplyListenSettings();
+    void ApplyDhtSetting();
+    void StartDht();
+    void StopDht();
+    void SaveDhtState();
+
+    // ---- worker thread and queue step ----
+    BOOL StartWorker();
+    static DWORD WINAPI WorkerThreadProc(LPVOID pManager);
+    void WorkerLoop();
+    // One queue step; TRUE when it ended early (a download is being checked, or one
+    // was just handed to the engine).
+    BOOL ProcessQueue();
+    void StartDownload(vqvObjectSPtr<qvDownload> download);
+    // Adds a .torrent to the engine, paused and auto-managed. Throws when the file
+    // cannot be read or the engine refuses it. priorities may be null.
+    lt::torrent_handle AddToSession(const CString& savePath, const CString& torrentPath,
+                                    const std::vector<int>* priorities, DWORD storageMode,
+                                    const std::vector<char>& resumeData, BOOL sequential,
+                                    int uploadLimit, int downloadLimit);
+    void SaveAllResumeData();
+    void StoreResumeData(const lt::torrent_handle& handle, const std::vector<char>& data);
+    // 20 bytes as 40 lowercase hexadecimal digits.
+    static CString InfoHashToHex(const BYTE* infoHash);
+
+    // ---- engine alerts ----
+    void HandleAlert(lt::alert* pAlert);
+    void AddDownloadEvent(const lt::torrent_handle& handle, const AlertEvent& event);
+
+    // ---- commands (user-interface thread) ----
+    // The new download's id; 0 (and nothing changes) when stopping or already listed.
+    DWORD AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront);
+    BOOL HasInfoHash(vqvObjectSPtr<qvDownload> download);
+    void StopDownloads(const qvDownloadList& downloads);
+    void PauseDownloads(const qvDownloadList& downloads);
+    void ResumeDownloads(const qvDownloadList& downloads);
+    void RemoveFromSession(const lt::torrent_handle& handle);
+    void DeleteDownloads(const qvDownloadList& downloads);
+    BOOL StartDeleteWorker();
+    static DWORD WINAPI DeleteThreadProc(LPVOID pManager);
+    void DeleteWorker();
+    void ApplyOrder(const qvDownloadList& oldOrder, const qvDownloadList& newOrder, BOOL bSearchFromCurrent);
+    void MoveDownloads(const qvDownloadList& downloads, vqvObjectSPtr<qvDownload> anchor, BOOL bBefore);
+    int IndexOf(vqvObjectSPtr<qvDownload> download, int nStart);
+    int IndexOfHandle(const lt::torrent_handle& handle);
+    // An empty reference when the index is not below the count.
+    vqvObjectSPtr<qvDownload> GetDownload(int index);
+
+    // ---- session figures from m_Status ----
+    INT64 GetTotalDownload();
+    INT64 GetTotalUpload();
+    BOOL HasIncomingConnections();
+    float GetUploadRate();
+    float GetDownloadRate();
+    int GetDhtNodes();
+
+    // ---- downloads list file (qvxDownloads_List.cpp) ----
+    BOOL SaveList();
+    // which: 0 the list file, 1 its backup.
+    BOOL LoadList(int which);
+    BOOL Serialize(CArchive& ar, int version);
+    void DeleteUnusedTorrentFiles();
+    BOOL IsTorrentFileUsed(LPCWSTR pszFileName);
+
+private:
+    // Asks the view to repaint when it exists.
+    void InvalidateView();
+    void BeginViewWaitCursor();
+    void EndViewWaitCursor();
+
+    std::mutex m_ViewLock;  // held while the view hook is called or replaced
+    qvxViewHook* m_pViewHook;
+
+    std::mutex m_ThreadLock;  // guards the two thread handles
+    HANDLE m_hWorkerThread;
+    HANDLE m_hDeleteThread;
+};
+
+extern qvxDownloads g_Downloads;
