@@ -191,7 +191,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
     uint32_t pattern = 0;
     if (RopUsesPattern(rop3) && !PatternOf(*dc, pattern))
         return TRUE;
-    RECT r = dc->SurfRect(RECT{x, y, LONG(int64_t(x) + w), LONG(int64_t(y) + h)});
+    RECT r = Normalized(dc->SurfX(x), dc->SurfY(y), dc->SurfX(int64_t(x) + w), dc->SurfY(int64_t(y) + h));
     Pixels px = dc->BeginPixels();
     RopFill(px, dc->Clip(), r, rop3, pattern);
     dc->EndPixels();

@@ -109,7 +109,6 @@ LOGFONTW StockFont(int index)
     case OEM_FIXED_FONT:
     case ANSI_FIXED_FONT:
     case SYSTEM_FIXED_FONT: lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN; break;
-    case SYSTEM_FONT: lf.lfWeight = FW_BOLD; [[fallthrough]];
     default: lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS; break;
     }
     return lf;

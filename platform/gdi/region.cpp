@@ -1,6 +1,7 @@
 #include "gdi/detail/region.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace pl::gdi {
@@ -208,11 +209,19 @@ int Region::Type() const
 
 void Region::Offset(int dx, int dy)
 {
+    // Coordinates stop at the ends of their range rather than wrap around.
+    auto add = [](LONG v, int d) { return LONG(std::clamp<int64_t>(int64_t(v) + d, kMinCoord, kMaxCoord)); };
     for (RECT& r : m_rects) {
-        r.left += dx;
-        r.right += dx;
-        r.top += dy;
-        r.bottom += dy;
+        r.left = add(r.left, dx);
+        r.right = add(r.right, dx);
+        r.top = add(r.top, dy);
+        r.bottom = add(r.bottom, dy);
+    }
+    if (dx || dy) {
+        // Clamping may have flattened rectangles; keep the list canonical.
+        bool flattened = std::any_of(m_rects.begin(), m_rects.end(), [](const RECT& r) { return RectEmpty(r); });
+        if (flattened)
+            *this = FromRects(m_rects.data(), m_rects.size());
     }
     SetBox();
 }

@@ -8,7 +8,6 @@
 #include "gdi/detail/text.h"
 #include "gdi/detail/screen.h"
 
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -18,6 +17,23 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QVX_GDI_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVX_GDI_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QVX_GDI_LEAK_CHECKER
+// fontconfig keeps fonts and patterns for the whole process in memory the
+// leak checker cannot follow (pointers stored as offsets), partly from Pango's
+// own threads; none of it is ours. Any program that draws text links this.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
 
 namespace pl::gdi {
 
@@ -68,13 +84,10 @@ std::string Lower(std::string s)
     return s;
 }
 
-void Teardown();
-
 class Engine {
 public:
     Engine()
     {
-        std::atexit(Teardown);
         m_map = pango_cairo_font_map_new();
         gray = MakeContext(m_map, CAIRO_ANTIALIAS_GRAY, CAIRO_HINT_STYLE_SLIGHT);
         mono = MakeContext(m_map, CAIRO_ANTIALIAS_NONE, CAIRO_HINT_STYLE_FULL);
@@ -95,9 +108,9 @@ public:
 
     PangoContext* gray;
     PangoContext* mono;
-    PangoFontMap* m_map;
 
 private:
+    PangoFontMap* m_map;
     std::unordered_map<std::string, std::string> m_families;
 };
 
@@ -108,32 +121,6 @@ Engine& engine()
 }
 
 std::atomic<uint64_t> g_serial{1};
-
-class LayoutCache;
-LayoutCache& cache();
-void ClearCache();
-
-bool g_down = false;  // after Teardown text calls measure nothing and draw nothing
-
-// At exit: hand Pango's and fontconfig's memory back, so leak checkers see
-// only our own leaks. Code running later (static destructors) still works.
-void Teardown()
-{
-    std::lock_guard guard(g_lock);
-    ClearCache();
-    Engine& e = engine();
-    g_object_unref(e.gray);
-    g_object_unref(e.mono);
-    g_object_unref(e.m_map);
-    FcFini();
-    g_down = true;
-}
-
-const TEXTMETRICW& NoMetrics()
-{
-    static const TEXTMETRICW tm{};
-    return tm;
-}
 
 // Wide text to UTF-8 for Pango, one code point per character so indexes map
 // back; offsets[i] is where character i starts, offsets[n] the end. Control
@@ -366,6 +353,7 @@ public:
         return m_map.emplace(std::move(key), std::move(e)).first->second;
     }
 
+private:
     void Clear()
     {
         for (auto& [k, e] : m_map)
@@ -373,7 +361,6 @@ public:
         m_map.clear();
     }
 
-private:
     std::unordered_map<std::wstring, Entry> m_map;
 };
 
@@ -383,7 +370,6 @@ LayoutCache& cache()
     return *c;
 }
 
-void ClearCache() { cache().Clear(); }
 
 void Show(DC& dc, const FontImpl& f, PangoLayout* l, int sx, int sy, const ClipList& clip, COLORREF color)
 {
@@ -408,26 +394,18 @@ void Show(DC& dc, const FontImpl& f, PangoLayout* l, int sx, int sy, const ClipL
 const TEXTMETRICW& Metrics(Font& font)
 {
     std::lock_guard guard(g_lock);
-    if (g_down)
-        return NoMetrics();
     return Realize(font).tm;
 }
 
 int Width(Font& font, std::wstring_view text)
 {
     std::lock_guard guard(g_lock);
-    if (g_down)
-        return 0;
     return cache().Get(Realize(font), text).width;
 }
 
 void Advances(Font& font, std::wstring_view text, std::vector<int>& out)
 {
     std::lock_guard guard(g_lock);
-    if (g_down) {
-        out.assign(text.size(), 0);
-        return;
-    }
     const auto& e = cache().Get(Realize(font), text);
     out.resize(text.size());
     int prev = 0;
@@ -447,8 +425,6 @@ void Draw(DC& dc, Font& font, int sx, int sy, std::wstring_view text, const Clip
           const Ranges* underline)
 {
     std::lock_guard guard(g_lock);
-    if (g_down)
-        return;
     FontImpl& f = Realize(font);
     if (underline && !underline->empty()) {
         std::vector<int> offsets;

@@ -2,6 +2,7 @@
 // the small queries.
 #include "canvas.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +170,8 @@ TEST(GdiRegion, RectangleCornersInAnyOrderAndQueries)
     HRGN same = CreateRectRgnIndirect(&in);
     EXPECT_TRUE(SetRectRgn(r, 0, 0, 4, 4));
     EXPECT_TRUE(EqualRgn(r, same));
+    // Moving past the end of the coordinate range flattens, never wraps around.
+    EXPECT_EQ(OffsetRgn(r, 0x7FFFFFFF, 0), NULLREGION);
     DeleteObject(r);
     DeleteObject(same);
 }
