@@ -557,3 +557,83 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, ULARGE_INTEGER* lpFreeBytesAva
         lpTotalNumberOfFreeBytes->QuadPart = static_cast<ULONGLONG>(vfs.f_bfree) * unit;
     return TRUE;
 }
+
+namespace {
+
+// Flushes a host file or folder to stable storage; errno set on failure.
+bool syncHostPath(const std::string& host, bool folder)
+{
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW));
+    if (fd < 0)
+        return false;
+    int rc = ::fsync(fd);
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return rc == 0;
+}
+
+}  // namespace
+
+BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags)
+{
+    if (!lpExistingFileName || !lpNewFileName ||
+        (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)))
+        return fail(ERROR_INVALID_PARAMETER);
+    Resolved src = Resolve(lpExistingFileName);
+    Resolved dst = Resolve(lpNewFileName);
+
+    // Only a file replaces another name; everything else (no target, a change of
+    // case, a folder, a bad path) is MoveFileW's business and its answer.
+    bool replace = false;
+    if ((dwFlags & MOVEFILE_REPLACE_EXISTING) && !src.error && src.exists && !src.IsFixed() && !dst.error &&
+        dst.exists && !dst.IsFixed() && dst.host != src.host) {
+        struct stat sst;
+        replace = ::lstat(src.host.c_str(), &sst) == 0 && !S_ISDIR(sst.st_mode);
+    }
+    if (!replace) {
+        if (!MoveFileW(lpExistingFileName, lpNewFileName))
+            return FALSE;
+    } else {
+        if (src.readOnly || dst.readOnly || dst.parentVirtual)
+            return fail(ERROR_ACCESS_DENIED);
+        struct stat dstat;
+        if (::stat(dst.host.c_str(), &dstat) != 0)
+            return fail(ErrorFromErrno(errno));
+        if (S_ISDIR(dstat.st_mode) || HostIsReadOnly(dst.host))
+            return fail(ERROR_ACCESS_DENIED);
+        if (!ShareTable::MayDelete(src.host) || !ShareTable::MayDelete(dst.host))
+            return fail(ERROR_SHARING_VIOLATION);
+        const bool across = g_simulateCrossDevice.load();
+        if (across || ::rename(src.host.c_str(), dst.host.c_str()) != 0) {
+            if (!across && errno != EXDEV)
+                return fail(ErrorFromErrno(errno));
+            // Between file systems: a whole copy beside the target replaces it in
+            // one rename, then the source goes.
+            std::string tmp = tempName(parentOf(dst.host), "move");
+            if (!copyTree(src.host, tmp))
+                return fail(ErrorFromErrno(errno));
+            if (::rename(tmp.c_str(), dst.host.c_str()) != 0) {
+                int e = errno;
+                removeTree(tmp);
+                return fail(ErrorFromErrno(e));
+            }
+            removeTree(src.host);
+        }
+    }
+
+    if (dwFlags & MOVEFILE_WRITE_THROUGH) {
+        // The file's own bytes (a copy between file systems wrote new ones), then
+        // the folder entries that the move changed.
+        Resolved now = Resolve(lpNewFileName);
+        struct stat st;
+        if (!now.error && now.exists && ::lstat(now.host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            !syncHostPath(now.host, false))
+            return fail(ErrorFromErrno(errno));
+        const std::string to = parentOf(now.error ? dst.host : now.host);
+        const std::string from = parentOf(src.host);
+        if (!syncHostPath(to, true) || (from != to && !syncHostPath(from, true)))
+            return fail(ErrorFromErrno(errno));
+    }
+    return TRUE;
+}

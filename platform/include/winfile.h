@@ -132,6 +132,17 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
 // Moves or renames a file or a folder, across storage cards too. Never replaces an
 // existing target (ERROR_ALREADY_EXISTS); a change of letter case only is allowed.
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
+// MoveFileExW flags.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u  // accepted; moves between storage cards always copy
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+// MoveFileW with options. MOVEFILE_REPLACE_EXISTING lets a file replace an
+// existing file (not a folder, nor a read-only file) in one step: whoever opens the
+// target name meanwhile finds the old file or the new one, never none. With
+// MOVEFILE_WRITE_THROUGH the call returns once the move is on stable storage (the
+// folders involved are flushed); FALSE with the last error when that flush fails,
+// even though the move itself took place. Other flags: ERROR_INVALID_PARAMETER.
+BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 BOOL DeleteFileW(LPCWSTR lpFileName);  // a read-only file is not deleted (ERROR_ACCESS_DENIED)
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectoryW(LPCWSTR lpPathName);  // only an empty folder (ERROR_DIR_NOT_EMPTY)
@@ -161,6 +172,7 @@ inline BOOL GetFileAttributesEx(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVO
 inline BOOL SetFileAttributes(LPCWSTR name, DWORD attributes) { return SetFileAttributesW(name, attributes); }
 inline BOOL CopyFile(LPCWSTR from, LPCWSTR to, BOOL failIfExists) { return CopyFileW(from, to, failIfExists); }
 inline BOOL MoveFile(LPCWSTR from, LPCWSTR to) { return MoveFileW(from, to); }
+inline BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) { return MoveFileExW(from, to, flags); }
 inline BOOL DeleteFile(LPCWSTR name) { return DeleteFileW(name); }
 inline BOOL CreateDirectory(LPCWSTR name, LPSECURITY_ATTRIBUTES sa) { return CreateDirectoryW(name, sa); }
 inline BOOL RemoveDirectory(LPCWSTR name) { return RemoveDirectoryW(name); }
