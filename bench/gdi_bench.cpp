@@ -93,7 +93,7 @@ void FrameRegion(HDC dc, HRGN rgn, HBRUSH brush)
 void BM_FullRepaint(benchmark::State& state)
 {
     cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    HDC screenDc = pl::gdi::CreateSurfaceDC(screen, POINT{0, 0}, static_cast<const pl::gdi::Region*>(nullptr));
+    HDC screenDc = pl::gdi::CreateSurfaceDC(screen, POINT{0, 0});
     HDC mem = CreateCompatibleDC(screenDc);
     HBITMAP bmp = CreateCompatibleBitmap(screenDc, kWidth, kHeight);
     HGDIOBJ oldBmp = SelectObject(mem, bmp);

@@ -139,16 +139,6 @@ HDC CreateSurfaceDC(cairo_surface_t* surface, POINT origin, const Region* visibl
     return static_cast<HDC>(AddObject(dc));
 }
 
-HDC CreateSurfaceDC(cairo_surface_t* surface, POINT origin, HRGN visible, int dpiX, int dpiY)
-{
-    if (!visible)
-        return CreateSurfaceDC(surface, origin, static_cast<const Region*>(nullptr), dpiX, dpiY);
-    Region r;
-    if (!RegionOf(visible, r))
-        return nullptr;
-    return CreateSurfaceDC(surface, origin, &r, dpiX, dpiY);
-}
-
 BOOL SetSurfaceDCArea(HDC hdc, POINT origin, const Region* visible)
 {
     auto dc = LookupDC(hdc);

@@ -35,8 +35,6 @@ namespace pl::gdi {
 // Null (ERROR_INVALID_PARAMETER) when the surface is not a 32-bit image surface.
 HDC CreateSurfaceDC(cairo_surface_t* surface, POINT origin, const Region* visible = nullptr, int dpiX = 0,
                     int dpiY = 0);
-// The same with the visible area given as a region handle (NULL: all).
-HDC CreateSurfaceDC(cairo_surface_t* surface, POINT origin, HRGN visible, int dpiX = 0, int dpiY = 0);
 // Moves a surface DC's origin and replaces its visible area, keeping the rest
 // of its state (for a window DC that outlives a move).
 BOOL SetSurfaceDCArea(HDC hdc, POINT origin, const Region* visible);
@@ -47,8 +45,8 @@ BOOL SetSurfaceDCArea(HDC hdc, POINT origin, const Region* visible);
 cairo_surface_t* BitmapSurface(HBITMAP hbm);
 cairo_surface_t* DCSurface(HDC hdc);
 
-// A copy of a region object's rectangles (for update-region bookkeeping);
-// false for a stale handle.
+// A copy of a region object's rectangles (an update region kept as an HRGN
+// becomes a visible area this way); false for a stale handle.
 bool RegionOf(HRGN hrgn, Region& out);
 // A new region object holding the region.
 HRGN NewRegionHandle(const Region& rgn);

@@ -196,7 +196,7 @@ TEST(GdiSurfaceDc, OriginAndVisibleAreaOnAWindowSurface)
     DeleteObject(red);
 
     cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, 10, 10);
-    EXPECT_EQ(pl::gdi::CreateSurfaceDC(a8, POINT{0, 0}, static_cast<const pl::gdi::Region*>(nullptr)), nullptr);
+    EXPECT_EQ(pl::gdi::CreateSurfaceDC(a8, POINT{0, 0}), nullptr);
     cairo_surface_destroy(a8);
     cairo_surface_destroy(screen);
 }
