@@ -104,7 +104,7 @@ public:
     std::unique_ptr<qvEngineTorrent> m_pEngine;
     std::recursive_mutex m_Lock;
 
-    static const DWORD NO_FAILURE = 0xFFFFFFFFu;
+    static constexpr DWORD NO_FAILURE = 0xFFFFFFFFu;
 
     // ---- life ----
     // Keeps a valid handle and sets m_bInSession; an invalid one changes nothing.
@@ -196,4 +196,5 @@ public:
 
 private:
     BOOL IsHandleValid();
+    void FollowEngineSavePath();
 };

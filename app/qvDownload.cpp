@@ -1,0 +1,470 @@
+// The download record: construction, the handle it keeps while in the engine, the
+// accessors over the cached engine status, the state predicates and the display
+// texts.
+//
+// Every accessor takes m_Lock while it reads the cache: Refresh replaces the whole
+// status (texts, the piece bitfield, 64-bit counters) on the worker thread while
+// the user-interface thread reads it. Engine calls made here are guarded: a torrent
+// may leave the engine between the validity check and the call, and the engine
+// then throws; the accessor falls back to its not-in-the-engine answer.
+#include "app/qvDownload.h"
+
+#include <afxdisp.h>
+
+#include "app/qvEngineTorrent.h"
+#include "app/qvxOptions.h"
+#include "framework/qvUtils.h"
+#include "qvxdevice.h"
+
+#include <exception>
+#include <filesystem>
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+int EngineStateCode(lt::torrent_status::state_t state)
+{
+    switch (state) {
+    case lt::torrent_status::checking_files:
+    case lt::torrent_status::checking_resume_data:
+        return DOWNLOAD_STATE_CHECKING_FILES;
+    case lt::torrent_status::downloading_metadata:
+        return DOWNLOAD_STATE_DOWNLOADING_METADATA;
+    case lt::torrent_status::downloading:
+        return DOWNLOAD_STATE_DOWNLOADING;
+    case lt::torrent_status::finished:
+        return DOWNLOAD_STATE_FINISHED;
+    case lt::torrent_status::seeding:
+        return DOWNLOAD_STATE_SEEDING;
+    default:
+        break;
+    }
+    // The codes the engine keeps for compatibility: 0 queued for checking, 6 allocating.
+    int code = static_cast<int>(state);
+    return code == DOWNLOAD_STATE_ALLOCATING ? DOWNLOAD_STATE_ALLOCATING : DOWNLOAD_STATE_QUEUED_FOR_CHECKING;
+}
+
+std::string EnginePathFromDevicePath(const CString& devicePath)
+{
+    CString path = devicePath;
+    path.Replace(L'/', L'\\');
+    return DeviceToHostPath(path);
+}
+
+qvDownload::qvDownload()
+    : m_bSequential(FALSE),
+      m_bInSession(FALSE),
+      m_bCompleted(FALSE),
+      m_bSelected(FALSE),
+      m_bMarkedForDelete(FALSE),
+      m_bPaused(FALSE),
+      m_bStopped(FALSE),
+      m_dwStorageMode(g_Options.dwAT),
+      m_nTotalSize(0),
+      m_nTotalDone(0),
+      m_nTotalDownloaded(0),
+      m_nTotalUploaded(0),
+      m_nUploadLimit(-1),
+      m_nDownloadLimit(-1),
+      m_nNumPieces(0),
+      m_nPiecesHave(0),
+      m_nPieceLength(0),
+      m_CreationDate{},
+      m_bHold(FALSE),
+      m_nId(0),
+      m_AddedTime{0, 0},
+      m_pEngine(std::make_unique<qvEngineTorrent>())
+{
+}
+
+qvDownload::~qvDownload() = default;
+
+// ---------------------------------------------------------------------------------
+// The handle
+
+void qvDownload::AttachHandle(const lt::torrent_handle& handle)
+{
+    if (!handle.is_valid())
+        return;
+    Guard lock(m_Lock);
+    m_pEngine->m_Handle = handle;
+    m_bInSession = TRUE;
+}
+
+void qvDownload::DetachHandle()
+{
+    Guard lock(m_Lock);
+    m_pEngine->m_Handle = lt::torrent_handle();
+    m_bInSession = FALSE;
+}
+
+lt::torrent_handle qvDownload::GetHandle()
+{
+    Guard lock(m_Lock);
+    return m_pEngine->m_Handle;
+}
+
+BOOL qvDownload::IsHandleValid()
+{
+    Guard lock(m_Lock);
+    return m_pEngine->m_Handle.is_valid();
+}
+
+void qvDownload::Refresh()
+{
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return;
+    lt::torrent_status status;
+    try {
+        // The engine answers from its own thread: never hold our lock while it does.
+        status = handle.status();
+    } catch (const std::exception&) {
+        return;
+    }
+    {
+        Guard lock(m_Lock);
+        m_pEngine->m_Status = std::move(status);
+        m_nPiecesHave = m_pEngine->m_Status.num_pieces;
+        FollowEngineSavePath();
+    }
+    UpdateFileProgress();
+    UpdatePieceMap();
+}
+
+// A move of the data that the engine could not make (a file in the way, no room)
+// leaves the data where it was, while MoveStorage already named the new folder:
+// the record follows the folder the engine actually uses.
+void qvDownload::FollowEngineSavePath()
+{
+    const std::string& engine = m_pEngine->m_Status.save_path;
+    if (engine.empty())
+        return;
+    auto normal = [](const std::string& path) {
+        std::string text = std::filesystem::path(path).lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
+        return text;
+    };
+    if (normal(engine) == normal(EnginePathFromDevicePath(m_strSavePath)))
+        return;
+    std::wstring device = HostToDevicePath(engine);
+    if (device.empty())
+        return;
+    CString folder(device.c_str());
+    if (folder.Right(1) != L"\\")
+        folder += L"\\";
+    m_strSavePath = folder;
+}
+
+// ---------------------------------------------------------------------------------
+// Accessors
+
+int qvDownload::GetListPeers()
+{
+    Guard lock(m_Lock);
+    return IsHandleValid() ? m_pEngine->m_Status.list_peers : 0;
+}
+
+int qvDownload::GetListSeeds()
+{
+    Guard lock(m_Lock);
+    return IsHandleValid() ? m_pEngine->m_Status.list_seeds : 0;
+}
+
+int qvDownload::GetNumPeers()
+{
+    Guard lock(m_Lock);
+    return IsHandleValid() ? m_pEngine->m_Status.num_peers : 0;
+}
+
+int qvDownload::GetNumSeeds()
+{
+    Guard lock(m_Lock);
+    return IsHandleValid() ? m_pEngine->m_Status.num_seeds : 0;
+}
+
+int qvDownload::GetPiecesHave()
+{
+    Guard lock(m_Lock);
+    return IsHandleValid() ? m_pEngine->m_Status.num_pieces : 0;
+}
+
+int qvDownload::GetLastPiecesHave()
+{
+    Guard lock(m_Lock);
+    if (IsHandleValid())
+        m_nPiecesHave = m_pEngine->m_Status.num_pieces;
+    return m_nPiecesHave;
+}
+
+INT64 qvDownload::GetTotalSize()
+{
+    return m_nTotalSize;
+}
+
+INT64 qvDownload::GetTotalDone()
+{
+    Guard lock(m_Lock);
+    if (IsHandleValid())
+        m_nTotalDone = m_pEngine->m_Status.total_done;
+    return m_nTotalDone;
+}
+
+INT64 qvDownload::GetTotalDownloaded()
+{
+    Guard lock(m_Lock);
+    if (IsHandleValid())
+        m_nTotalDownloaded = m_pEngine->m_Status.total_payload_download;
+    return m_nTotalDownloaded;
+}
+
+INT64 qvDownload::GetTotalUploaded()
+{
+    Guard lock(m_Lock);
+    if (IsHandleValid())
+        m_nTotalUploaded = m_pEngine->m_Status.total_payload_upload;
+    return m_nTotalUploaded;
+}
+
+float qvDownload::GetProgress()
+{
+    Guard lock(m_Lock);
+    if (IsHandleValid())
+        return m_pEngine->m_Status.progress;
+    if (m_nTotalSize == 0)
+        return 0.0f;
+    return static_cast<float>(m_nTotalDone) / static_cast<float>(m_nTotalSize);
+}
+
+float qvDownload::GetDownloadRate()
+{
+    Guard lock(m_Lock);
+    return static_cast<float>(m_pEngine->m_Status.download_payload_rate);
+}
+
+float qvDownload::GetUploadRate()
+{
+    Guard lock(m_Lock);
+    return static_cast<float>(m_pEngine->m_Status.upload_payload_rate);
+}
+
+int qvDownload::GetActiveTime()
+{
+    Guard lock(m_Lock);
+    return static_cast<int>(m_pEngine->m_Status.active_duration.count());
+}
+
+void qvDownload::ApplyDownloadLimit()
+{
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return;
+    try {
+        // The engine reads 0 as unlimited; our "none" is -1.
+        handle.set_download_limit(m_nDownloadLimit < 0 ? 0 : m_nDownloadLimit);
+    } catch (const std::exception&) {
+    }
+}
+
+void qvDownload::ApplyUploadLimit()
+{
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return;
+    try {
+        handle.set_upload_limit(m_nUploadLimit < 0 ? 0 : m_nUploadLimit);
+    } catch (const std::exception&) {
+    }
+}
+
+int qvDownload::GetQueuePosition()
+{
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return 0;
+    try {
+        return static_cast<int>(handle.queue_position());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void qvDownload::MoveQueuePosition(int how)
+{
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return;
+    try {
+        switch (how) {
+        case 0:
+            handle.queue_position_up();
+            break;
+        case 1:
+            handle.queue_position_top();
+            break;
+        case 2:
+            handle.queue_position_down();
+            break;
+        case 3:
+            handle.queue_position_bottom();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+int qvDownload::GetState()
+{
+    Guard lock(m_Lock);
+    return IsHandleValid() ? EngineStateCode(m_pEngine->m_Status.state) : 0;
+}
+
+int qvDownload::GetFileCount()
+{
+    Guard lock(m_Lock);
+    if (IsHandleValid()) {
+        try {
+            std::shared_ptr<const lt::torrent_info> info = m_pEngine->m_Handle.torrent_file();
+            // Without metadata yet the engine knows no files; our entries stand.
+            if (info)
+                return info->num_files();
+        } catch (const std::exception&) {
+        }
+    }
+    return static_cast<int>(m_Files.size());
+}
+
+CString qvDownload::GetFilePath(int index)
+{
+    Guard lock(m_Lock);
+    if (index < 0 || index >= static_cast<int>(m_Files.size()))
+        return CString();
+    return m_Files[index].m_strPath;
+}
+
+CString qvDownload::GetCurrentTracker()
+{
+    Guard lock(m_Lock);
+    if (IsHandleValid())
+        m_strCurrentTracker = CString(m_pEngine->m_Status.current_tracker.c_str());
+    return m_strCurrentTracker;
+}
+
+CString qvDownload::GetNextAnnounceText()
+{
+    Guard lock(m_Lock);
+    if (!IsHandleValid())
+        return CString();
+    INT64 t = std::chrono::duration_cast<std::chrono::microseconds>(m_pEngine->m_Status.next_announce).count();
+    int hours = static_cast<int>(t / 3600000000LL);
+    int minutes = static_cast<int>((t / 60000000LL) % 60);
+    int seconds = static_cast<int>((t / 1000000LL) % 60);
+    CString text;
+    text.Format(L"%02d:%02d:%02d", hours, minutes, seconds);
+    return text;
+}
+
+CString qvDownload::GetCreationDateText()
+{
+    COleDateTime utc(m_CreationDate);
+    // A record without a creation date (all zero) has no date to show.
+    if (utc.GetStatus() != COleDateTime::valid)
+        return CString();
+    SYSTEMTIME st;
+    if (!ApplyGmtOffset(utc).GetAsSystemTime(st))
+        return CString();
+    WCHAR date[FORMAT_TIME_BUFFER] = {0};
+    WCHAR time[FORMAT_TIME_BUFFER] = {0};
+    FormatSystemTime(st, date, time, TRUE);
+    return CString(time) + L" " + date;
+}
+
+BOOL qvDownload::HasSkippedFiles()
+{
+    Guard lock(m_Lock);
+    for (const DownloadFileEntry& entry : m_Files) {
+        if (entry.m_nPriority == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CString qvDownload::GetTorrentFilePath()
+{
+    {
+        Guard lock(m_Lock);
+        if (m_strName.Right(7).CompareNoCase(L"torrent") != 0)
+            m_strName += L".torrent";
+    }
+    return GetTorrentsFolder() + m_strName;
+}
+
+BOOL qvDownload::TorrentFileExists()
+{
+    CString path = GetTorrentFilePath();
+    // A name that is a path of its own would point outside the torrents folder.
+    if (m_strName.FindOneOf(L"\\/") >= 0)
+        return FALSE;
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// ---------------------------------------------------------------------------------
+// State predicates
+
+BOOL qvDownload::IsRunnable()
+{
+    return !m_bPaused && !m_bCompleted && !m_bStopped;
+}
+
+BOOL qvDownload::IsCompleted()
+{
+    return m_bCompleted || GetState() == DOWNLOAD_STATE_FINISHED;
+}
+
+BOOL qvDownload::IsFinishedOrSeeding()
+{
+    int state = GetState();
+    return state == DOWNLOAD_STATE_FINISHED || state == DOWNLOAD_STATE_SEEDING;
+}
+
+BOOL qvDownload::IsActive()
+{
+    if (m_bStopped || m_bPaused || m_bMarkedForDelete)
+        return FALSE;
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return FALSE;
+    int state = GetState();
+    if (state == DOWNLOAD_STATE_QUEUED_FOR_CHECKING || state == DOWNLOAD_STATE_FINISHED ||
+        state == DOWNLOAD_STATE_SEEDING)
+        return FALSE;
+    try {
+        return !(handle.flags() & lt::torrent_flags::paused);
+    } catch (const std::exception&) {
+        return FALSE;
+    }
+}
+
+BOOL qvDownload::IsInactive()
+{
+    if (m_bStopped)
+        return TRUE;
+    if (m_bPaused)
+        return FALSE;
+    int state = GetState();
+    if (IsActive() || state == DOWNLOAD_STATE_FINISHED || state == DOWNLOAD_STATE_SEEDING || m_bCompleted)
+        return GetDownloadRate() == 0.0f && GetUploadRate() == 0.0f;
+    return FALSE;
+}
+
+BOOL qvDownload::IsQueued()
+{
+    if (!IsHandleValid())
+        return FALSE;
+    int position = GetQueuePosition();
+    // A torrent outside the download queue (a seed: position -1) waits for no
+    // download slot.
+    return position >= 0 && static_cast<DWORD>(position) >= static_cast<DWORD>(g_Options.dwMaxDlds);
+}

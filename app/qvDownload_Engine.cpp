@@ -1,0 +1,422 @@
+// The download's operations on its engine handle and on its files: pause and
+// resume, tracker login, file priorities, per-file progress and piece map,
+// moving and deleting the data, the stored .torrent, failing trackers, and the
+// resume data that lets the engine seed complete files at once.
+//
+// Every engine call is guarded: a torrent may leave the engine between our
+// validity check and the call, and the engine then throws.
+#include "app/qvDownload.h"
+
+#include "app/qvEngineTorrent.h"
+#include "framework/qvUtils.h"
+
+#include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/announce_entry.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/write_resume_data.hpp>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+// A failure remembered this long keeps a tracker out of the replacement list.
+const DWORD kTrackerRetryMs = 600000;
+
+CString WithTrailingBackslash(const CString& folder)
+{
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\')
+        return folder + L"\\";
+    return folder;
+}
+
+// A file path from the torrent must stay under the save folder: the engine only
+// gives relative paths without "..", but a record read from the list file is not
+// the engine's word.
+bool IsPathInsideFolder(const CString& path)
+{
+    if (path.IsEmpty() || path[0] == L'\\' || path[0] == L'/')
+        return false;
+    CString text = path;
+    text.Replace(L'/', L'\\');
+    int start = 0;
+    while (start <= text.GetLength()) {
+        int end = text.Find(L'\\', start);
+        if (end < 0)
+            end = text.GetLength();
+        if (text.Mid(start, end - start) == L"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Pause and resume
+
+void qvDownload::Pause()
+{
+    Guard lock(m_Lock);
+    lt::torrent_handle& handle = m_pEngine->m_Handle;
+    if (handle.is_valid()) {
+        try {
+            // An auto-managed torrent is taken out of the engine's queue also when
+            // the queue holds it paused right now: left auto-managed, the queue
+            // would start it behind the user's back as soon as a slot frees.
+            lt::torrent_flags_t flags = handle.flags();
+            if (flags & lt::torrent_flags::auto_managed) {
+                handle.unset_flags(lt::torrent_flags::auto_managed);
+                handle.pause();
+                handle.save_resume_data();
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    m_bPaused = TRUE;
+}
+
+void qvDownload::Resume()
+{
+    Guard lock(m_Lock);
+    lt::torrent_handle& handle = m_pEngine->m_Handle;
+    if (handle.is_valid()) {
+        try {
+            lt::torrent_flags_t flags = handle.flags();
+            // The engine's queue resumes it when a slot is free.
+            if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused))
+                handle.set_flags(lt::torrent_flags::auto_managed);
+        } catch (const std::exception&) {
+        }
+    }
+    m_bPaused = FALSE;
+    m_bStopped = FALSE;
+}
+
+// ---------------------------------------------------------------------------------
+// Tracker login
+
+void qvDownload::ApplyTrackerLogin()
+{
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return;
+    std::string user;
+    std::string password;
+    {
+        Guard lock(m_Lock);
+        user = WideToUtf8(m_strTrackerUser);
+        password = WideToUtf8(m_strTrackerPassword);
+    }
+    if (user.empty() || password.empty())
+        return;
+    try {
+        // Deprecated in the engine but still sent as HTTP Basic credentials.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        handle.set_tracker_login(user, password);
+#pragma GCC diagnostic pop
+    } catch (const std::exception&) {
+    }
+    // The copies of the password do not outlive this call in readable memory.
+    std::fill(password.begin(), password.end(), '\0');
+}
+
+// ---------------------------------------------------------------------------------
+// File priorities
+
+void qvDownload::SetFilePriorities(const int* values, int count)
+{
+    {
+        Guard lock(m_Lock);
+        for (int i = 0; values && i < count && i < static_cast<int>(m_Files.size()); ++i)
+            m_Files[i].m_nPriority = values[i];
+    }
+    if (m_bInSession)
+        ApplyFilePriorities();
+}
+
+void qvDownload::ApplyFilePriorities()
+{
+    std::vector<lt::download_priority_t> priorities;
+    bool anySkipped = false;
+    {
+        Guard lock(m_Lock);
+        priorities.reserve(m_Files.size());
+        for (const DownloadFileEntry& entry : m_Files) {
+            int value = std::clamp(entry.m_nPriority, 0, 7);
+            priorities.push_back(lt::download_priority_t(static_cast<std::uint8_t>(value)));
+            anySkipped = anySkipped || entry.m_nPriority == 0;
+        }
+    }
+    lt::torrent_handle handle = GetHandle();
+    if (handle.is_valid()) {
+        try {
+            handle.prioritize_files(priorities);
+        } catch (const std::exception&) {
+        }
+    }
+    // Skipped files are never written: a sparse layout keeps them off the disk.
+    // Takes effect at the next add.
+    if (m_dwStorageMode != 1 && anySkipped)
+        m_dwStorageMode = 1;
+}
+
+// ---------------------------------------------------------------------------------
+// Progress and piece map
+
+void qvDownload::UpdateFileProgress()
+{
+    int state;
+    bool hasMetadata;
+    {
+        Guard lock(m_Lock);
+        state = EngineStateCode(m_pEngine->m_Status.state);
+        hasMetadata = m_pEngine->m_Status.has_metadata;
+    }
+    if (state == DOWNLOAD_STATE_SEEDING) {
+        Guard lock(m_Lock);
+        for (DownloadFileEntry& entry : m_Files) {
+            entry.m_nDone = entry.m_nSize;
+            entry.m_nPiecesDone = entry.m_nPieces;
+        }
+        return;
+    }
+    lt::torrent_handle handle = GetHandle();
+    if (!hasMetadata || !handle.is_valid())
+        return;
+    std::vector<std::int64_t> counts;
+    try {
+        handle.file_progress(counts);
+    } catch (const std::exception&) {
+        return;
+    }
+    ApplyFileProgress(std::vector<INT64>(counts.begin(), counts.end()));
+}
+
+void qvDownload::ApplyFileProgress(const std::vector<INT64>& bytesDone)
+{
+    Guard lock(m_Lock);
+    size_t n = std::min(bytesDone.size(), m_Files.size());
+    for (size_t i = 0; i < n; ++i) {
+        DownloadFileEntry& entry = m_Files[i];
+        entry.m_nDone = bytesDone[i];
+        if (entry.m_nSize > 0)
+            entry.m_nPiecesDone =
+                static_cast<int>(static_cast<INT64>(entry.m_nPieces) * entry.m_nDone / entry.m_nSize);
+    }
+}
+
+void qvDownload::UpdatePieceMap()
+{
+    Guard lock(m_Lock);
+    int state = EngineStateCode(m_pEngine->m_Status.state);
+    if (state == DOWNLOAD_STATE_FINISHED || state == DOWNLOAD_STATE_SEEDING || m_bCompleted) {
+        std::fill(m_PieceMap.begin(), m_PieceMap.end(), 1);
+        return;
+    }
+    const auto& pieces = m_pEngine->m_Status.pieces;
+    // The engine keeps its bitfield in wire order: piece i is bit 128 >> (i % 8) of byte i / 8.
+    ApplyPieceBits(reinterpret_cast<const BYTE*>(pieces.data()), pieces.size());
+}
+
+void qvDownload::ApplyPieceBits(const BYTE* bits, int bitCount)
+{
+    Guard lock(m_Lock);
+    if (!bits)
+        return;
+    int n = std::min(bitCount, static_cast<int>(m_PieceMap.size()));
+    for (int i = 0; i < n; ++i) {
+        if (bits[i / 8] & (0x80 >> (i % 8)))
+            m_PieceMap[i] = 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Moving and deleting the data
+
+BOOL qvDownload::MoveStorage(const CString& newFolder)
+{
+    if (newFolder.IsEmpty())
+        return FALSE;
+    CString target = WithTrailingBackslash(newFolder);
+
+    lt::torrent_handle handle = GetHandle();
+    if (handle.is_valid()) {
+        std::string enginePath = EnginePathFromDevicePath(newFolder);
+        if (enginePath.empty())
+            return FALSE;
+        try {
+            // Files already at the target are never replaced: the move fails instead
+            // (the storage-moved-failed alert tells), as the file-by-file move does.
+            handle.move_storage(enginePath, lt::move_flags_t::fail_if_exist);
+        } catch (const std::exception&) {
+            return FALSE;
+        }
+        Guard lock(m_Lock);
+        m_strSavePath = target;
+        return TRUE;
+    }
+
+    CString source;
+    {
+        Guard lock(m_Lock);
+        source = WithTrailingBackslash(m_strSavePath);
+    }
+    if (source.IsEmpty())
+        return FALSE;
+    int count = GetFileCount();
+    for (int i = 0; i < count; ++i) {
+        if (!IsPathInsideFolder(GetFilePath(i)))
+            return FALSE;
+    }
+    int failed = -1;
+    for (int i = 0; i < count; ++i) {
+        CString path = GetFilePath(i);
+        CString from = source + path;
+        CString to = target + path;
+        CreateDirectoryChain(to);
+        // A file that was never written (skipped) has nothing to move: done.
+        if (!MoveFileW(from, to) && GetFileAttributesW(from) != INVALID_FILE_ATTRIBUTES) {
+            failed = i;
+            break;
+        }
+    }
+    if (failed < 0) {
+        Guard lock(m_Lock);
+        m_strSavePath = target;
+        return TRUE;
+    }
+    for (int i = failed - 1; i >= 0; --i) {
+        CString path = GetFilePath(i);
+        MoveFileW(target + path, source + path);
+    }
+    return FALSE;
+}
+
+void qvDownload::DeleteDownloadedFiles()
+{
+    CString folder;
+    std::vector<CString> paths;
+    CString infoHash;
+    {
+        Guard lock(m_Lock);
+        folder = WithTrailingBackslash(m_strSavePath);
+        for (const DownloadFileEntry& entry : m_Files)
+            paths.push_back(entry.m_strPath);
+        infoHash = m_strInfoHash;
+    }
+    if (folder.IsEmpty())
+        return;
+    for (const CString& path : paths) {
+        if (IsPathInsideFolder(path))
+            DeleteFileW(folder + path);
+    }
+    // The engine keeps the pieces of skipped files that overlap wanted ones here.
+    if (infoHash.GetLength() == 40 && infoHash.FindOneOf(L"\\/.") < 0)
+        DeleteFileW(folder + L"." + infoHash + L".parts");
+}
+
+BOOL qvDownload::DeleteTorrentFile()
+{
+    CString path = GetTorrentFilePath();
+    if (m_strName.FindOneOf(L"\\/") >= 0)
+        return FALSE;
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return TRUE;
+    SetFileAttributesW(path, FILE_ATTRIBUTE_ARCHIVE);
+    return DeleteFileW(path);
+}
+
+// ---------------------------------------------------------------------------------
+// Failing trackers
+
+void qvDownload::SkipFailingTracker(const std::string& alertText)
+{
+    lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return;
+    try {
+        std::vector<lt::announce_entry> trackers = handle.trackers();
+        if (trackers.size() < 2)
+            return;
+        size_t failing = trackers.size();
+        for (size_t i = 0; i < trackers.size(); ++i) {
+            if (!trackers[i].url.empty() && alertText.find(trackers[i].url) != std::string::npos) {
+                failing = i;
+                break;
+            }
+        }
+        if (failing == trackers.size())
+            return;
+
+        Guard lock(m_Lock);
+        // The ticks belong to the trackers of the list as first seen. They are
+        // matched by URL, not by position in the engine's current list: once a
+        // tracker was dropped the positions shift, and a position would blame the
+        // wrong tracker.
+        if (m_TrackerFailTicks.empty()) {
+            m_TrackerFailUrls.clear();
+            for (const lt::announce_entry& tracker : trackers) {
+                m_TrackerFailTicks.push_back(NO_FAILURE);
+                m_TrackerFailUrls.push_back(tracker.url);
+            }
+        }
+        DWORD now = GetTickCount();
+        auto failedRecently = [&](const std::string& url) {
+            for (size_t l = 0; l < m_TrackerFailTicks.size() && l < m_TrackerFailUrls.size(); ++l) {
+                if (m_TrackerFailUrls[l] == url && m_TrackerFailTicks[l] != NO_FAILURE &&
+                    static_cast<DWORD>(now - m_TrackerFailTicks[l]) < kTrackerRetryMs)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<lt::announce_entry> keep;
+        for (size_t i = 0; i < trackers.size(); ++i) {
+            if (i != failing && !failedRecently(trackers[i].url))
+                keep.push_back(trackers[i]);
+        }
+        if (keep.empty())
+            return;
+
+        const std::string& failedUrl = trackers[failing].url;
+        auto slot = std::find(m_TrackerFailUrls.begin(), m_TrackerFailUrls.end(), failedUrl);
+        size_t position = static_cast<size_t>(slot - m_TrackerFailUrls.begin());
+        if (slot == m_TrackerFailUrls.end()) {
+            m_TrackerFailUrls.push_back(failedUrl);
+            m_TrackerFailTicks.push_back(NO_FAILURE);
+        }
+        m_TrackerFailTicks[position] = now == NO_FAILURE ? now - 1 : now;
+        handle.replace_trackers(keep);
+        handle.force_reannounce();
+    } catch (const std::exception&) {
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Seed resume data
+
+void qvDownload::BuildSeedResumeData(const lt::torrent_info& info, const CString& sourceFolder)
+{
+    // For a torrent of one file the seeding dialog passes the file itself; the
+    // engine wants the folder that holds it.
+    CString folder = sourceFolder;
+    folder.Replace(L'/', L'\\');
+    DWORD attributes = GetFileAttributesW(folder);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        folder = StripFileName(folder);
+
+    // The engine takes the files as complete and verifies each piece the first time
+    // a peer asks for it; a failing piece sends the torrent back to a full check.
+    lt::add_torrent_params params;
+    params.info_hashes = info.info_hashes();
+    params.save_path = EnginePathFromDevicePath(folder);
+    params.flags = lt::torrent_flags::seed_mode;
+    std::vector<char> data = lt::write_resume_data_buf(params);
+
+    Guard lock(m_Lock);
+    m_ResumeData.insert(m_ResumeData.end(), data.begin(), data.end());
+}

@@ -1,0 +1,14 @@
+list(APPEND QVX_CLIENT_SOURCES
+  app/CQuorvelixApp_Log.cpp
+  app/qvDownload.cpp
+  app/qvDownload_Engine.cpp
+  app/qvxOptions.cpp
+  app/qvxRegistry.cpp
+)
+
+# The engine: only the few app/ files that include its headers need it, but the
+# client library as a whole links it.
+if(NOT TARGET PkgConfig::LIBTORRENT)
+  pkg_check_modules(LIBTORRENT REQUIRED IMPORTED_TARGET GLOBAL libtorrent-rasterbar)
+endif()
+list(APPEND QVX_CLIENT_LIBS PkgConfig::LIBTORRENT)
