@@ -15,7 +15,7 @@ namespace qvrc {
 namespace {
 
 constexpr int kMaxIncludeDepth = 32;
-constexpr size_t kMaxExpansionTokens = 100000;
+constexpr size_t kMaxExpansionTokens = 20000;
 constexpr size_t kMaxMacroNesting = 1000;
 
 // Header names that stand for the platform's own headers. Their content is the
@@ -203,8 +203,15 @@ Preprocessor::Preprocessor(SourceFiles& files, PreprocessOptions options) : m_fi
 {
     if (!m_options.loader)
         m_options.loader = DiskLoader();
-    for (const auto& [name, value] : BuiltinDefines())
-        Define(name, LexLine(value, Loc{}));
+    // The built-ins are lexed once per run, not once per script.
+    static const std::vector<std::pair<std::string, std::vector<Token>>> builtins = [] {
+        std::vector<std::pair<std::string, std::vector<Token>>> out;
+        for (const auto& [name, value] : BuiltinDefines())
+            out.emplace_back(name, LexLine(value, Loc{}));
+        return out;
+    }();
+    for (const auto& [name, body] : builtins)
+        m_macros.emplace(name, Macro{body});
     for (const auto& [name, value] : m_options.defines)
         Define(name, LexLine(value, Loc{}));
 }
@@ -287,8 +294,7 @@ void Preprocessor::Expand(const std::vector<Token>& in, std::vector<Token>& out,
                     throw RcError(useLoc ? *useLoc : t.loc, "macros nested too deeply");
                 Loc at = useLoc ? *useLoc : t.loc;
                 hide.push_back(t.text);
-                Macro body = it->second;  // copy: the map may not change here, but stay safe
-                Expand(body.body, out, hide, budget, &at);
+                Expand(it->second.body, out, hide, budget, &at);  // the table does not change meanwhile
                 hide.pop_back();
                 continue;
             }

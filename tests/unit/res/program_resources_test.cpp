@@ -28,7 +28,7 @@ std::wstring Query(const std::vector<BYTE>& block, LPCWSTR path)
 
 }  // namespace
 
-TEST(ProgramResources, VersionBlock)
+TEST(ResProgram, VersionBlock)
 {
     pl::res::UseModuleForTesting(nullptr);
     DWORD size = GetFileVersionInfoSizeW(kTestModulePath, nullptr);
@@ -59,7 +59,7 @@ TEST(ProgramResources, VersionBlock)
     EXPECT_EQ(Query(block, L"\\StringFileInfo\\040904e4\\FileVersion"), L"3.2.0.1");
 }
 
-TEST(ProgramResources, HighResolutionMarker)
+TEST(ResProgram, HighResolutionMarker)
 {
     pl::res::UseModuleForTesting(nullptr);
     HRSRC marker = FindResourceW(nullptr, L"HI_RES_AWARE", L"CEUX");
@@ -71,7 +71,7 @@ TEST(ProgramResources, HighResolutionMarker)
 
 // Every text of strings-encoded.txt is in the table, stored as base64 of base64, and
 // comes back as its wording when decoded twice; texts quoted as they read are plain.
-TEST(ProgramResources, StringTable)
+TEST(ResProgram, StringTable)
 {
     pl::res::UseModuleForTesting(nullptr);
     auto source = qvrc::ReadEncodedSource(QVX_RES_DIR "/strings-encoded.txt", qvrc::DiskLoader());
@@ -108,7 +108,7 @@ TEST(ProgramResources, StringTable)
 
 // The build refuses a script whose encoded block is out of date; this checks the
 // same from the sources, so that a stale script shows up as a test failure too.
-TEST(ProgramResources, EncodedBlockMatchesItsSource)
+TEST(ResProgram, EncodedBlockMatchesItsSource)
 {
     auto source = qvrc::ReadEncodedSource(QVX_RES_DIR "/strings-encoded.txt", qvrc::DiskLoader());
     ASSERT_TRUE(source.ok) << source.error;

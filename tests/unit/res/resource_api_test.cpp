@@ -18,9 +18,9 @@ std::string ResourceBytes(HRSRC h)
 
 }  // namespace
 
-using LoadStringTest = TestResources;
+using ResLoadString = TestResources;
 
-TEST_F(LoadStringTest, CopiesCutsAndTerminates)
+TEST_F(ResLoadString, CopiesCutsAndTerminates)
 {
     wchar_t buf[64];
     EXPECT_EQ(LoadStringW(nullptr, 1, buf, 64), 5);
@@ -45,7 +45,7 @@ TEST_F(LoadStringTest, CopiesCutsAndTerminates)
     EXPECT_EQ(LoadStringW(nullptr, 65535, buf, 64), 7);
 }
 
-TEST_F(LoadStringTest, MissingAndEmptyTexts)
+TEST_F(ResLoadString, MissingAndEmptyTexts)
 {
     wchar_t buf[8];
     std::wmemset(buf, L'#', 8);
@@ -71,7 +71,7 @@ TEST_F(LoadStringTest, MissingAndEmptyTexts)
 }
 
 // With a size of 0 the caller receives a pointer to the text itself.
-TEST_F(LoadStringTest, ZeroSizeGivesAPointerToTheText)
+TEST_F(ResLoadString, ZeroSizeGivesAPointerToTheText)
 {
     const wchar_t* text = nullptr;
     EXPECT_EQ(LoadStringW(nullptr, 17, reinterpret_cast<LPWSTR>(&text), 0), 44);
@@ -85,9 +85,9 @@ TEST_F(LoadStringTest, ZeroSizeGivesAPointerToTheText)
     EXPECT_EQ(text, nullptr);
 }
 
-using FindResourceTest = TestResources;
+using ResFindResource = TestResources;
 
-TEST_F(FindResourceTest, RawDataAndPngRoundTrip)
+TEST_F(ResFindResource, RawDataAndPngRoundTrip)
 {
     HRSRC blob = FindResourceW(nullptr, MAKEINTRESOURCEW(200), RT_RCDATA);
     ASSERT_NE(blob, nullptr);
@@ -108,7 +108,7 @@ TEST_F(FindResourceTest, RawDataAndPngRoundTrip)
     EXPECT_EQ(ResourceBytes(named), std::string("\x34\x12", 2));
 }
 
-TEST_F(FindResourceTest, IconsStringsVersionAndBitmap)
+TEST_F(ResFindResource, IconsStringsVersionAndBitmap)
 {
     HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(128), RT_GROUP_ICON);
     ASSERT_NE(group, nullptr);
@@ -133,7 +133,7 @@ TEST_F(FindResourceTest, IconsStringsVersionAndBitmap)
     EXPECT_EQ(ResourceBytes(FindResourceW(nullptr, MAKEINTRESOURCEW(187), RT_BITMAP)), bmp.substr(14));
 }
 
-TEST_F(FindResourceTest, FailuresThePlatformsWay)
+TEST_F(ResFindResource, FailuresThePlatformsWay)
 {
     SetLastError(0);
     EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(999), RT_RCDATA), nullptr);

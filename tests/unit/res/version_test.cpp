@@ -31,9 +31,9 @@ std::wstring QueryText(const void* block, LPCWSTR path, UINT* length = nullptr)
 
 }  // namespace
 
-using VersionTest = TestResources;
+using ResVersion = TestResources;
 
-TEST_F(VersionTest, OnlyTheProgramsOwnFileHasABlock)
+TEST_F(ResVersion, OnlyTheProgramsOwnFileHasABlock)
 {
     std::vector<BYTE> block = ReadBlock(kTestModulePath);
     ASSERT_FALSE(block.empty());
@@ -54,7 +54,7 @@ TEST_F(VersionTest, OnlyTheProgramsOwnFileHasABlock)
     EXPECT_FALSE(GetFileVersionInfoW(kTestModulePath, 0, 16, nullptr));
 }
 
-TEST_F(VersionTest, FixedPartTranslationsAndTexts)
+TEST_F(ResVersion, FixedPartTranslationsAndTexts)
 {
     std::vector<BYTE> block = ReadBlock(kTestModulePath);
     ASSERT_FALSE(block.empty());
@@ -103,7 +103,7 @@ TEST_F(VersionTest, FixedPartTranslationsAndTexts)
 }
 
 // Texts are handed out from the layer's wide copy: they outlive the caller's buffer.
-TEST_F(VersionTest, TextsOutliveTheBlock)
+TEST_F(ResVersion, TextsOutliveTheBlock)
 {
     LPCWSTR name;
     {
@@ -119,7 +119,7 @@ TEST_F(VersionTest, TextsOutliveTheBlock)
 
 // A buffer shorter than the block gets its beginning, with the block's length cut to
 // the buffer, so that a lookup cannot read past the buffer.
-TEST_F(VersionTest, ShortBufferGetsACutBlock)
+TEST_F(ResVersion, ShortBufferGetsACutBlock)
 {
     std::vector<BYTE> full = ReadBlock(kTestModulePath);
     ASSERT_GT(full.size(), 100u);
@@ -146,7 +146,7 @@ TEST_F(VersionTest, ShortBufferGetsACutBlock)
 
 // Hand-made and damaged blocks: the lookup stays within the block's stated length
 // and reports what it cannot find.
-TEST(VersionBlocks, DamagedBlocksFailCleanly)
+TEST(ResVersionBlocks, DamagedBlocksFailCleanly)
 {
     auto node = [](std::vector<uint8_t>& out, const std::u16string& key, uint16_t type,
                    std::vector<uint8_t> value, uint16_t valueLength, std::vector<uint8_t> children) {
