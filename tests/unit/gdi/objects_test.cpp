@@ -192,7 +192,13 @@ TEST(GdiSurfaceDc, OriginAndVisibleAreaOnAWindowSurface)
         }
     EXPECT_EQ(red_count, 50 * 30);
     EXPECT_EQ(pl::gdi::DCSurface(dc), screen);
+    // The window moved and now shows whole: the DC follows.
+    ASSERT_TRUE(pl::gdi::SetSurfaceDCArea(dc, POINT{30, 5}, nullptr));
+    SelectClipRgn(dc, nullptr);
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box, (RECT{-30, -5, 70, 75}));
     EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_FALSE(pl::gdi::SetSurfaceDCArea(dc, POINT{0, 0}, nullptr));
     DeleteObject(red);
 
     cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, 10, 10);

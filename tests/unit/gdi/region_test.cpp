@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,10 @@ Rects Read(HRGN rgn, RECT* bound = nullptr)
 
 std::string Str(const Rects& rects)
 {
-    std::string s;
+    std::ostringstream s;
     for (const RECT& r : rects)
-        s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-             std::to_string(r.bottom) + ")";
-    return s;
+        s << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+    return s.str();
 }
 
 struct BandCase {
