@@ -50,7 +50,7 @@ void AppendDataLiteral(std::string& out, const std::vector<uint8_t>& data)
         }
         if (line.size() >= 100) {
             out += "    " + line + "\"\n";
-            line = "\"";
+            line.assign(1, '"');
         }
     }
     out += "    " + line + "\"";

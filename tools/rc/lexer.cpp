@@ -219,22 +219,12 @@ std::vector<Token> LexLine(std::string_view s, Loc loc)
             out.push_back(LexNumber(s, i, loc));
             continue;
         }
-        static const char* const kTwo[] = {"<<", ">>", "<=", ">=", "==", "!=", "&&", "||"};
-        Token t;
-        t.kind = TokKind::Punct;
-        t.loc = loc;
-        bool two = false;
-        if (i + 1 < s.size()) {
-            for (const char* op : kTwo) {
-                if (s[i] == op[0] && s[i + 1] == op[1]) {
-                    t.text = op;
-                    i += 2;
-                    two = true;
-                    break;
-                }
-            }
-        }
-        if (!two) {
+        static const std::string_view kTwo[] = {"<<", ">>", "<=", ">=", "==", "!=", "&&", "||"};
+        size_t length = 0;
+        for (std::string_view op : kTwo)
+            if (s.substr(i, 2) == op)
+                length = 2;
+        if (length == 0) {
             static const std::string_view kOne = ",|&+-*/%()~!<>^{}=?:;#";
             if (kOne.find(c) == std::string_view::npos) {
                 unsigned char u = static_cast<unsigned char>(c);
@@ -245,9 +235,13 @@ std::vector<Token> LexLine(std::string_view s, Loc loc)
                     snprintf(buf, sizeof buf, "unexpected byte 0x%02X", u);
                 throw RcError(loc, buf);
             }
-            t.text = std::string(1, c);
-            ++i;
+            length = 1;
         }
+        Token t;
+        t.kind = TokKind::Punct;
+        t.loc = loc;
+        t.text = std::string(s.substr(i, length));
+        i += length;
         out.push_back(std::move(t));
     }
     return out;

@@ -69,8 +69,10 @@ public:
         uint16_t first = static_cast<uint16_t>(At(m_pos) | (At(m_pos + 1) << 8));
         if (first == 0xFFFF) {
             U16();
-            std::string n = "#" + std::to_string(U16());
-            return std::u16string(n.begin(), n.end());
+            std::u16string n(1, u'#');
+            for (char c : std::to_string(U16()))
+                n.push_back(static_cast<char16_t>(c));
+            return n;
         }
         return TextZ();
     }
