@@ -191,8 +191,19 @@ public:
     BOOL Serialize(CArchive& ar, int version);
     void DeleteUnusedTorrentFiles();
     BOOL IsTorrentFileUsed(LPCWSTR pszFileName);
+    // Removes a download's tracker password from credential storage. The delete
+    // worker calls it once the download has left m_Downloads.
+    void ForgetTrackerPassword(const CString& strInfoHash);
 
 private:
+    // A list file that failed to load (bit 1 << which) is kept aside under a name
+    // that says so before a save replaces it.
+    BOOL KeepUnreadListAside(int which);
+    int m_nUnreadLists = 0;
+
+    // Takes a stopped torrent, which waited in the engine for its resume data, out
+    // of the engine once that data (or its failure) came.
+    void RemoveIfStopped(const lt::torrent_handle& handle);
     // Asks the view to repaint when it exists.
     void InvalidateView();
     void BeginViewWaitCursor();

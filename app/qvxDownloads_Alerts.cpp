@@ -1,0 +1,177 @@
+// Engine alerts: each alert of interest becomes an event in the download it is
+// about and a debug line in the log, plus the few side effects that belong to it
+// (a finished torrent's connection limit, storing resume data, the final removal
+// of a stopped torrent, dropping a failing tracker). Runs on the worker thread.
+#include "app/qvxDownloads.h"
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvxEngineSession.h"
+#include "framework/qvUtils.h"
+
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/write_resume_data.hpp>
+
+#include <exception>
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+// A finished torrent only seeds: it keeps this many connections at most.
+const int kFinishedMaxConnections = 30;
+
+CString FromUtf8(const std::string& text)
+{
+    return CString(Utf8ToWString(text.c_str()).c_str());
+}
+
+// A string-table text filled with printf rules (the texts are ours; what comes
+// from outside is only ever an argument).
+CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
+void qvxDownloads::HandleAlert(lt::alert* pAlert)
+{
+    if (!pAlert)
+        return;
+    AlertEvent event;
+    event.m_strMessage = pAlert->message();
+
+    if (auto* finished = lt::alert_cast<lt::torrent_finished_alert>(pAlert)) {
+        event.m_Handle = finished->handle;
+        try {
+            finished->handle.set_max_connections(kFinishedMaxConnections);
+            finished->handle.save_resume_data();
+        } catch (const std::exception&) {
+        }
+        event.m_nType = ALERT_EVENT_FINISHED;
+    } else if (lt::alert_cast<lt::portmap_error_alert>(pAlert) || lt::alert_cast<lt::portmap_alert>(pAlert)) {
+        theApp.Log(LOG_DEBUG, L"%s", (LPCWSTR)FromUtf8(event.m_strMessage));
+        return;
+    } else if (auto* saved = lt::alert_cast<lt::save_resume_data_alert>(pAlert)) {
+        event.m_Handle = saved->handle;
+        event.m_nType = ALERT_EVENT_RESUME_SAVED;
+        StoreResumeData(saved->handle, lt::write_resume_data_buf(saved->params));
+        RemoveIfStopped(saved->handle);
+    } else if (auto* failed = lt::alert_cast<lt::save_resume_data_failed_alert>(pAlert)) {
+        event.m_Handle = failed->handle;
+        event.m_nType = ALERT_EVENT_RESUME_FAILED;
+        RemoveIfStopped(failed->handle);
+    } else if (auto* announce = lt::alert_cast<lt::tracker_announce_alert>(pAlert)) {
+        event.m_Handle = announce->handle;
+        event.m_nType = ALERT_EVENT_TRACKER_ANNOUNCE;
+    } else if (auto* fileError = lt::alert_cast<lt::file_error_alert>(pAlert)) {
+        event.m_Handle = fileError->handle;
+        event.m_nType = ALERT_EVENT_FILE_ERROR;
+    } else if (auto* tracker = dynamic_cast<lt::tracker_alert const*>(pAlert)) {
+        event.m_Handle = tracker->handle;
+        event.m_nType = ALERT_EVENT_TRACKER;
+        // Every tracker alert's message names its tracker, the successful replies'
+        // too: only an error is a reason to drop the tracker.
+        event.m_bTrackerFailed = lt::alert_cast<lt::tracker_error_alert>(pAlert) != nullptr;
+    } else if (auto* urlSeed = lt::alert_cast<lt::url_seed_alert>(pAlert)) {
+        event.m_Handle = urlSeed->handle;
+        event.m_nType = ALERT_EVENT_URL_SEED;
+        event.m_pszUrl = urlSeed->server_url();
+    } else if (auto* moved = lt::alert_cast<lt::storage_moved_alert>(pAlert)) {
+        event.m_Handle = moved->handle;
+        event.m_nType = ALERT_EVENT_STORAGE_MOVED;
+    } else if (auto* deleted = lt::alert_cast<lt::torrent_deleted_alert>(pAlert)) {
+        event.m_Handle = deleted->handle;
+        event.m_nType = ALERT_EVENT_TORRENT_DELETED;
+    } else {
+        return;
+    }
+
+    if (event.m_Handle.is_valid())
+        AddDownloadEvent(event.m_Handle, event);
+}
+
+void qvxDownloads::RemoveIfStopped(const lt::torrent_handle& handle)
+{
+    // A torrent no longer in the handle map was stopped: it stayed in the engine,
+    // paused, only until its resume data came. Its files stay.
+    Guard lock(m_Lock);
+    for (const auto& entry : m_pEngine->m_Handles) {
+        if (entry.second == handle)
+            return;
+    }
+    try {
+        m_pEngine->m_Session.remove_torrent(handle);
+    } catch (const std::exception&) {
+    }
+}
+
+void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const AlertEvent& event)
+{
+    Guard lock(m_Lock);
+    if (!handle.is_valid())
+        return;
+    const int index = IndexOfHandle(handle);
+    if (index < 0)
+        return;
+    vqvObjectSPtr<qvDownload> download = m_Downloads[static_cast<size_t>(index)];
+    const CString name = download->m_strName;
+    const CString message = FromUtf8(event.m_strMessage);
+
+    DownloadEvent item;
+    switch (event.m_nType) {
+    case ALERT_EVENT_FILE_ERROR:
+        item.m_strText = LoadText(4005);
+        theApp.Log(LOG_DEBUG, L"File Error raised for %s", (LPCWSTR)name);
+        break;
+    case ALERT_EVENT_TRACKER_ANNOUNCE:
+        if (!download->GetHandle().is_valid())
+            return;
+        item.m_strText.Format(LoadText(4004), (LPCWSTR)download->GetCurrentTracker());
+        theApp.Log(LOG_DEBUG, L"%s:Connecting Tracker, Tracker Announce", (LPCWSTR)name);
+        break;
+    case ALERT_EVENT_TRACKER:
+        item.m_strText.Format(LoadText(4006), (LPCWSTR)message);
+        theApp.Log(LOG_DEBUG, L"Tracker Response:%s", (LPCWSTR)message);
+        if (event.m_bTrackerFailed)
+            download->SkipFailingTracker(event.m_strMessage);
+        break;
+    case ALERT_EVENT_URL_SEED: {
+        const CString url = FromUtf8(event.m_pszUrl);
+        item.m_strText.Format(LoadText(4007), (LPCWSTR)url);
+        theApp.Log(LOG_DEBUG, L"URL Seed for %s for %s", (LPCWSTR)url, (LPCWSTR)name);
+        break;
+    }
+    case ALERT_EVENT_FINISHED:
+        item.m_strText = LoadText(4001);
+        item.m_bFinished = TRUE;
+        theApp.Log(LOG_DEBUG, L"%s downloading done", (LPCWSTR)name);
+        break;
+    case ALERT_EVENT_RESUME_SAVED:
+        item.m_strText = LoadText(4002);
+        item.m_bResumeData = TRUE;
+        theApp.Log(LOG_DEBUG, L"%s is saving data", (LPCWSTR)name);
+        break;
+    case ALERT_EVENT_RESUME_FAILED:
+        item.m_strText = LoadText(4003);
+        item.m_bResumeData = TRUE;
+        theApp.Log(LOG_DEBUG, L"Integrity check failed for %s backup data", (LPCWSTR)name);
+        break;
+    case ALERT_EVENT_STORAGE_MOVED:
+        item.m_strText = message;
+        theApp.Log(LOG_DEBUG, L"%s:Move Storage Event:%s", (LPCWSTR)name, (LPCWSTR)message);
+        break;
+    case ALERT_EVENT_TORRENT_DELETED:
+        item.m_strText = message;
+        theApp.Log(LOG_DEBUG, L"%s:%s", (LPCWSTR)name, (LPCWSTR)message);
+        break;
+    default:
+        return;
+    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SystemTimeToFileTime(&now, &item.m_Time);
+    download->m_Events.Add(item);
+}

@@ -1,0 +1,270 @@
+// The commands the screens give the download manager: add, stop, pause, resume,
+// remove (on the delete thread, which also deletes data and the stored .torrent),
+// and the reordering of the list after a sort or a queue move.
+#include "app/qvxDownloads.h"
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvEngineTorrent.h"
+#include "app/qvxEngineSession.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+using Guard = std::lock_guard<std::recursive_mutex>;
+}
+
+// ---------------------------------------------------------------------------------
+// Adding
+
+DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront)
+{
+    if (!download)
+        return 0;
+    Guard lock(m_Lock);
+    if (m_bShutdown || HasInfoHash(download))
+        return 0;
+    download->m_nId = m_nNextId++;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SystemTimeToFileTime(&now, &download->m_AddedTime);
+    if (bAtFront)
+        m_Downloads.insert(m_Downloads.begin(), download);
+    else
+        m_Downloads.push_back(download);
+    StartWorker();
+    return download->m_nId;
+}
+
+BOOL qvxDownloads::HasInfoHash(vqvObjectSPtr<qvDownload> download)
+{
+    if (!download)
+        return FALSE;
+    Guard lock(m_Lock);
+    for (const vqvObjectSPtr<qvDownload>& listed : m_Downloads) {
+        if (listed->m_strInfoHash.CompareNoCase(download->m_strInfoHash) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------------
+// Stop, pause, resume
+
+void qvxDownloads::StopDownloads(const qvDownloadList& downloads)
+{
+    theApp.Log(LOG_DEBUG, L"Stop Downloads - Start");
+    {
+        Guard lock(m_Lock);
+        try {
+            for (const vqvObjectSPtr<qvDownload>& download : downloads) {
+                // The handle stays with the download until the torrent's resume
+                // data has come back and been stored in it.
+                RemoveFromSession(download->GetHandle());
+                download->m_bStopped = TRUE;
+                download->m_bPaused = FALSE;
+                download->m_bInSession = FALSE;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    theApp.Log(LOG_DEBUG, L"Stop Downloads - End");
+}
+
+void qvxDownloads::RemoveFromSession(const lt::torrent_handle& handle)
+{
+    Guard lock(m_Lock);
+    if (!handle.is_valid())
+        return;
+    theApp.Log(LOG_DEBUG, L"Remove Download From Loop  - Start");
+    auto& handles = m_pEngine->m_Handles;
+    for (auto it = handles.begin(); it != handles.end(); ++it) {
+        if (it->second == handle) {
+            handles.erase(it);
+            break;
+        }
+    }
+    try {
+        handle.unset_flags(lt::torrent_flags::auto_managed);
+        handle.pause();
+        handle.save_resume_data();
+    } catch (const std::exception&) {
+    }
+    theApp.Log(LOG_DEBUG, L"Remove Download From Loop  - End");
+}
+
+void qvxDownloads::PauseDownloads(const qvDownloadList& downloads)
+{
+    Guard lock(m_Lock);
+    try {
+        for (const vqvObjectSPtr<qvDownload>& download : downloads) {
+            download->Pause();
+            download->m_bPaused = TRUE;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void qvxDownloads::ResumeDownloads(const qvDownloadList& downloads)
+{
+    Guard lock(m_Lock);
+    try {
+        for (const vqvObjectSPtr<qvDownload>& download : downloads) {
+            if (download->m_bPaused || download->m_bStopped)
+                download->Resume();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Removing
+
+void qvxDownloads::DeleteDownloads(const qvDownloadList& downloads)
+{
+    // Refused while a delete worker runs, also between its start and the moment
+    // it marks itself deleting: refilling its queue then would lose the first group.
+    if (m_bDeleting || m_bDeleteWorkerStarted)
+        return;
+    Guard lock(m_Lock);
+    m_DeleteQueue.clear();
+    for (const vqvObjectSPtr<qvDownload>& download : downloads) {
+        if (!download)
+            continue;
+        download->m_bMarkedForDelete = TRUE;
+        m_DeleteQueue.push_back(download);
+    }
+    StartDeleteWorker();
+    qvDownloadList kept;
+    for (const vqvObjectSPtr<qvDownload>& download : m_Downloads) {
+        if (!download->m_bMarkedForDelete)
+            kept.push_back(download);
+    }
+    m_Downloads.swap(kept);
+}
+
+BOOL qvxDownloads::StartDeleteWorker()
+{
+    int expected = 0;
+    if (!m_bDeleteWorkerStarted.compare_exchange_strong(expected, 1))
+        return TRUE;
+    std::lock_guard<std::mutex> threads(m_ThreadLock);
+    if (m_hDeleteThread) {
+        // The previous delete worker has cleared its flag: it is returning.
+        WaitForSingleObject(m_hDeleteThread, INFINITE);
+        CloseHandle(m_hDeleteThread);
+        m_hDeleteThread = NULL;
+    }
+    m_hDeleteThread = CreateThread(NULL, 0, DeleteThreadProc, this, 0, NULL);
+    if (!m_hDeleteThread)
+        m_bDeleteWorkerStarted = 0;
+    return TRUE;
+}
+
+DWORD WINAPI qvxDownloads::DeleteThreadProc(LPVOID pManager)
+{
+    static_cast<qvxDownloads*>(pManager)->DeleteWorker();
+    return 0;
+}
+
+void qvxDownloads::DeleteWorker()
+{
+    BeginViewWaitCursor();
+    theApp.Log(LOG_DEBUG, L"On Delete  - Start");
+    m_bDeleting = 1;
+    qvDownloadList queue;
+    {
+        Guard lock(m_Lock);
+        queue = m_DeleteQueue;
+    }
+    for (const vqvObjectSPtr<qvDownload>& download : queue) {
+        const lt::torrent_handle handle = download->GetHandle();
+        bool removed = false;
+        {
+            Guard lock(m_Lock);
+            if (handle.is_valid()) {
+                try {
+                    auto& handles = m_pEngine->m_Handles;
+                    for (auto it = handles.begin(); it != handles.end(); ++it) {
+                        if (it->second == handle) {
+                            handles.erase(it);
+                            break;
+                        }
+                    }
+                    handle.unset_flags(lt::torrent_flags::auto_managed);
+                    handle.pause();
+                    m_pEngine->m_Session.remove_torrent(handle);
+                    removed = true;
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        if (removed) {
+            // The handle stays valid until the engine's disk work on the torrent is
+            // done; files deleted before that could be written again.
+            const auto deadline = std::chrono::steady_clock::now() + m_pEngine->m_ReleaseWait;
+            while (handle.is_valid() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            download->DetachHandle();
+        }
+        if (!download->m_bCompleted)
+            download->DeleteDownloadedFiles();
+        download->DeleteTorrentFile();
+    }
+    {
+        Guard lock(m_Lock);
+        m_DeleteQueue.clear();
+    }
+    m_bDeleting = 0;
+    EndViewWaitCursor();
+    theApp.Log(LOG_DEBUG, L"On Delete  - End");
+    m_bDeleteWorkerStarted = 0;
+}
+
+// ---------------------------------------------------------------------------------
+// Reordering
+
+void qvxDownloads::ApplyOrder(const qvDownloadList& oldOrder, const qvDownloadList& newOrder,
+                              BOOL bSearchFromCurrent)
+{
+    if (oldOrder.size() != newOrder.size())
+        return;
+    Guard lock(m_Lock);
+    const int count = static_cast<int>(m_Downloads.size());
+    std::vector<int> positions;
+    positions.reserve(oldOrder.size());
+    int start = 0;
+    for (const vqvObjectSPtr<qvDownload>& download : oldOrder) {
+        const int found = IndexOf(download, bSearchFromCurrent ? start : 0);
+        if (found < 0)
+            return;
+        positions.push_back(found);
+        start = found + 1 < count ? found + 1 : 0;
+    }
+    for (size_t k = 0; k < positions.size(); ++k)
+        m_Downloads[static_cast<size_t>(positions[k])] = newOrder[k];
+}
+
+void qvxDownloads::MoveDownloads(const qvDownloadList& downloads, vqvObjectSPtr<qvDownload> anchor, BOOL bBefore)
+{
+    Guard lock(m_Lock);
+    const int remembered = IndexOf(anchor, 0);
+    qvDownloadList block;
+    for (const vqvObjectSPtr<qvDownload>& download : downloads) {
+        const int position = IndexOf(download, 0);
+        if (position < 0)
+            continue;
+        m_Downloads.erase(m_Downloads.begin() + position);
+        block.push_back(download);
+    }
+    const int now = IndexOf(anchor, 0);
+    int insertAt = now >= 0 ? now : remembered;
+    if (insertAt < 0)
+        insertAt = static_cast<int>(m_Downloads.size());  // no anchor: the end
+    else if (!bBefore)
+        ++insertAt;
+    if (insertAt > static_cast<int>(m_Downloads.size()))
+        insertAt = static_cast<int>(m_Downloads.size());
+    m_Downloads.insert(m_Downloads.begin() + insertAt, block.begin(), block.end());
+}

@@ -1,0 +1,334 @@
+// Engine session set-up and settings push: the start sequence of the worker's
+// first pass, the apply operations of the settings pages, and the DHT state file.
+//
+// Each operation applies a pack holding only the keys it is about, so a page's
+// change never resets what another operation set (the engine's packs merge into
+// its current settings). The engine applies packs in the order they are given.
+#include "app/qvxDownloads.h"
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvxEngineSession.h"
+#include "app/qvxOptions.h"
+#include "framework/qvUtils.h"
+#include "framework/qvVersionInfo.h"
+#include "qvxdevice.h"
+#include "wlanstate.h"
+
+#include <libtorrent/bdecode.hpp>
+#include <libtorrent/fingerprint.hpp>
+#include <libtorrent/session_params.hpp>
+
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+const char* const QVX_FINGERPRINT_CODE = "Qx";
+const char* const QVX_DHT_ROUTERS[3] = {"router.bittorrent.com", "dht.transmissionbt.com", "router.utorrent.com"};
+
+namespace {
+
+const wchar_t* const kDhtStateFile = L"QuorvelixRS.dat.dll";
+
+int AsInt(DWORD value)
+{
+    return static_cast<int>(value);
+}
+
+std::string DhtStateHostPath()
+{
+    return DeviceToHostPath(GetDataFilePath(kDhtStateFile));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// The packs
+
+int EngineRateLimit(DWORD value)
+{
+    int limit = AsInt(value);
+    return limit < 0 ? 0 : limit;
+}
+
+lt::settings_pack ConstructionSettings()
+{
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::peer_fingerprint, lt::generate_fingerprint(QVX_FINGERPRINT_CODE, 3, 0, 0, 0));
+    pack.set_bool(lt::settings_pack::enable_dht, false);
+    pack.set_bool(lt::settings_pack::enable_lsd, false);
+    pack.set_bool(lt::settings_pack::enable_upnp, false);
+    pack.set_bool(lt::settings_pack::enable_natpmp, false);
+    pack.set_str(lt::settings_pack::listen_interfaces, "");
+    return pack;
+}
+
+lt::settings_pack SessionSettingsPack(const qvxOptions& options)
+{
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::user_agent, WideToUtf8(GetUserAgent().c_str()));
+    pack.set_int(lt::settings_pack::urlseed_wait_retry, AsInt(options.dwWR));
+    pack.set_bool(lt::settings_pack::use_dht_as_fallback, options.bfbDHT != 0);
+    // Torrents.dwC and Torrents.dwCE (cache size and expiry) stay in the settings:
+    // the engine leaves disk caching to the operating system now.
+    const int first = AsInt(options.dwBPS);
+    const int last = AsInt(options.dwBPE);
+    pack.set_int(lt::settings_pack::outgoing_port, first);
+    pack.set_int(lt::settings_pack::num_outgoing_ports, last >= first ? last - first + 1 : 0);
+    pack.set_int(lt::settings_pack::active_downloads, AsInt(options.dwMaxDlds));
+    pack.set_int(lt::settings_pack::active_seeds, AsInt(options.dwMaxSeeding));
+    pack.set_int(lt::settings_pack::active_limit, AsInt(options.dwMaxActives));
+    return pack;
+}
+
+lt::settings_pack EncryptionSettingsPack(const qvxOptions& options)
+{
+    // Policies 0 forced, 1 enabled, 2 disabled and levels 1 plaintext, 2 RC4,
+    // 3 both are the engine's own numbers.
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::out_enc_policy, AsInt(options.dwOutEncPolicy));
+    pack.set_int(lt::settings_pack::in_enc_policy, AsInt(options.dwInEncPolicy));
+    pack.set_int(lt::settings_pack::allowed_enc_level, AsInt(options.dwOutEncMethod));
+    pack.set_bool(lt::settings_pack::prefer_rc4, false);
+    return pack;
+}
+
+lt::settings_pack MaxConnectionsPack(int connections)
+{
+    // The engine takes 0 as "as many as it can open".
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::connections_limit, connections < 0 ? 0 : connections);
+    return pack;
+}
+
+lt::settings_pack MaxUploadsPack(int uploads)
+{
+    // Unchoke slots: the engine's "none" is -1 (0 would unchoke nobody).
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::unchoke_slots_limit, uploads < 0 ? -1 : uploads);
+    return pack;
+}
+
+lt::settings_pack DownloadRateLimitPack(int bytesPerSecond)
+{
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::download_rate_limit, bytesPerSecond < 0 ? 0 : bytesPerSecond);
+    return pack;
+}
+
+lt::settings_pack UploadRateLimitPack(int bytesPerSecond)
+{
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::upload_rate_limit, bytesPerSecond < 0 ? 0 : bytesPerSecond);
+    return pack;
+}
+
+lt::settings_pack PortMappingPack(const qvxOptions& options)
+{
+    lt::settings_pack pack;
+    pack.set_bool(lt::settings_pack::enable_upnp, options.bUpnp != 0);
+    pack.set_bool(lt::settings_pack::enable_natpmp, options.bNatPmp != 0);
+    pack.set_bool(lt::settings_pack::enable_lsd, options.bLSD != 0);
+    return pack;
+}
+
+lt::settings_pack ProxySettingsPack(const qvxOptions& options)
+{
+    // One proxy for peers, web seeds, trackers and (SOCKS5 only carries UDP) the
+    // DHT. Types 0 none, 1 SOCKS4, 2 SOCKS5, 3 SOCKS5 with password, 4 HTTP,
+    // 5 HTTP with password are the engine's numbers; anything else is none.
+    lt::settings_pack pack;
+    const int type = options.dwPT <= 5 ? AsInt(options.dwPT) : 0;
+    pack.set_int(lt::settings_pack::proxy_type, type);
+    if (!options.strProxyHost.IsEmpty()) {
+        pack.set_str(lt::settings_pack::proxy_hostname, WideToUtf8(options.strProxyHost));
+        pack.set_str(lt::settings_pack::proxy_username, WideToUtf8(options.strProxyName));
+        pack.set_str(lt::settings_pack::proxy_password, WideToUtf8(options.strProxyPass));
+        pack.set_int(lt::settings_pack::proxy_port, AsInt(options.dwPP));
+    } else {
+        pack.set_str(lt::settings_pack::proxy_hostname, "");
+        pack.set_str(lt::settings_pack::proxy_username, "");
+        pack.set_str(lt::settings_pack::proxy_password, "");
+        pack.set_int(lt::settings_pack::proxy_port, 0);
+    }
+    pack.set_bool(lt::settings_pack::proxy_peer_connections, true);
+    pack.set_bool(lt::settings_pack::proxy_tracker_connections, true);
+    return pack;
+}
+
+lt::settings_pack ListenSettingsPack(const qvxOptions& options)
+{
+    std::string address = WideToUtf8(options.strLPAddress);
+    if (address.empty())
+        address = "0.0.0.0";
+    else if (address.find(':') != std::string::npos && address.front() != '[')
+        address = "[" + address + "]";  // an IPv6 address
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::listen_interfaces, address + ":" + std::to_string(options.dwLP));
+    // The port range is the setting and the ten ports above it.
+    pack.set_int(lt::settings_pack::max_retry_port_bind, 10);
+    return pack;
+}
+
+lt::settings_pack DhtRoutersPack(const qvxOptions& options)
+{
+    std::string nodes;
+    for (const char* router : QVX_DHT_ROUTERS) {
+        if (!nodes.empty())
+            nodes += ",";
+        nodes += std::string(router) + ":" + std::to_string(options.dwLP);
+    }
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::dht_bootstrap_nodes, nodes);
+    return pack;
+}
+
+lt::settings_pack AlertSettingsPack(const qvxOptions& options)
+{
+    // Every category the alert handling and the final saving use; peer and block
+    // logging would flood the queue. Resume-data alerts come whatever the mask.
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::alert_mask,
+                 static_cast<int>(static_cast<std::uint32_t>(lt::alert_category::error | lt::alert_category::status |
+                                                            lt::alert_category::storage | lt::alert_category::tracker |
+                                                            lt::alert_category::port_mapping)));
+    pack.set_int(lt::settings_pack::alert_queue_size, AsInt(options.dwAQLimit));
+    return pack;
+}
+
+// ---------------------------------------------------------------------------------
+// Start and apply operations
+
+void qvxDownloads::StartSession()
+{
+    ApplySessionSettings();
+    if (IsWifiRadioOn())
+        ApplyPortMappingSettings();
+    // The peer-exchange, metadata and smart-ban plug-ins are the session's default
+    // plug-ins already; adding them again would run each twice. What remains of
+    // the extension settings is the encryption push tied to peer exchange.
+    if (g_Options.bUpex)
+        ApplyEncryptionSettings();
+    SetMaxUploads(AsInt(g_Options.dwUploadSlotLimit));
+    SetDownloadRateLimit(AsInt(g_Options.dwDownloadRateLimit));
+    SetMaxHalfOpen(AsInt(g_Options.dwHalfOpen));
+    SetUploadRateLimit(AsInt(g_Options.dwUploadRateLimit));
+    ApplyProxySettings();
+    ApplyListenSettings();
+    m_pEngine->Apply(DhtRoutersPack(g_Options));
+    if (g_Options.bDHT)
+        StartDht();
+    else
+        StopDht();
+    m_pEngine->Apply(AlertSettingsPack(g_Options));
+}
+
+void qvxDownloads::ApplySessionSettings()
+{
+    m_pEngine->Apply(SessionSettingsPack(g_Options));
+}
+
+void qvxDownloads::ApplyEncryptionSettings()
+{
+    m_pEngine->Apply(EncryptionSettingsPack(g_Options));
+}
+
+void qvxDownloads::ApplyMaxConnections()
+{
+    m_pEngine->Apply(MaxConnectionsPack(AsInt(g_Options.dwMaxConns)));
+}
+
+void qvxDownloads::SetDownloadRateLimit(int bytesPerSecond)
+{
+    m_pEngine->Apply(DownloadRateLimitPack(bytesPerSecond));
+}
+
+void qvxDownloads::SetUploadRateLimit(int bytesPerSecond)
+{
+    m_pEngine->Apply(UploadRateLimitPack(bytesPerSecond));
+}
+
+void qvxDownloads::SetMaxUploads(int count)
+{
+    m_pEngine->Apply(MaxUploadsPack(count));
+}
+
+void qvxDownloads::SetMaxHalfOpen(int)
+{
+    // The engine has no limit on half-open connections any more: it paces
+    // connection attempts itself.
+}
+
+void qvxDownloads::ApplyPortMappingSettings()
+{
+    m_pEngine->Apply(PortMappingPack(g_Options));
+}
+
+void qvxDownloads::ApplyProxySettings()
+{
+    m_pEngine->Apply(ProxySettingsPack(g_Options));
+}
+
+void qvxDownloads::ApplyListenSettings()
+{
+    m_pEngine->Apply(ListenSettingsPack(g_Options));
+}
+
+void qvxDownloads::ApplyDhtSetting()
+{
+    if (g_Options.bDHT)
+        StartDht();
+    else
+        StopDht();
+}
+
+// ---------------------------------------------------------------------------------
+// DHT and its state file
+
+void qvxDownloads::StartDht()
+{
+    theApp.Log(LOG_DEBUG, L"Start DHT");
+    lt::dht::dht_state state;
+    try {
+        std::ifstream in(DhtStateHostPath(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!bytes.empty()) {
+            lt::error_code ec;
+            lt::bdecode_node node = lt::bdecode(bytes, ec);
+            if (!ec)
+                state = lt::read_session_params(node, lt::session::save_dht_state).dht_state;
+        }
+    } catch (const std::exception&) {
+        state = lt::dht::dht_state();
+    }
+    try {
+        // The state is taken when the DHT starts, so it goes first.
+        m_pEngine->m_Session.set_dht_state(std::move(state));
+        lt::settings_pack pack;
+        pack.set_bool(lt::settings_pack::enable_dht, true);
+        m_pEngine->Apply(pack);
+    } catch (const std::exception&) {
+    }
+}
+
+void qvxDownloads::StopDht()
+{
+    theApp.Log(LOG_DEBUG, L"Stop DHT");
+    lt::settings_pack pack;
+    pack.set_bool(lt::settings_pack::enable_dht, false);
+    m_pEngine->Apply(pack);
+}
+
+void qvxDownloads::SaveDhtState()
+{
+    std::vector<char> bytes;
+    try {
+        // Without a running DHT the engine gives its empty state.
+        lt::session_params params = m_pEngine->m_Session.session_state(lt::session::save_dht_state);
+        bytes = lt::write_session_params_buf(params, lt::session::save_dht_state);
+    } catch (const std::exception&) {
+        return;
+    }
+    std::ofstream out(DhtStateHostPath(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

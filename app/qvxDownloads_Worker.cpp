@@ -1,0 +1,331 @@
+// The download worker: one thread that starts the engine's services on its first
+// pass, then on every pass copies the session status, runs the queue step over
+// the downloads in list order and drains the engine's alerts, and asks the view
+// to repaint about once a second. Its pace comes from sleeps, not timers.
+#include "app/qvxDownloads.h"
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvEngineTorrent.h"
+#include "app/qvxEngineSession.h"
+#include "app/qvxOptions.h"
+#include "framework/qvUtils.h"
+
+#include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/read_resume_data.hpp>
+#include <libtorrent/session_status.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/write_resume_data.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+const DWORD kRepaintEveryMs = 1000;
+const DWORD kAfterStartMs = 2000;
+const DWORD kAfterCheckingMs = 3000;
+const DWORD kAfterAddMs = 1000;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Starting the worker
+
+BOOL qvxDownloads::StartWorker()
+{
+    // Under m_Lock: the worker decides to end under it too, so an add that races
+    // the worker's end either finds the flag set and is seen by that worker, or
+    // finds it clear and starts a new one.
+    Guard lock(m_Lock);
+    if (m_bWorkerRunning || m_bShutdown)
+        return TRUE;
+    m_bWorkerRunning = 1;
+    std::lock_guard<std::mutex> threads(m_ThreadLock);
+    if (m_hWorkerThread) {
+        // The previous worker has cleared its flag: it is returning.
+        WaitForSingleObject(m_hWorkerThread, INFINITE);
+        CloseHandle(m_hWorkerThread);
+        m_hWorkerThread = NULL;
+    }
+    m_hWorkerThread = CreateThread(NULL, 0, WorkerThreadProc, this, 0, NULL);
+    if (!m_hWorkerThread)
+        m_bWorkerRunning = 0;  // the next add tries again
+    return TRUE;
+}
+
+DWORD WINAPI qvxDownloads::WorkerThreadProc(LPVOID pManager)
+{
+    static_cast<qvxDownloads*>(pManager)->WorkerLoop();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------
+// The loop
+
+void qvxDownloads::WorkerLoop()
+{
+    for (;;) {
+        bool listEmpty = false;
+        DWORD lastRepaint = GetTickCount();
+        while (m_bWorkerRunning) {
+            if (static_cast<DWORD>(GetTickCount() - lastRepaint) > kRepaintEveryMs) {
+                InvalidateView();
+                lastRepaint = GetTickCount();
+            }
+            Sleep(g_Options.Transinterval);
+            if (!m_bWorkerRunning)
+                break;
+            if (!m_bSessionStarted) {
+                StartSession();
+                Sleep(kAfterStartMs);
+                m_bSessionStarted = 1;
+                continue;
+            }
+
+            qvxSessionStatus status;
+            try {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+                const lt::session_status engine = m_pEngine->m_Session.status();
+#pragma GCC diagnostic pop
+                status.total_download = engine.total_download;
+                status.total_upload = engine.total_upload;
+                status.has_incoming_connections = engine.has_incoming_connections ? TRUE : FALSE;
+                status.upload_rate = static_cast<float>(engine.upload_rate);
+                status.download_rate = static_cast<float>(engine.download_rate);
+                status.dht_nodes = engine.dht_nodes;
+            } catch (const std::exception&) {
+            }
+            {
+                Guard lock(m_Lock);
+                m_Status = status;
+            }
+
+            if (ProcessQueue())
+                continue;
+            {
+                Guard lock(m_Lock);
+                if (m_Downloads.empty()) {
+                    listEmpty = true;
+                    break;
+                }
+            }
+
+            std::vector<lt::alert*> alerts;
+            m_pEngine->m_Session.pop_alerts(&alerts);
+            for (lt::alert* alert : alerts) {
+                // Alerts popped after the stop request stay unhandled.
+                if (!m_bWorkerRunning)
+                    break;
+                HandleAlert(alert);
+            }
+        }
+
+        SaveDhtState();
+        bool hasDownloads;
+        {
+            Guard lock(m_Lock);
+            hasDownloads = !m_Downloads.empty();
+        }
+        // A worker that ends because the list became empty has nothing to collect;
+        // pausing the session then would hold back a download added meanwhile.
+        if (hasDownloads && !listEmpty)
+            SaveAllResumeData();
+
+        Guard lock(m_Lock);
+        // A download added while this worker was saving found the run flag still
+        // set and started no worker of its own: carry on for it.
+        if (listEmpty && m_bWorkerRunning && !m_bShutdown && !m_Downloads.empty())
+            continue;
+        m_bWorkerRunning = 0;
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// The queue step
+
+BOOL qvxDownloads::ProcessQueue()
+{
+    // The lock is held across every sleep below: commands wait for the step.
+    Guard lock(m_Lock);
+    for (size_t i = 0; i < m_Downloads.size(); ++i) {
+        vqvObjectSPtr<qvDownload> download = m_Downloads[i];
+        if (download->IsCompleted() || download->IsFinishedOrSeeding())
+            download->m_bCompleted = TRUE;
+        if (download->m_bStopped || download->m_bPaused || download->m_bMarkedForDelete)
+            continue;
+        if (download->m_bInSession) {
+            download->Refresh();
+            if (download->GetState() == DOWNLOAD_STATE_CHECKING_FILES) {
+                InvalidateView();
+                Sleep(kAfterCheckingMs);
+                return TRUE;
+            }
+            Sleep(g_Options.Transinterval);
+            continue;
+        }
+        if (!download->m_bHold) {
+            StartDownload(download);
+            download->ApplyTrackerLogin();
+            SaveList();
+            Sleep(kAfterAddMs);
+            return TRUE;
+        }
+        Sleep(g_Options.Transinterval);
+    }
+    return FALSE;
+}
+
+void qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
+{
+    // Applies the name rule: the name in the download keeps the ".torrent" ending.
+    const CString path = download->GetTorrentFilePath();
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return;  // tried again by the next step
+
+    std::vector<int> priorities;
+    CString savePath;
+    std::vector<char> resumeData;
+    {
+        std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+        for (const DownloadFileEntry& entry : download->m_Files)
+            priorities.push_back(entry.m_nPriority);
+        savePath = download->m_strSavePath;
+        resumeData = download->m_ResumeData;
+    }
+    if (download->HasSkippedFiles())
+        download->m_dwStorageMode = 1;
+    try {
+        lt::torrent_handle handle = AddToSession(savePath, path, priorities.empty() ? nullptr : &priorities,
+                                                 download->m_dwStorageMode, resumeData, download->m_bSequential,
+                                                 download->m_nUploadLimit, download->m_nDownloadLimit);
+        download->AttachHandle(handle);
+    } catch (const std::exception&) {
+        // Stays out of the engine; the next step tries again.
+    }
+}
+
+lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CString& torrentPath,
+                                              const std::vector<int>* priorities, DWORD storageMode,
+                                              const std::vector<char>& resumeData, BOOL sequential,
+                                              int uploadLimit, int downloadLimit)
+{
+    const std::string engineSavePath = EnginePathFromDevicePath(savePath);
+    const std::string engineTorrentPath = EnginePathFromDevicePath(torrentPath);
+    if (engineSavePath.empty() || engineTorrentPath.empty())
+        throw std::runtime_error("path outside the device");
+    lt::error_code ec;
+    auto info = std::make_shared<lt::torrent_info>(engineTorrentPath, ec);
+    if (ec)
+        throw lt::system_error(ec);
+
+    lt::add_torrent_params params;
+    if (!resumeData.empty()) {
+        lt::error_code resumeError;
+        lt::add_torrent_params resumed = lt::read_resume_data(resumeData, resumeError);
+        // Resume data of another torrent (a damaged list) is not ours to use.
+        if (!resumeError && resumed.info_hashes == info->info_hashes())
+            params = std::move(resumed);
+    }
+    // Whatever the resume data says, the download's own choices hold; of the
+    // resume data's flags only seed mode (complete files, verified lazily) is kept.
+    const lt::torrent_flags_t seedMode = params.flags & lt::torrent_flags::seed_mode;
+    params.ti = info;
+    params.save_path = engineSavePath;
+    params.storage_mode = storageMode == 0 ? lt::storage_mode_allocate : lt::storage_mode_sparse;
+    params.flags = lt::torrent_flags::paused | lt::torrent_flags::auto_managed | seedMode;
+    if (sequential)
+        params.flags |= lt::torrent_flags::sequential_download;
+    if (priorities) {
+        const int files = info->num_files();
+        params.file_priorities.assign(static_cast<size_t>(files), lt::default_priority);
+        for (int i = 0; i < files && i < static_cast<int>(priorities->size()); ++i)
+            params.file_priorities[static_cast<size_t>(i)] =
+                lt::download_priority_t(static_cast<std::uint8_t>(std::clamp((*priorities)[i], 0, 7)));
+    }
+    // Per-torrent limits: the settings' and the download's -1 is the engine's -1.
+    params.max_connections = static_cast<int>(g_Options.dwTorrentMaxConnection);
+    params.max_uploads = static_cast<int>(g_Options.dwTorrentMaxUploads);
+    params.upload_limit = uploadLimit < 0 ? -1 : uploadLimit;
+    params.download_limit = downloadLimit < 0 ? -1 : downloadLimit;
+    // Share ratios (Torrents.dwTorrentRatio) are no longer an engine setting.
+
+    lt::torrent_handle handle = m_pEngine->m_Session.add_torrent(std::move(params), ec);
+    if (ec)
+        throw lt::system_error(ec);
+    // A torrent still in the engine from an earlier stop (waiting for its resume
+    // data) comes back as it is: paused and out of the engine's queue. Hand it
+    // back to the queue.
+    handle.set_flags(lt::torrent_flags::auto_managed);
+
+    const lt::sha1_hash hash = info->info_hashes().get_best();
+    const std::string key = WideToUtf8(InfoHashToHex(reinterpret_cast<const BYTE*>(hash.data())));
+    {
+        Guard lock(m_Lock);
+        m_pEngine->m_Handles.emplace(key, handle);
+    }
+    StartWorker();
+    return handle;
+}
+
+// ---------------------------------------------------------------------------------
+// Resume data
+
+void qvxDownloads::SaveAllResumeData()
+{
+    m_pEngine->m_Session.pause();
+    std::set<lt::torrent_handle> asked;
+    {
+        Guard lock(m_Lock);
+        for (const auto& entry : m_pEngine->m_Handles) {
+            const lt::torrent_handle& handle = entry.second;
+            try {
+                if (!handle.is_valid())
+                    continue;
+                const lt::torrent_status status = handle.status({});
+                // A torrent the user paused saved its data when it was paused; one
+                // the engine's queue holds paused may have changed since it last
+                // ran, and the engine knows whether it has.
+                const bool paused = static_cast<bool>(status.flags & lt::torrent_flags::paused);
+                if (status.has_metadata && (!paused || status.need_save_resume)) {
+                    handle.save_resume_data();
+                    asked.insert(handle);
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    while (!asked.empty()) {
+        // Every alert starts the wait anew; the first silence ends the collection.
+        if (!m_pEngine->m_Session.wait_for_alert(m_pEngine->m_ResumeDataWait))
+            break;
+        std::vector<lt::alert*> alerts;
+        m_pEngine->m_Session.pop_alerts(&alerts);
+        for (lt::alert* alert : alerts) {
+            if (auto* saved = lt::alert_cast<lt::save_resume_data_alert>(alert)) {
+                asked.erase(saved->handle);
+                StoreResumeData(saved->handle, lt::write_resume_data_buf(saved->params));
+            } else if (auto* failed = lt::alert_cast<lt::save_resume_data_failed_alert>(alert)) {
+                // The answer for this torrent came: there is nothing more to wait for.
+                asked.erase(failed->handle);
+            }
+        }
+    }
+    SaveList();
+}
+
+void qvxDownloads::StoreResumeData(const lt::torrent_handle& handle, const std::vector<char>& data)
+{
+    Guard lock(m_Lock);
+    const int index = IndexOfHandle(handle);
+    if (index < 0)
+        return;
+    qvDownload* download = m_Downloads[static_cast<size_t>(index)].m_pObject;
+    std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+    download->m_ResumeData = data;
+}
