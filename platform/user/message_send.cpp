@@ -16,6 +16,8 @@
 namespace pl::user {
 namespace {
 
+constexpr WPARAM kMaxTextCopy = 1 << 20;
+
 bool IsPointerMessage(UINT msg)
 {
     return msg == WM_COPYDATA || msg == WM_SETTEXT || msg == WM_GETTEXT;
@@ -40,6 +42,9 @@ bool Marshal(SentMessage& s)
         s.text = s.lParam ? reinterpret_cast<LPCWSTR>(s.lParam) : L"";
         return true;
     case WM_GETTEXT:
+        // The handler sees the size of the copy it writes into; a caller's
+        // outsized count must not become an outsized allocation.
+        s.wParam = std::min<WPARAM>(s.wParam, kMaxTextCopy);
         s.textOut.assign(s.wParam ? s.wParam : 1, L'\0');
         return true;
     default:
@@ -219,7 +224,8 @@ LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function
     }
     if (msg == WM_GETTEXT && !s->task && wParam > 0 && lParam) {
         auto* out = reinterpret_cast<LPWSTR>(lParam);
-        size_t n = std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(s->result, 0)), wParam - 1);
+        size_t n = std::min<size_t>({static_cast<size_t>(std::max<LRESULT>(s->result, 0)), wParam - 1,
+                                     s->textOut.size() - 1});
         std::wmemcpy(out, s->textOut.data(), n);
         out[n] = L'\0';
         s->result = static_cast<LRESULT>(n);

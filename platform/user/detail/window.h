@@ -86,8 +86,10 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool child);
 using CreateHookFn = void (*)(HWND hwnd, const CREATESTRUCTW& cs, void* context);
 void SetThreadCreateHook(CreateHookFn fn, void* context);
 
-// Called (outside every lock, on the calling thread) after SetForegroundWindow
-// made a window the foreground window; the host brings its screen forward.
+// Called after SetForegroundWindow made a window the foreground window, so the
+// host can bring its screen forward. It runs outside every lock, on the thread
+// that called SetForegroundWindow: for a request from another process, one of
+// the socket's connection threads.
 using ForegroundObserverFn = void (*)(HWND hwnd);
 void SetForegroundObserver(ForegroundObserverFn fn);
 

@@ -4,6 +4,7 @@
 #include "trace.h"
 #include "kernel/detail/runtime_dir.h"
 #include "user/detail/remote.h"
+#include "user/detail/remote_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,5 +293,91 @@ TEST_F(Remote, PeersOfAnotherUserAreNeverTrusted)
 
     SetPeerCredentialsSourceForTest(nullptr);
     EXPECT_NE(FindWindowW(L"QvxGuarded", nullptr), nullptr);
+    DestroyWindow(home);
+}
+
+TEST_F(Remote, MalformedRequestsGetNoAnswerAndDoNoHarm)
+{
+    using namespace pl::user::remote;
+    HWND home = MakeHome(L"QvxSturdy");
+    ASSERT_TRUE(home);
+    HWND child = MakeWindow("child", WS_CHILD, home, 3);
+    const std::string path = ServerSocketPath();
+    ASSERT_FALSE(path.empty());
+
+    auto header = [](uint32_t magic, uint32_t op, uint32_t len) {
+        uint32_t h[3] = {magic, op, len};
+        return std::string(reinterpret_cast<const char*>(h), sizeof h);
+    };
+    auto handle = [](HWND h) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool answered;  // a Result with ok = 0 instead of a closed connection
+    };
+    const Case cases[] = {
+        {"bad magic", header(0x12345678, 1, 0), false},
+        {"length over the limit", header(kMagic, 2, 0xFFFFFFFF), false},
+        {"payload cut short", header(kMagic, 1, 100) + std::string(10, 'x'), false},
+        {"unknown operation", header(kMagic, 77, 0), false},
+        {"string longer than its frame",
+         header(kMagic, 1, 9) + Writer().U8(1).U32(1000).Data() + std::string(4, 'a'), false},
+        {"copy data longer than its frame",
+         [&] {
+             std::string p = Writer().U64(handle(home)).U64(0).U64(0).U32(100).U32(50).Data() + "abc";
+             return header(kMagic, 2, static_cast<uint32_t>(p.size())) + p;
+         }(),
+         false},
+        {"copy data to a child window",
+         [&] {
+             std::string p = Writer().U64(handle(child)).U64(0).U64(0).U32(100).Bytes("abc", 3).Data();
+             return header(kMagic, 2, static_cast<uint32_t>(p.size())) + p;
+         }(),
+         true},
+        {"show on a made-up handle",
+         [&] {
+             std::string p = Writer().U64(0x7FFF0000).I32(SW_HIDE).Data();
+             return header(kMagic, 4, static_cast<uint32_t>(p.size())) + p;
+         }(),
+         true},
+    };
+    for (const Case& c : cases) {
+        int fd = ConnectUnix(path);
+        ASSERT_GE(fd, 0) << c.name;
+        ASSERT_EQ(::send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+        if (c.name == std::string("payload cut short"))
+            ::shutdown(fd, SHUT_WR);
+        Op op;
+        std::string payload;
+        bool got = false;
+        // The server runs on other threads; this one keeps its messages moving.
+        PumpUntil([&] {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0)
+                return false;
+            got = RecvFrame(fd, &op, &payload, 256, 100);
+            return true;
+        });
+        EXPECT_EQ(got, c.answered) << c.name;
+        if (got) {
+            Reader r(payload);
+            EXPECT_EQ(op, Op::Result) << c.name;
+            EXPECT_EQ(r.U8(), 0) << c.name;
+        }
+        ::close(fd);
+    }
+    EXPECT_EQ(g_received.count, 0);
+    EXPECT_TRUE(IsWindowVisible(home));
+
+    // And a well-formed request still gets its answer.
+    int fd = ConnectUnix(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendFrame(fd, Op::Find, Writer().U8(1).WStr(L"qvxsturdy").U8(0).WStr(L"").Data(), 1000));
+    Op op;
+    std::string payload;
+    ASSERT_TRUE(RecvFrame(fd, &op, &payload, 4096, 5000));
+    EXPECT_EQ(op, Op::Found);
+    EXPECT_EQ(Reader(payload).U64(), handle(home));
+    ::close(fd);
     DestroyWindow(home);
 }
