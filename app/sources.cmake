@@ -2,9 +2,11 @@ list(APPEND QVX_CLIENT_SOURCES
   app/CQuorvelixApp_Log.cpp
   app/qvDownload.cpp
   app/qvDownload_Engine.cpp
+  app/qvDownload_Serialize.cpp
   app/qvxDownloads.cpp
   app/qvxDownloads_Alerts.cpp
   app/qvxDownloads_Commands.cpp
+  app/qvxDownloads_List.cpp
   app/qvxDownloads_Session.cpp
   app/qvxDownloads_Worker.cpp
   app/qvxOptions.cpp

@@ -1,0 +1,356 @@
+// The downloads list file: every download with its resume data, files and events,
+// in the data folder, so that everything comes back after a restart.
+//
+// A save never puts the list at risk: the whole body goes to the backup name
+// first and reaches stable storage, then replaces the list in one rename. A crash
+// at any moment leaves the old list or the new one; a backup alone (a first save
+// cut short after its flush) is loaded in the list's place. A list that cannot be
+// read (damaged, cut short, unopenable, or written by a newer version) is never
+// replaced unseen: the next save first moves it aside under a name that says so.
+//
+// Tracker passwords are not in the file: they live in the user's credential
+// storage under the download's info-hash, put there by each save and removed with
+// the download (ForgetTrackerPassword).
+#include "app/qvxDownloads.h"
+
+#include <wincred.h>
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvxOptions.h"
+#include "framework/qvUtils.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+const WCHAR LIST_FILE_NAME[] = L"qvxDLDs.wsv";
+const WCHAR BACKUP_FILE_NAME[] = L"qvxDLDs.wbk";
+const WCHAR FILE_MAGIC[] = L"Quorvelixs";
+const int FILE_MAGIC_CHARS = 10;
+const UINT HEADER_BYTES = 48;
+const int VERSION_OFFSET = 46;
+const int LIST_FORMAT_VERSION = 3;
+// Few, large writes: the device's flash storage is slow to write small pieces.
+const int ARCHIVE_BUFFER_BYTES = 64 * 1024;
+
+// m_nUnreadLists: bit (1 << which) the file failed to load; bit (4 << which) it
+// failed because a newer program wrote it.
+const int UNREAD_NEWER_SHIFT = 2;
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+CString ListFilePath(int which)
+{
+    return GetDataFilePath(which == 0 ? LIST_FILE_NAME : BACKUP_FILE_NAME);
+}
+
+// ---- tracker passwords in credential storage ----
+
+CString TrackerCredentialTarget(const CString& strInfoHash)
+{
+    return L"Quorvelix/tracker/" + strInfoHash;
+}
+
+// What credential storage is known to hold for each info-hash, as a hash of the
+// password (no credential: the hash of the empty text), so that a save writes only
+// what changed and no second copy of a password is kept.
+std::mutex g_StoredPasswordsLock;
+std::map<std::wstring, size_t> g_StoredPasswords;
+
+size_t PasswordDigest(const CString& strPassword)
+{
+    return std::hash<std::wstring_view>{}(
+        std::wstring_view(strPassword.GetString(), static_cast<size_t>(strPassword.GetLength())));
+}
+
+std::wstring StoredPasswordKey(const CString& strInfoHash)
+{
+    CString key = strInfoHash;
+    key.MakeLower();
+    return std::wstring(key.GetString(), static_cast<size_t>(key.GetLength()));
+}
+
+// The stored password of a download; empty when there is none or storage cannot
+// be read.
+CString ReadTrackerPassword(const CString& strInfoHash)
+{
+    PCREDENTIALW pCredential = nullptr;
+    if (!CredReadW(TrackerCredentialTarget(strInfoHash), CRED_TYPE_GENERIC, 0, &pCredential))
+        return CString();
+    std::string utf8(reinterpret_cast<const char*>(pCredential->CredentialBlob), pCredential->CredentialBlobSize);
+    CredFree(pCredential);
+    CString password(Utf8ToWString(utf8.c_str()).c_str());
+    std::fill(utf8.begin(), utf8.end(), '\0');
+    return password;
+}
+
+// Makes credential storage hold the download's password (or none when it has
+// none). False when storage refused.
+bool StoreTrackerPassword(const CString& strInfoHash, const CString& strPassword)
+{
+    if (strInfoHash.IsEmpty())
+        return true;  // nothing to key it by; such a record never reaches the engine either
+    const std::wstring key = StoredPasswordKey(strInfoHash);
+    const size_t digest = PasswordDigest(strPassword);
+    std::lock_guard<std::mutex> lock(g_StoredPasswordsLock);
+    auto known = g_StoredPasswords.find(key);
+    if (known != g_StoredPasswords.end() && known->second == digest)
+        return true;
+
+    const CString target = TrackerCredentialTarget(strInfoHash);
+    bool stored = false;
+    if (strPassword.IsEmpty()) {
+        stored = CredDeleteW(target, CRED_TYPE_GENERIC, 0) || GetLastError() == ERROR_NOT_FOUND;
+    } else if (ReadTrackerPassword(strInfoHash) == strPassword) {
+        stored = true;
+    } else {
+        std::string utf8 = WideToUtf8(strPassword);
+        CREDENTIALW credential = {};
+        credential.Type = CRED_TYPE_GENERIC;
+        credential.TargetName = const_cast<LPWSTR>(static_cast<LPCWSTR>(target));
+        credential.CredentialBlobSize = static_cast<DWORD>(utf8.size());
+        credential.CredentialBlob = reinterpret_cast<LPBYTE>(utf8.data());
+        credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
+        stored = CredWriteW(&credential, 0) != FALSE;
+        std::fill(utf8.begin(), utf8.end(), '\0');
+    }
+    if (stored)
+        g_StoredPasswords[key] = digest;
+    return stored;
+}
+
+}  // namespace
+
+void qvxDownloads::ForgetTrackerPassword(const CString& strInfoHash)
+{
+    if (strInfoHash.IsEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(g_StoredPasswordsLock);
+    CredDeleteW(TrackerCredentialTarget(strInfoHash), CRED_TYPE_GENERIC, 0);
+    g_StoredPasswords.erase(StoredPasswordKey(strInfoHash));
+}
+
+// ---- saving ----
+
+BOOL qvxDownloads::SaveList()
+{
+    Guard lock(m_Lock);
+    const CString listPath = ListFilePath(0);
+    const CString backupPath = ListFilePath(1);
+
+    // The passwords first: a list written in the clear by an older program is
+    // replaced below by one without them.
+    for (const auto& download : m_Downloads) {
+        if (!StoreTrackerPassword(download->m_strInfoHash, download->m_strTrackerPassword)) {
+            theApp.Log(LOG_ERROR, L"The tracker password of %s could not be kept in credential storage",
+                       static_cast<LPCWSTR>(download->m_strName));
+        }
+    }
+
+    // A backup that failed to load is the very name the new backup is written under.
+    if ((m_nUnreadLists & (1 << 1)) && !KeepUnreadListAside(1))
+        return FALSE;
+
+    HANDLE hFile = CreateFileW(backupPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL bWritten = FALSE;
+    {
+        CFile file(hFile);
+        try {
+            CArchive ar(&file, CArchive::store, ARCHIVE_BUFFER_BYTES);
+            Serialize(ar, LIST_FORMAT_VERSION);
+            ar.Close();
+            // On stable storage before it may take the list's place.
+            file.Flush();
+            bWritten = TRUE;
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+    if (!CloseHandle(hFile))
+        bWritten = FALSE;
+    if (!bWritten) {
+        // A partial backup must not pass for a list interrupted before its move.
+        DeleteFileW(backupPath);
+        theApp.Log(LOG_ERROR, L"The downloads list could not be written to %s", static_cast<LPCWSTR>(backupPath));
+        return FALSE;
+    }
+
+    if ((m_nUnreadLists & (1 << 0)) && !KeepUnreadListAside(0))
+        return FALSE;  // the complete backup stays; the unread list is left as it is
+    return MoveFileExW(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+BOOL qvxDownloads::KeepUnreadListAside(int which)
+{
+    const int bit = 1 << which;
+    const int newerBit = bit << UNREAD_NEWER_SHIFT;
+    const CString path = ListFilePath(which);
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        m_nUnreadLists &= ~(bit | newerBit);  // gone meanwhile: nothing left to protect
+        return TRUE;
+    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    CString aside;
+    aside.Format(L"%s.%s-%04d%02d%02d-%02d%02d%02d", static_cast<LPCWSTR>(path),
+                 (m_nUnreadLists & newerBit) ? L"newer-version" : L"damaged", now.wYear, now.wMonth, now.wDay,
+                 now.wHour, now.wMinute, now.wSecond);
+    CString name = aside;
+    for (int n = 2; GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++n)
+        name.Format(L"%s-%d", static_cast<LPCWSTR>(aside), n);
+    if (!MoveFileExW(path, name, MOVEFILE_WRITE_THROUGH)) {
+        theApp.Log(LOG_ERROR, L"The unreadable downloads list %s could not be kept aside as %s, so it is not replaced",
+                   static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
+        return FALSE;
+    }
+    m_nUnreadLists &= ~(bit | newerBit);
+    theApp.Log(LOG_ERROR, L"The unreadable downloads list %s was kept as %s", static_cast<LPCWSTR>(path),
+               static_cast<LPCWSTR>(name));
+    return TRUE;
+}
+
+// ---- loading ----
+
+BOOL qvxDownloads::LoadList(int which)
+{
+    const CString path = ListFilePath(which);
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return which == 0 ? LoadList(1) : TRUE;  // no backup either: the first run
+
+    const int bit = 1 << which;
+    HANDLE hFile = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        m_nUnreadLists |= bit;
+        theApp.Log(LOG_ERROR, L"The downloads list %s cannot be opened", static_cast<LPCWSTR>(path));
+        return which == 0 ? LoadList(1) : FALSE;
+    }
+
+    BOOL bLoaded = FALSE;
+    bool bNewer = false;
+    {
+        CFile file(hFile);
+        file.SetFilePath(path);
+        try {
+            CArchive ar(&file, CArchive::load, ARCHIVE_BUFFER_BYTES);
+            bLoaded = Serialize(ar, LIST_FORMAT_VERSION);
+            bNewer = !bLoaded;
+        } catch (CException* e) {
+            e->Delete();
+        } catch (const std::exception&) {
+            // Out of memory on a huge but plausible count: as damaged.
+        }
+    }
+    CloseHandle(hFile);
+    if (!bLoaded) {
+        m_nUnreadLists |= bit | (bNewer ? bit << UNREAD_NEWER_SHIFT : 0);
+        theApp.Log(LOG_ERROR, bNewer ? L"The downloads list %s was written by a newer version and is not read"
+                                     : L"The downloads list %s is damaged or cut short; the %d downloads before the damage were read",
+                   static_cast<LPCWSTR>(path), static_cast<int>(m_Downloads.size()));
+        return FALSE;
+    }
+    m_nUnreadLists &= ~(bit | bit << UNREAD_NEWER_SHIFT);
+    DeleteUnusedTorrentFiles();
+    return TRUE;
+}
+
+BOOL qvxDownloads::Serialize(CArchive& ar, int version)
+{
+    if (ar.IsStoring()) {
+        BYTE header[HEADER_BYTES] = {};
+        for (int i = 0; i < FILE_MAGIC_CHARS; ++i) {
+            header[2 * i] = static_cast<BYTE>(FILE_MAGIC[i] & 0xFF);
+            header[2 * i + 1] = static_cast<BYTE>((FILE_MAGIC[i] >> 8) & 0xFF);
+        }
+        header[VERSION_OFFSET] = static_cast<BYTE>(version & 0xFF);
+        header[VERSION_OFFSET + 1] = static_cast<BYTE>((version >> 8) & 0xFF);
+        ar.Write(header, HEADER_BYTES);
+        ar << static_cast<DWORD>(0) << static_cast<ULONGLONG>(0) << static_cast<ULONGLONG>(0);
+        ar << static_cast<int>(m_Downloads.size());
+        for (const auto& download : m_Downloads)
+            download->Serialize(ar);
+        return TRUE;
+    }
+
+    BYTE header[HEADER_BYTES];
+    if (ar.Read(header, HEADER_BYTES) != HEADER_BYTES)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    DWORD reserved32;
+    ULONGLONG reserved64a, reserved64b;
+    ar >> reserved32 >> reserved64a >> reserved64b;
+
+    WCHAR magic[FILE_MAGIC_CHARS];
+    for (int i = 0; i < FILE_MAGIC_CHARS; ++i)
+        magic[i] = static_cast<WCHAR>(header[2 * i] | (header[2 * i + 1] << 8));
+    if (CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, magic, FILE_MAGIC_CHARS, FILE_MAGIC,
+                       FILE_MAGIC_CHARS) != CSTR_EQUAL) {
+        // Only a foreign header is checked for its version.
+        const int fileVersion = header[VERSION_OFFSET] | (header[VERSION_OFFSET + 1] << 8);
+        if (fileVersion > version) {
+            theApp.Log(LOG_DEBUG, L"New file version detected, you need a new version of the software.");
+            return FALSE;
+        }
+    }
+
+    int count;
+    ar >> count;
+    for (int i = 0; i < count; ++i) {
+        vqvObjectSPtr<qvDownload> download;
+        download.New();
+        download->Serialize(ar);
+        if (!download->TorrentFileExists())
+            continue;  // without its .torrent the download cannot be added again
+        if (g_Options.bCrash)
+            download->m_bStopped = TRUE;  // the last run ended without closing the list
+        if (download->m_strTrackerPassword.IsEmpty() && !download->m_strInfoHash.IsEmpty())
+            download->m_strTrackerPassword = ReadTrackerPassword(download->m_strInfoHash);
+        Guard lock(m_Lock);
+        m_Downloads.push_back(download);
+        ++m_nNextId;
+    }
+    // Cleared again by a clean exit's settings save.
+    g_Options.bCrash = 1;
+    return TRUE;
+}
+
+// ---- the torrents folder ----
+
+void qvxDownloads::DeleteUnusedTorrentFiles()
+{
+    const CString folder = GetTorrentsFolder();
+    CString pattern;
+    pattern.Format(L"%s*.*", static_cast<LPCWSTR>(folder));
+    std::vector<CString> names;
+    WIN32_FIND_DATAW found;
+    HANDLE hFind = FindFirstFileW(pattern, &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        names.push_back(found.cFileName);
+    } while (FindNextFileW(hFind, &found));
+    FindClose(hFind);
+    for (const CString& name : names) {
+        if (!IsTorrentFileUsed(name))
+            DeleteFileW(folder + name);  // a sub-folder is refused, and left alone
+    }
+}
+
+BOOL qvxDownloads::IsTorrentFileUsed(LPCWSTR pszFileName)
+{
+    Guard lock(m_Lock);
+    for (const auto& download : m_Downloads) {
+        CString name;
+        {
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+            name = download->m_strName;
+        }
+        if (CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH, name, -1,
+                           pszFileName, -1) == CSTR_EQUAL)
+            return TRUE;
+    }
+    return FALSE;
+}
