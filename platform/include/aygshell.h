@@ -1,0 +1,76 @@
+// The device shell's user-interface services: tap-and-hold recognition, the
+// input panel, the shell's user-interface metrics (screen area), and the
+// soft-key menu bar (menus area).
+#pragma once
+
+#include "wintypes.h"
+#include "winuser.h"
+
+// ---------------------------------------------------------------------------
+// Screen: gestures, input panel, user-interface metrics
+// ---------------------------------------------------------------------------
+
+// SHRecognizeGesture
+struct SHRGINFO {
+    DWORD cbSize;  // 20 (the device's size of the record) or sizeof(SHRGINFO)
+    HWND hwndClient;
+    POINT ptDown;  // client coordinates of hwndClient
+    DWORD dwFlags;
+};
+typedef SHRGINFO* PSHRGINFO;
+
+#define SHRG_RETURNCMD 0x00000001     // return the gesture instead of notifying
+#define SHRG_NOTIFYPARENT 0x00000002  // WM_NOTIFY (NMRGINFO) to hwndClient's parent
+#define SHRG_LONGDELAY 0x00000008     // hold twice as long
+#define SHRG_NOANIMATION 0x00000010
+
+#define GN_CONTEXTMENU 1000  // the tap-and-hold gesture (also the WM_NOTIFY code)
+
+#ifndef QVX_NMHDR_DEFINED
+#define QVX_NMHDR_DEFINED
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+typedef NMHDR* LPNMHDR;
+#endif
+
+struct NMRGINFO {
+    NMHDR hdr;  // code GN_CONTEXTMENU
+    POINT ptAction;  // screen coordinates
+    DWORD dwItemSpec;
+};
+typedef NMRGINFO* PNMRGINFO;
+
+// Called while the pen is down (in a WM_LBUTTONDOWN handler): waits until the
+// pen goes up or moves away (no gesture: 0), or stays still for about half a
+// second (the tap-and-hold gesture; a right click counts at once). Then it
+// returns GN_CONTEXTMENU with SHRG_RETURNCMD, or sends the notification and
+// returns it. After a recognised gesture the rest of that pen stroke (its
+// moves and its pen-up) is not delivered. 0 when the pen is not down or the
+// record is invalid.
+DWORD SHRecognizeGesture(SHRGINFO* shrg);
+
+// The input panel (soft keyboard). There is none on this device: the call is
+// recorded (pl::host reports the last request) and succeeds.
+enum SIPSTATE { SIP_UP = 0, SIP_DOWN, SIP_FORCEDOWN, SIP_UNCHANGED, SIP_INPUTDIALOG };
+BOOL SHSipPreference(HWND hwnd, SIPSTATE st);
+
+// The shell's text size, which the user may change (the screen announces a
+// change to every top-level window with the registered message
+// SH_UIMETRIC_CHANGE).
+enum SHUIMETRIC {
+    SHUIM_INVALID = 0,
+    SHUIM_FONTSIZE_POINT = 1,       // DWORD: points
+    SHUIM_FONTSIZE_PIXEL = 2,       // DWORD: pixels at the screen's vertical resolution
+    SHUIM_FONTSIZE_PERCENTAGE = 3,  // DWORD: percent of the standard size
+};
+#define SH_UIMETRIC_CHANGE L"SH_UIMETRIC_CHANGE"
+// S_OK with the value in pvBuffer; E_INVALIDARG for an unknown metric,
+// E_POINTER / a too small buffer fails (pcbRequired gets the size needed).
+HRESULT SHGetUIMetrics(SHUIMETRIC shuim, PVOID pvBuffer, DWORD cbBufferSize, DWORD* pcbRequired);
+
+// ---------------------------------------------------------------------------
+// Menus: the soft-key menu bar
+// ---------------------------------------------------------------------------
