@@ -49,11 +49,18 @@ qvxOptions::~qvxOptions()
 {
     Save();
     m_Settings.clear();
-    // Hand the foundation library back the folder setting it had before, so it
-    // never reads a destroyed member.
+    // Leave the chain of bound settings objects, so that the foundation library
+    // never reads a destroyed member: the newest living one stays bound.
     if (g_pDataFolderOwner == this) {
         g_pDataFolderOwner = m_pPrevDataFolderOwner;
         SetDataFolderSetting(g_pDataFolderOwner ? &g_pDataFolderOwner->strDataFolder : nullptr);
+    } else {
+        for (qvxOptions* p = g_pDataFolderOwner; p; p = p->m_pPrevDataFolderOwner) {
+            if (p->m_pPrevDataFolderOwner == this) {
+                p->m_pPrevDataFolderOwner = m_pPrevDataFolderOwner;
+                break;
+            }
+        }
     }
 }
 
