@@ -24,7 +24,7 @@ void BuildBase64DecodeTable()
         g_Base64DecodeTable[c] = static_cast<BYTE>(i);
         g_Base64DecodeTable[c | 0x80] = static_cast<BYTE>(i);
     }
-    g_Base64DecodeTable['='] = kPadding;
+    g_Base64DecodeTable[static_cast<BYTE>('=')] = kPadding;
     g_Base64DecodeTable['=' | 0x80] = kPadding;
     g_Base64DecodeTableBuilt = true;
 }

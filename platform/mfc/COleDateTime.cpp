@@ -24,8 +24,6 @@ DATE DateFromLinear(double x)
     return whole + (whole - x);
 }
 
-constexpr int64_t kDays1899 = pl::DaysFromCivil(1899, 12, 30);
-
 bool InRange(int v, int lo, int hi)
 {
     return v >= lo && v <= hi;

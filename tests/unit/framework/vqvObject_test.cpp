@@ -25,7 +25,8 @@ TEST(vqvObjectSPtr, CountsHoldersAndDestroysExactlyOnce)
         {
             vqvObjectSPtr<Counted> second(first);
             EXPECT_EQ(first.m_pObject->GetRefCount(), 2);
-            second = second;  // self-assignment keeps the object alive
+            vqvObjectSPtr<Counted>& same = second;
+            second = same;  // self-assignment keeps the object alive
             EXPECT_EQ(first.m_pObject->GetRefCount(), 2);
         }
         EXPECT_EQ(first.m_pObject->GetRefCount(), 1);

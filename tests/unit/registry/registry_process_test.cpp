@@ -119,7 +119,7 @@ TEST(RegistryProcesses, AWriterKilledAtAnyMomentNeverLeavesADamagedHive)
         ASSERT_EQ(::pipe(started), 0);
         pid_t child = Spawn([&] {
             HKEY k = CreateTestKey();
-            for (DWORD i = 1; k; ++i) {
+            for (DWORD i = 1; k != nullptr; ++i) {  // runs until the parent kills it
                 SetText(k, L"text", Pattern(i));
                 SetDword(k, L"counter", i);
                 if (i == 1)
