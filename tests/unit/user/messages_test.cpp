@@ -325,17 +325,22 @@ TEST_F(Messages, TimersComeLastAndOnlyRegisteredProceduresRun)
     ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
     std::set<std::pair<HWND, WPARAM>> timers;
-    for (int i = 0; i < 2; ++i) {
+    // On a slow machine one timer may come round again before the other is seen.
+    int threadTimerMessages = 0;
+    for (int i = 0; i < 50 && timers.size() < 2; ++i) {
         ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
         EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
         timers.insert({m.hwnd, m.wParam});
+        if (m.hwnd == nullptr)
+            ++threadTimerMessages;
         DispatchMessageW(&m);
     }
     EXPECT_EQ(timers, (std::set<std::pair<HWND, WPARAM>>{{w, 5}, {nullptr, thread}}));
-    EXPECT_EQ(fired.load(), 1);
+    EXPECT_EQ(fired.load(), threadTimerMessages);
+    const int firedBeforeForgery = fired.load();
     MSG forged{nullptr, WM_TIMER, 77, reinterpret_cast<LPARAM>(proc), 0, {}};
     DispatchMessageW(&forged);
-    EXPECT_EQ(fired.load(), 1) << "a posted WM_TIMER cannot name a procedure to call";
+    EXPECT_EQ(fired.load(), firedBeforeForgery) << "a posted WM_TIMER cannot name a procedure to call";
     EXPECT_TRUE(KillTimer(w, 5));
     EXPECT_TRUE(KillTimer(nullptr, thread));
     EXPECT_FALSE(KillTimer(w, 5));
