@@ -211,6 +211,8 @@ void qvxDownloads::DeleteWorker()
         if (!download->m_bCompleted)
             download->DeleteDownloadedFiles();
         download->DeleteTorrentFile();
+        // The tracker password lives in credential storage, not in the record.
+        ForgetTrackerPassword(download->m_strInfoHash);
     }
     {
         Guard lock(m_Lock);

@@ -30,6 +30,14 @@ const DWORD kAfterStartMs = 2000;
 const DWORD kAfterCheckingMs = 3000;
 const DWORD kAfterAddMs = 1000;
 
+// A torrent the engine stopped with an error (its files cannot be read or
+// written) keeps the state it had, checking included; it is not being checked.
+bool HasEngineError(const vqvObjectSPtr<qvDownload>& download)
+{
+    std::lock_guard<std::recursive_mutex> lock(download->m_Lock);
+    return static_cast<bool>(download->m_pEngine->m_Status.errc);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -161,7 +169,7 @@ BOOL qvxDownloads::ProcessQueue()
             continue;
         if (download->m_bInSession) {
             download->Refresh();
-            if (download->GetState() == DOWNLOAD_STATE_CHECKING_FILES) {
+            if (download->GetState() == DOWNLOAD_STATE_CHECKING_FILES && !HasEngineError(download)) {
                 InvalidateView();
                 Sleep(kAfterCheckingMs);
                 return TRUE;
