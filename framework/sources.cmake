@@ -1,6 +1,8 @@
 list(APPEND QVX_CLIENT_SOURCES
   framework/qvBase64Coder.cpp
   framework/qvMutex.cpp
+  framework/qvRegion.cpp
+  framework/qvRegionPolygon.cpp
   framework/qvUtils.cpp
   framework/qvVersionInfo.cpp
 )
