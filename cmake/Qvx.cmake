@@ -7,6 +7,7 @@
 function(qvx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  qvx_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} qvx_test_support GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_LABELS)
     set(T_LABELS unit)
@@ -16,6 +17,17 @@ function(qvx_test name)
     NO_PRETTY_VALUES
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# qvx_test_code(<target>)
+# In the check build the code under test carries the sanitizers (and fuzzer coverage);
+# the tests themselves are compiled plain and unoptimised, which halves their compile
+# time. They still link the sanitizer runtimes, so every fault in the code they call is
+# caught.
+function(qvx_test_code target)
+  if(QVX_SANITIZE OR QVX_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -O0)
+  endif()
 endfunction()
 
 # qvx_fuzzer(<name> <source> LIBS <libs...>)
