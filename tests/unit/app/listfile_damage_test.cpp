@@ -80,7 +80,7 @@ TEST_F(ListFileDamage, TheNextSaveKeepsTheCutFileAsideAndWritesWhatWasRead)
         const std::string shortFile = file.substr(0, cut);
         WriteList(shortFile);
         g_Options.bCrash = 0;
-        qvxDownloads& downloads = Restart();
+        qvxDownloads& downloads = Emptied();
         ASSERT_FALSE(downloads.LoadList(0));
         const size_t whole = cut >= end1 ? 2 : cut >= end0 ? 1 : 0;
         ASSERT_EQ(downloads.m_Downloads.size(), whole);

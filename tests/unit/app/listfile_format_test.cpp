@@ -104,7 +104,7 @@ TEST_F(ListFileFormat, TextLengthForms)
         WriteList(file);
         AddTorrentFile(r.name);
         g_Options.bCrash = 0;
-        qvxDownloads& downloads = Restart();
+        qvxDownloads& downloads = Emptied();
         ASSERT_TRUE(downloads.LoadList(0));
         ASSERT_EQ(downloads.m_Downloads.size(), 1u);
         EXPECT_EQ(downloads.m_Downloads[0]->m_strComment.GetLength(), static_cast<int>(c.length));
@@ -176,7 +176,7 @@ TEST_F(ListFileFormat, HeaderMagicAndVersion)
         WriteList(file);
         AddTorrentFile(r.name);
         g_Options.bCrash = 0;
-        qvxDownloads& downloads = Restart();
+        qvxDownloads& downloads = Emptied();
         EXPECT_EQ(downloads.LoadList(0), c.loads ? TRUE : FALSE);
         EXPECT_EQ(downloads.m_Downloads.size(), c.loads ? 1u : 0u);
         EXPECT_EQ(ListBytes(), file);  // loading never changes the file
@@ -202,7 +202,7 @@ TEST_F(ListFileFormat, RecordCount)
         WriteList(EncodeHeader(c.count) + body);
         AddTorrentFiles(records);  // a load of fewer downloads deletes the others' files
         g_Options.bCrash = 0;
-        qvxDownloads& downloads = Restart();
+        qvxDownloads& downloads = Emptied();
         EXPECT_EQ(downloads.LoadList(0), c.ok ? TRUE : FALSE);
         EXPECT_EQ(downloads.m_Downloads.size(), c.loaded);
         EXPECT_EQ(downloads.m_nNextId, c.loaded);

@@ -72,7 +72,7 @@ TEST_F(ListFileKill, AWriterKilledAtAnyMomentLeavesAListWithEveryDownload)
 
         ASSERT_TRUE(fs::exists(ListHost())) << "round " << round;
         g_Options.bCrash = 0;
-        qvxDownloads& loaded = Restart();
+        qvxDownloads& loaded = Emptied();
         ASSERT_TRUE(loaded.LoadList(0)) << "round " << round;
         ASSERT_EQ(loaded.m_Downloads.size(), static_cast<size_t>(downloads)) << "round " << round;
         // One save's contents, whole: every download from the same writer round.

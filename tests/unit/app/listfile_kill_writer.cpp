@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     g_Options.strDataFolder = folder.c_str();
     ResetFolderCachesForTests();
 
-    qvxDownloads downloads;
+    qvxDownloads& downloads = g_Downloads;  // one engine session is enough
     for (int i = 0; i < count; ++i) {
         vqvObjectSPtr<qvDownload> d;
         d.New();

@@ -45,7 +45,7 @@ TEST_F(ListFileLoadSave, WhichFileIsRead)
             WriteList(contents(c.list));
         if (c.backup)
             WriteList(contents(c.backup), true);
-        qvxDownloads& downloads = Restart();
+        qvxDownloads& downloads = Emptied();
         EXPECT_EQ(downloads.LoadList(0), c.ok ? TRUE : FALSE);
         std::vector<uint32_t> ids;
         for (const auto& d : downloads.m_Downloads)
@@ -81,7 +81,7 @@ TEST_F(ListFileLoadSave, AfterAnUncleanEndEveryDownloadIsStopped)
     for (DWORD crash : {0u, 1u}) {
         SCOPED_TRACE("bCrash " + std::to_string(crash));
         g_Options.bCrash = crash;
-        qvxDownloads& downloads = Restart();
+        qvxDownloads& downloads = Emptied();
         ASSERT_TRUE(downloads.LoadList(0));
         ASSERT_EQ(downloads.m_Downloads.size(), 3u);
         for (size_t i = 0; i < records.size(); ++i)
@@ -95,7 +95,7 @@ TEST_F(ListFileLoadSave, AfterAnUncleanEndEveryDownloadIsStopped)
 TEST_F(ListFileLoadSave, UnusedTorrentFilesAreDeletedAfterALoad)
 {
     RecordSpec r = RichRecord(0);
-    r.name = u"Kept.torrent";
+    r.name = u"kept.TORRENT";  // names the file below in another letter case
     WriteList(Encode({r}));
     AddTorrentFile(u"Kept.torrent");
     for (const char* name : {"unused.torrent", "KEPT.TORRENT.old", "notes.txt", ".hidden"})

@@ -359,6 +359,14 @@ protected:
         m_downloads = std::make_unique<qvxDownloads>();
         return *m_downloads;
     }
+    // The same manager emptied, for tables of loads: cheaper than a new one, whose
+    // engine session takes a while to start and stop.
+    qvxDownloads& Emptied()
+    {
+        m_downloads->m_Downloads.clear();
+        m_downloads->m_nNextId = 0;
+        return *m_downloads;
+    }
     // Files of the data folder whose names start with `prefix`.
     std::vector<fs::path> DataFiles(const std::string& prefix) const
     {
