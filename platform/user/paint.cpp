@@ -1,13 +1,25 @@
-// Update regions, WM_PAINT synthesis and the minimal BeginPaint / EndPaint.
+// Update regions and WM_PAINT synthesis (the paint DCs are in paint_dc.cpp).
 #include "user/detail/queue.h"
 #include "user/detail/user_state.h"
+#include "user/detail/screen.h"
+#include "gdi/detail/surface_dc.h"
 
 #include <algorithm>
 
 namespace pl::user {
 namespace {
 
-RegionReaderFn g_regionReader = nullptr;
+// The graphics library's region objects, read as rectangle lists.
+bool ReadGdiRegion(HRGN rgn, std::vector<RECT>& rects)
+{
+    gdi::Region r;
+    if (!gdi::RegionOf(rgn, r))
+        return false;
+    rects = r.Rects();
+    return true;
+}
+
+RegionReaderFn g_regionReader = &ReadGdiRegion;
 
 // After an update region changed: keeps the thread's count of windows due a
 // paint, and wakes the thread when one became due.
@@ -70,6 +82,35 @@ void InvalidateLocked(Window& w, const RECT* clientRect, bool erase)
     if (erase)
         w.erasePending = true;
     NoteRegionChange(w, wasEmpty);
+    // Without WS_CLIPCHILDREN the parent's paint draws over its children:
+    // they paint again after it (parents are painted first).
+    if (!(w.style & WS_CLIPCHILDREN))
+        InvalidateChildrenUnderLocked(w, r, erase);
+}
+
+void InvalidateChildrenUnderLocked(Window& w, const RECT& clientArea, bool erase)
+{
+    POINT po = ClientOriginLocked(w);
+    for (HWND c : std::vector<HWND>(w.children)) {
+        Window* cw = FindLocked(c);
+        if (!cw || !(cw->style & WS_VISIBLE))
+            continue;
+        RECT hit = IntersectR(clientArea, cw->rect);  // both in w's client coordinates
+        if (IsRectEmptyR(hit))
+            continue;
+        POINT co = ClientOriginLocked(*cw);
+        RECT local{hit.left + po.x - co.x, hit.top + po.y - co.y, hit.right + po.x - co.x,
+                   hit.bottom + po.y - co.y};
+        RECT cc = ClientRectLocked(*cw);
+        if (local.left < 0 || local.top < 0 || local.right > cc.right || local.bottom > cc.bottom) {
+            MarkFrameDirtyLocked(*cw);  // the frame is drawn with the next paint
+            if (cw->frameDirty) {
+                InvalidateLocked(*cw, nullptr, erase);
+                continue;
+            }
+        }
+        InvalidateLocked(*cw, &local, erase);
+    }
 }
 
 void ValidateLocked(Window& w, const RECT* clientRect)
@@ -96,6 +137,7 @@ void ClipUpdateLocked(Window& w)
 
 void InvalidateTreeLocked(Window& w, bool erase)
 {
+    MarkFrameDirtyLocked(w);
     InvalidateLocked(w, nullptr, erase);
     for (HWND c : w.children)
         if (Window* cw = FindLocked(c))
@@ -229,27 +271,4 @@ BOOL UpdateWindow(HWND hWnd)
     if (due)
         SendMessageW(hWnd, WM_PAINT, 0, 0);
     return TRUE;
-}
-
-HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
-{
-    if (!lpPaint) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    *lpPaint = PAINTSTRUCT{};
-    auto lock = LockUser();
-    Window* w = FindLocked(hWnd);
-    if (!w || w->remote)
-        return nullptr;
-    lpPaint->fErase = w->erasePending ? TRUE : FALSE;
-    lpPaint->rcPaint = w->update.Bounds();
-    ValidateLocked(*w, nullptr);
-    return nullptr;
-}
-
-BOOL EndPaint(HWND hWnd, const PAINTSTRUCT*)
-{
-    auto lock = LockUser();
-    return FindLocked(hWnd) ? TRUE : FALSE;
 }

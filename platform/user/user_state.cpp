@@ -1,6 +1,7 @@
 #include "user/detail/user_state.h"
 
 #include "user/detail/queue.h"
+#include "wingdi.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -133,15 +134,15 @@ Window* RootLocked(Window& w)
 
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool child)
 {
-    RECT r{0, 0, 0, 0};
-    if (!child)
-        return r;
     LONG n = 0;
-    if (style & WS_BORDER)
+    if (child && (style & WS_BORDER))
         n += 1;
-    if (exStyle & WS_EX_CLIENTEDGE)
+    if (child && (exStyle & WS_EX_CLIENTEDGE))
         n += 2;
-    return {n, n, n, n};
+    RECT r{n, n, n, n};
+    if (style & WS_VSCROLL)  // the standard scroll bar sits inside the frame, right of the client area
+        r.right += GetSystemMetrics(SM_CXVSCROLL);
+    return r;
 }
 
 RECT ClientRectLocked(const Window& w)

@@ -3,6 +3,7 @@
 #include "user/detail/queue.h"
 #include "user/detail/remote.h"
 #include "user/detail/user_state.h"
+#include "user/detail/screen.h"
 
 #include "kernel/detail/threads.h"
 
@@ -318,6 +319,8 @@ BOOL DestroyWindow(HWND hWnd)
         if ((w->style & WS_VISIBLE) && w->parent && IsVisibleChainLocked(*w))
             if (Window* p = FindLocked(w->parent))
                 InvalidateLocked(*p, &w->rect, true);
+        if (IsVisibleChainLocked(*w))  // what it covered shows again
+            ExposeLocked(WindowScreenRectLocked(*w), hWnd);
         w->style &= ~WS_VISIBLE;
         ClearUpdateTreeLocked(*w);
         if (q.focus && (q.focus == hWnd || IsDescendantLocked(hWnd, q.focus))) {

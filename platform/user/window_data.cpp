@@ -1,6 +1,7 @@
 // What a window holds: its text, its longs, its thread; and the default
 // window procedure.
 #include "user/detail/queue.h"
+#include "user/detail/paint_dc.h"
 #include "user/detail/user_state.h"
 
 #include <algorithm>
@@ -261,11 +262,15 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         EndPaint(hWnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: {  // nonzero: the class brush covers the background
-        auto lock = LockUser();
-        Window* w = FindLocked(hWnd);
-        return w && w->cls && w->cls->background ? 1 : 0;
-    }
+    case WM_ERASEBKGND:  // nonzero: the class brush covered the background
+        return DefEraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_NCPAINT:  // border, client edge and scroll bar
+        DrawFrameNow(hWnd);
+        return 0;
+    case WM_CANCELMODE:  // a window that holds the pen lets it go
+        if (GetCapture() == hWnd)
+            ReleaseCapture();
+        return 0;
     case WM_WINDOWPOSCHANGED: {  // what moved or changed size is told with WM_MOVE / WM_SIZE
         auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!wp)

@@ -2,6 +2,7 @@
 #include "user/detail/queue.h"
 #include "user/detail/remote.h"
 #include "user/detail/user_state.h"
+#include "user/detail/screen.h"
 
 #include "kernel/detail/threads.h"
 
@@ -142,6 +143,7 @@ BOOL SetWindowPosHere(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int
         moved = nr.left != old.left || nr.top != old.top;
         sized = (nr.right - nr.left) != (old.right - old.left) || (nr.bottom - nr.top) != (old.bottom - old.top);
         const bool wasVisible = IsVisibleChainLocked(*w);
+        const RECT oldOnScreen = WindowScreenRectLocked(*w);
         w->rect = nr;
         if (sized)
             ClipUpdateLocked(*w);
@@ -161,8 +163,13 @@ BOOL SetWindowPosHere(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int
                     InvalidateLocked(*p, &old, true);
             if (shown)
                 InvalidateTreeLocked(*w, true);
-            else if (moved || sized || reordered)
+            else if (moved || sized || reordered) {
+                MarkFrameDirtyLocked(*w);
                 InvalidateLocked(*w, nullptr, true);
+            }
+            // Whatever it covered before shows again (other windows, the desktop).
+            if ((moved || sized || hidden || reordered) && wasVisible)
+                ExposeLocked(oldOnScreen, hidden ? nullptr : w->hwnd);
         }
         if (hidden)
             ClearUpdateTreeLocked(*w);

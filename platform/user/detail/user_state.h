@@ -71,6 +71,9 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b);
 // Painting (paint.cpp), with the user lock held. Invalidation of a window
 // that is hidden (or under a hidden ancestor) is dropped.
 void InvalidateLocked(Window& w, const RECT* clientRect, bool erase);
+// Marks the children of `w` under an area of its client area (its client
+// coordinates); their frames are redrawn with the next paint where touched.
+void InvalidateChildrenUnderLocked(Window& w, const RECT& clientArea, bool erase);
 void ValidateLocked(Window& w, const RECT* clientRect);
 void ClearUpdateLocked(Window& w);
 // Drops what lies outside the client area (after a resize).

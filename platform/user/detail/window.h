@@ -41,6 +41,18 @@ struct RemoteWindow {
     DWORD processId = 0;
 };
 
+// The standard vertical scroll bar of a window (WS_VSCROLL), kept by the
+// screen code (scrollbar.cpp).
+struct ScrollBarState {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool tracking = false;        // the pen drags the thumb
+    bool disableNoScroll = false; // SIF_DISABLENOSCROLL kept the bar while not needed
+};
+
 enum class WindowState : uint8_t {
     Alive,
     Destroying,  // DestroyWindow began: posts and invalidation are refused
@@ -75,6 +87,11 @@ struct Window {
 
     WindowState state = WindowState::Alive;
     std::unique_ptr<RemoteWindow> remote;  // set for a window of another process
+
+    // Screen (painting, scroll bar): the frame (border, edge, scroll bar) is
+    // drawn with the next BeginPaint when set.
+    bool frameDirty = false;
+    ScrollBarState vscroll;
 };
 
 // Thickness of the frame around the client area, per side (see winuser.h).
