@@ -3,6 +3,7 @@ list(APPEND QVX_CLIENT_SOURCES
   framework/qvMutex.cpp
   framework/qvRegion.cpp
   framework/qvRegionPolygon.cpp
+  framework/qvScreenMetrics.cpp
   framework/qvUtils.cpp
   framework/qvVersionInfo.cpp
 )

@@ -1,0 +1,4 @@
+list(APPEND QVX_CLIENT_SOURCES
+  shell/qvPNGIcons.cpp
+  shell/qvxImages.cpp
+)

@@ -1,0 +1,161 @@
+// qvicons: draws the program's PNG icons listed in a manifest.
+//
+//   qvicons MANIFEST OUTDIR [--sheet FILE]
+//
+// Each manifest line "id name width height" becomes OUTDIR/name.png, the picture
+// being the name without its size suffix ("state-idle-22" draws "state-idle").
+// Lines starting with '#' and blank lines are skipped. --sheet also writes all
+// icons side by side on one image, to look at them together. Files are written
+// through a temporary name and a rename. Errors end the run with status 1.
+#include "drawings.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    int id = 0;
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+
+std::string KindOf(const std::string& name)
+{
+    size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash + 1 == name.size())
+        return name;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return name;
+    return name.substr(0, dash);
+}
+
+bool ReadManifest(const std::string& path, std::vector<Entry>& out)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << path << ": cannot open\n";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::istringstream fields(line);
+        Entry e;
+        if (!(fields >> e.id >> e.name >> e.width >> e.height) || e.width < 1 || e.height < 1 || e.width > 512 ||
+            e.height > 512) {
+            std::cerr << path << ":" << number << ": expected: id name width height\n";
+            return false;
+        }
+        out.push_back(e);
+    }
+    return true;
+}
+
+bool WritePng(cairo_surface_t* surface, const std::filesystem::path& target)
+{
+    std::filesystem::path temp = target;
+    temp += ".tmp";
+    if (cairo_surface_write_to_png(surface, temp.c_str()) != CAIRO_STATUS_SUCCESS) {
+        std::cerr << temp << ": cannot write\n";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::cerr << target << ": " << ec.message() << "\n";
+        return false;
+    }
+    return true;
+}
+
+cairo_surface_t* DrawEntry(const Entry& e)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width, e.height);
+    cairo_t* cr = cairo_create(surface);
+    bool known = icons::Draw(KindOf(e.name), cr, e.width, e.height);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (!known || status != CAIRO_STATUS_SUCCESS) {
+        std::cerr << e.name << ": " << (known ? cairo_status_to_string(status) : "no such picture") << "\n";
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--sheet")) {
+        std::cerr << "usage: qvicons MANIFEST OUTDIR [--sheet FILE]\n";
+        return 1;
+    }
+    std::vector<Entry> entries;
+    if (!ReadManifest(argv[1], entries))
+        return 1;
+    std::filesystem::path outDir = argv[2];
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+
+    std::vector<cairo_surface_t*> drawn;
+    bool ok = true;
+    for (const Entry& e : entries) {
+        cairo_surface_t* s = DrawEntry(e);
+        if (!s) {
+            ok = false;
+            break;
+        }
+        drawn.push_back(s);
+        if (!WritePng(s, outDir / (e.name + ".png"))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && argc == 5) {
+        // Ten icons a row, each at its size and beside it three times enlarged
+        // pixel by pixel, on the screens' face colour.
+        const int perRow = 10, zoom = 3, cell = 64 + 126 * zoom / 2 + 16;
+        const int rows = int((drawn.size() + perRow - 1) / perRow);
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, perRow * (64 + 64 * zoom + 24),
+                                                            rows * (126 * zoom / 2 + 16) + 8);
+        cairo_t* cr = cairo_create(sheet);
+        cairo_set_source_rgb(cr, 0.87, 0.89, 0.93);
+        cairo_paint(cr);
+        (void)cell;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            double x = double(i % perRow) * (64 + 64 * zoom + 24) + 8;
+            double y = double(i / perRow) * (126 * zoom / 2 + 16) + 8;
+            cairo_set_source_surface(cr, drawn[i], x, y);
+            cairo_paint(cr);
+            cairo_save(cr);
+            cairo_translate(cr, x + entries[i].width + 8, y);
+            cairo_scale(cr, zoom / 2.0 * (entries[i].height > 64 ? 1 : 2), zoom / 2.0 * (entries[i].height > 64 ? 1 : 2));
+            cairo_set_source_surface(cr, drawn[i], 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+        ok = WritePng(sheet, argv[4]);
+        cairo_surface_destroy(sheet);
+    }
+    for (cairo_surface_t* s : drawn)
+        cairo_surface_destroy(s);
+    cairo_debug_reset_static_data();
+    return ok ? 0 : 1;
+}
