@@ -190,7 +190,7 @@ inline std::string EncodeList(const std::vector<RecordSpec>& records)
     return out;
 }
 
-// Checks every field of a loaded download against its spec (the password field
+// Checks every field of a loaded download against its description (the password field
 // and m_bChecked as the loader treats them).
 inline void ExpectRecord(qvDownload& d, const RecordSpec& r)
 {
