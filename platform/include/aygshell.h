@@ -74,3 +74,33 @@ HRESULT SHGetUIMetrics(SHUIMETRIC shuim, PVOID pvBuffer, DWORD cbBufferSize, DWO
 // ---------------------------------------------------------------------------
 // Menus: the soft-key menu bar
 // ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Dialogs (dialogs area)
+// ---------------------------------------------------------------------------
+
+// SHInitDialog sizes a dialog as the device shell does. SHIDIF_SIZEDLG: the
+// work area (between the task bar and the soft-key bar); SHIDIF_SIZEDLGFULLSCREEN
+// and SHIDIF_FULLSCREENNOMENUBAR: the whole screen below the task bar (a
+// soft-key bar made afterwards shortens the dialog to end above it). The
+// dialog gets WM_SIZE. The Done button and the input-panel flags are accepted
+// and have nothing to act on: captions are drawn by the task bar.
+struct SHINITDLGINFO {
+    DWORD dwMask;  // SHIDIM_FLAGS
+    HWND hDlg;
+    DWORD dwFlags;
+};
+typedef SHINITDLGINFO* PSHINITDLGINFO;
+
+#define SHIDIM_FLAGS 0x0001
+#define SHIDIF_DONEBUTTON 0x0001
+#define SHIDIF_SIZEDLG 0x0002
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004
+#define SHIDIF_SIPDOWN 0x0008
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010
+#define SHIDIF_EMPTYMENU 0x0020
+#define SHIDIF_WANTSCROLLBAR 0x0040
+
+// FALSE with ERROR_INVALID_PARAMETER (no record, no SHIDIM_FLAGS) or
+// ERROR_INVALID_WINDOW_HANDLE.
+BOOL SHInitDialog(PSHINITDLGINFO pshidi);

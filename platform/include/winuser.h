@@ -798,8 +798,7 @@ LRESULT DispatchMessageW(const MSG* lpMsg);
 void PostQuitMessage(int nExitCode);
 LONG GetMessageTime();
 DWORD GetMessagePos();  // MAKELONG(x, y) in screen coordinates
-// Not a dialog manager yet: always FALSE (the message is not consumed).
-BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
+// IsDialogMessageW: see the dialogs area below.
 
 #define USER_TIMER_MINIMUM 0x0000000A
 #define USER_TIMER_MAXIMUM 0x7FFFFFFF
@@ -1002,6 +1001,605 @@ HCURSOR GetCursor();
 // soft-key bar. Other actions fail with ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 inline BOOL SystemParametersInfo(UINT a, UINT u, PVOID p, UINT f) { return SystemParametersInfoW(a, u, p, f); }
+
+// ---------------------------------------------------------------------------
+// Dialogs, message boxes and the first controls (dialogs area)
+// ---------------------------------------------------------------------------
+//
+// Dialogs are built from templates in dialog units (DLGTEMPLATE / DLGTEMPLATEEX
+// as the resource compiler stores them). A dialog unit is a quarter of the
+// dialog font's average character width across and an eighth of its height
+// down. A top-level dialog has no frame or caption of its own (the device shows
+// the caption in its task bar), so its client area is the template's size.
+//
+// Host specifics:
+// - Texts in templates are UTF-16; a text that is an ordinal (an icon control's
+//   picture) reaches the control's WM_NCCREATE / WM_CREATE as the two
+//   characters 0xFFFF and the number.
+// - The dialog manager acts on Enter when the key comes up (WM_KEYUP): the
+//   key-down still reaches the focused control, so a list that handles Enter
+//   on its own sees it. Escape acts on its key-down.
+// - A static control with SS_NOTIFY sends STN_CLICKED when a tap that began on
+//   it ends on it (pen up), as the other touch targets do.
+
+#define WC_DIALOG L"#32770"
+
+// Asks a window to paint its client area into the DC in wParam (the controls
+// also take an HDC in WM_PAINT's wParam).
+#ifndef WM_PRINTCLIENT
+#define WM_PRINTCLIENT 0x0318
+#endif
+
+// Dialog styles
+#define DS_ABSALIGN 0x01L
+#define DS_SYSMODAL 0x02L
+#define DS_3DLOOK 0x04L
+#define DS_FIXEDSYS 0x08L
+#define DS_NOFAILCREATE 0x10L  // a control that cannot be created is left out
+#define DS_LOCALEDIT 0x20L
+#define DS_SETFONT 0x40L       // the template names the dialog font
+#define DS_MODALFRAME 0x80L
+#define DS_NOIDLEMSG 0x100L
+#define DS_SETFOREGROUND 0x200L
+#define DS_CONTROL 0x400L
+#define DS_CENTER 0x800L       // centred on the work area (or the owner)
+#define DS_CENTERMOUSE 0x1000L
+#define DS_CONTEXTHELP 0x2000L
+#define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
+
+// Command ids of the standard buttons (also what MessageBoxW returns)
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+#define IDCLOSE 8
+#define IDHELP 9
+#define IDTRYAGAIN 10
+#define IDCONTINUE 11
+#define IDC_STATIC (-1)
+
+// Dialog messages
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DM_REPOSITION (WM_USER + 2)
+#define DC_HASDEFID 0x534B  // high word of DM_GETDEFID's answer
+// WM_ENTERIDLE wParam: what is modal while the owner's thread has nothing to do
+#define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
+
+// WM_GETDLGCODE answers
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+#pragma pack(push, 2)
+struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;  // number of items
+    short x;
+    short y;
+    short cx;
+    short cy;
+    // Followed by menu, class, title (and font) fields, then the items.
+};
+struct DLGITEMTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    short x;
+    short y;
+    short cx;
+    short cy;
+    WORD id;
+};
+#pragma pack(pop)
+typedef DLGTEMPLATE* LPDLGTEMPLATEW;
+typedef DLGTEMPLATE* LPDLGTEMPLATE;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATE;
+typedef DLGITEMTEMPLATE* LPDLGITEMTEMPLATE;
+
+// A dialog procedure answers TRUE for a message it handled (the result then is
+// DWLP_MSGRESULT, except for WM_INITDIALOG, WM_CTLCOLOR* and the few messages
+// whose answer is the returned value itself) and FALSE to let the dialog
+// manager handle it. WM_INITDIALOG: TRUE gives the focus to the first tab stop.
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
+// Modeless dialogs. The template is a resource of hInstance (RT_DIALOG) or
+// given in memory; hWndParent owns a top-level dialog (a DS_CONTROL or WS_CHILD
+// template makes a child). The dialog gets WM_INITDIALOG with dwInitParam once
+// its controls exist; a WS_VISIBLE template is shown after that. NULL when the
+// template cannot be read (ERROR_RESOURCE_NAME_NOT_FOUND / ERROR_INVALID_DATA)
+// or a control cannot be created (ERROR_CANNOT_FIND_WND_CLASS), unless
+// DS_NOFAILCREATE.
+HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                        LPARAM dwInitParam);
+HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATE lpTemplate, HWND hWndParent,
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
+// Modal dialogs: the owner is disabled while the dialog runs its own message
+// loop (which keeps dispatching paints and other windows' messages); returns
+// the EndDialog result, or -1 when the dialog could not be made. A WM_QUIT
+// taken by the loop ends the dialog (result 0) and is posted again.
+INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                        LPARAM dwInitParam);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATE hDialogTemplate, HWND hWndParent,
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
+// Ends a modal dialog with nResult once its handler returns (the dialog is
+// hidden at once and destroyed by the dialog's loop); hides a modeless one.
+BOOL EndDialog(HWND hDlg, INT_PTR nResult);
+// The dialog class's window procedure, for dialogs of classes of their own.
+LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// Controls by id (the dialog's direct children; GetDlgItem is above).
+BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
+UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
+// Decimal; bSigned writes a negative value with its sign.
+BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+// Reads a decimal number with optional blanks around it (and a '-' when
+// bSigned); *lpTranslated FALSE and 0 for anything else or an overflow.
+UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
+LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+// Checks nIDCheckButton and clears the other buttons from first to last.
+BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+// The next (or previous) visible, enabled WS_TABSTOP control after hCtl,
+// wrapping around; the first one for hCtl NULL.
+HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+// The next (or previous) control of hCtl's group (WS_GROUP starts a group).
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+// Dialog units to pixels with the dialog's font.
+BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
+// Base units of the system font: LOWORD across, HIWORD down (pixels per 4 and 8
+// dialog units).
+LONG GetDialogBaseUnits();
+
+// Handles the keyboard for a dialog (Tab / arrows move the focus, Enter presses
+// the default or focused push button, Escape sends IDCANCEL) and dispatches
+// every other message of the dialog and its controls. FALSE for a message that
+// is not the dialog's: the caller dispatches it.
+BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
+
+// Message boxes: a modal box centred on the screen with the text, an icon and
+// the buttons. hWnd (may be NULL) is disabled while the box shows. Escape gives
+// IDCANCEL when there is a Cancel button (IDOK for an OK-only box), Enter the
+// default button. Returns the button's id, 0 on failure.
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_ABORTRETRYIGNORE 0x00000002L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_ICONHAND 0x00000010L
+#define MB_ICONQUESTION 0x00000020L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONASTERISK 0x00000040L
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_DEFBUTTON4 0x00000300L
+#define MB_APPLMODAL 0x00000000L
+#define MB_SYSTEMMODAL 0x00001000L
+#define MB_TASKMODAL 0x00002000L
+#define MB_NOFOCUS 0x00008000L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_DEFAULT_DESKTOP_ONLY 0x00020000L
+#define MB_TOPMOST 0x00040000L
+#define MB_RIGHT 0x00080000L
+#define MB_TYPEMASK 0x0000000FL
+#define MB_ICONMASK 0x000000F0L
+#define MB_DEFMASK 0x00000F00L
+// A NULL caption shows "Error".
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+
+// Button control ("BUTTON")
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BS_RADIOBUTTON 0x00000004L
+#define BS_3STATE 0x00000005L
+#define BS_AUTO3STATE 0x00000006L
+#define BS_GROUPBOX 0x00000007L
+#define BS_USERBUTTON 0x00000008L
+#define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_PUSHBOX 0x0000000AL
+#define BS_OWNERDRAW 0x0000000BL
+#define BS_TYPEMASK 0x0000000FL
+#define BS_LEFTTEXT 0x00000020L
+#define BS_RIGHTBUTTON BS_LEFTTEXT
+#define BS_TEXT 0x00000000L
+#define BS_ICON 0x00000040L
+#define BS_BITMAP 0x00000080L
+#define BS_LEFT 0x00000100L
+#define BS_RIGHT 0x00000200L
+#define BS_CENTER 0x00000300L
+#define BS_TOP 0x00000400L
+#define BS_BOTTOM 0x00000800L
+#define BS_VCENTER 0x00000C00L
+#define BS_PUSHLIKE 0x00001000L
+#define BS_MULTILINE 0x00002000L
+#define BS_NOTIFY 0x00004000L  // BN_SETFOCUS / BN_KILLFOCUS
+#define BS_FLAT 0x00008000L
+
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BM_SETSTYLE 0x00F4
+#define BM_CLICK 0x00F5
+#define BM_GETIMAGE 0x00F6
+#define BM_SETIMAGE 0x00F7
+
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BST_INDETERMINATE 0x0002
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+
+// Notifications in WM_COMMAND's high word
+#define BN_CLICKED 0
+#define BN_PAINT 1
+#define BN_HILITE 2
+#define BN_UNHILITE 3
+#define BN_DISABLE 4
+#define BN_DOUBLECLICKED 5
+#define BN_SETFOCUS 6
+#define BN_KILLFOCUS 7
+
+// Static control ("STATIC")
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
+#define SS_BLACKRECT 0x00000004L
+#define SS_GRAYRECT 0x00000005L
+#define SS_WHITERECT 0x00000006L
+#define SS_BLACKFRAME 0x00000007L
+#define SS_GRAYFRAME 0x00000008L
+#define SS_WHITEFRAME 0x00000009L
+#define SS_SIMPLE 0x0000000BL
+#define SS_LEFTNOWORDWRAP 0x0000000CL
+#define SS_OWNERDRAW 0x0000000DL
+#define SS_BITMAP 0x0000000EL
+#define SS_TYPEMASK 0x0000001FL
+#define SS_NOPREFIX 0x00000080L
+#define SS_NOTIFY 0x00000100L
+#define SS_CENTERIMAGE 0x00000200L  // text: one line, centred vertically; icon: centred
+#define SS_RIGHTJUST 0x00000400L
+#define SS_REALSIZEIMAGE 0x00000800L
+#define SS_SUNKEN 0x00001000L
+#define SS_ENDELLIPSIS 0x00004000L
+
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define STN_CLICKED 0
+#define STN_DBLCLK 1
+#define STN_ENABLE 2
+#define STN_DISABLE 3
+
+// Icons. An icon resource (RT_GROUP_ICON with its RT_ICON images, 32-bit,
+// 24-bit with mask, paletted or PNG) is read into a picture with alpha.
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_SHARED 0x00008000
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+// Loads the image closest to SM_CXICON x SM_CYICON. NULL with
+// ERROR_RESOURCE_NAME_NOT_FOUND (or ERROR_INVALID_DATA for damaged data).
+HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+// IMAGE_ICON only: the image closest to cx x cy (0: SM_CXICON x SM_CYICON
+// with LR_DEFAULTSIZE, else the first image's size), scaled to it.
+HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
+// Draws the icon scaled to cx x cy (0: its own size, or SM_CXICON x SM_CYICON
+// with DI_DEFAULTSIZE), blended by its alpha, through the DC's clip.
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+BOOL DestroyIcon(HICON hIcon);
+
+// The names without the W (dialogs area).
+inline HWND CreateDialogParam(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC f, LPARAM l)
+{
+    return CreateDialogParamW(i, t, p, f, l);
+}
+inline HWND CreateDialogW(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC f) { return CreateDialogParamW(i, t, p, f, 0); }
+inline HWND CreateDialog(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC f) { return CreateDialogParamW(i, t, p, f, 0); }
+inline HWND CreateDialogIndirectParam(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLGPROC f, LPARAM l)
+{
+    return CreateDialogIndirectParamW(i, t, p, f, l);
+}
+inline HWND CreateDialogIndirect(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLGPROC f)
+{
+    return CreateDialogIndirectParamW(i, t, p, f, 0);
+}
+inline INT_PTR DialogBoxParam(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC f, LPARAM l)
+{
+    return DialogBoxParamW(i, t, p, f, l);
+}
+inline INT_PTR DialogBoxW(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC f) { return DialogBoxParamW(i, t, p, f, 0); }
+inline INT_PTR DialogBox(HINSTANCE i, LPCWSTR t, HWND p, DLGPROC f) { return DialogBoxParamW(i, t, p, f, 0); }
+inline INT_PTR DialogBoxIndirectParam(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLGPROC f, LPARAM l)
+{
+    return DialogBoxIndirectParamW(i, t, p, f, l);
+}
+inline INT_PTR DialogBoxIndirect(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLGPROC f)
+{
+    return DialogBoxIndirectParamW(i, t, p, f, 0);
+}
+inline LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(h, m, w, l); }
+inline BOOL SetDlgItemText(HWND h, int id, LPCWSTR s) { return SetDlgItemTextW(h, id, s); }
+inline UINT GetDlgItemText(HWND h, int id, LPWSTR s, int n) { return GetDlgItemTextW(h, id, s, n); }
+inline LRESULT SendDlgItemMessage(HWND h, int id, UINT m, WPARAM w, LPARAM l)
+{
+    return SendDlgItemMessageW(h, id, m, w, l);
+}
+inline int MessageBox(HWND h, LPCWSTR t, LPCWSTR c, UINT u) { return MessageBoxW(h, t, c, u); }
+inline HICON LoadIcon(HINSTANCE i, LPCWSTR n) { return LoadIconW(i, n); }
+inline HANDLE LoadImage(HINSTANCE i, LPCWSTR n, UINT t, int cx, int cy, UINT f) { return LoadImageW(i, n, t, cx, cy, f); }
+
+// ---------------------------------------------------------------------------
+// Menus and accelerators (menus area)
+// ---------------------------------------------------------------------------
+//
+// A menu is a list of items (command, separator or submenu) that the layer
+// keeps behind an HMENU; a stale handle fails (FALSE / -1 / NULL with
+// ERROR_INVALID_MENU_HANDLE). A submenu belongs to the menu it is in:
+// DestroyMenu and DeleteMenu destroy it with its parent, RemoveMenu gives it
+// back to the caller. Menus may be used from any thread of the process.
+//
+// Host specifics:
+// - Top-level windows have no menu bar: the device shows menus as popups
+//   (TrackPopupMenu) and soft keys (SHCreateMenuBar, aygshell.h).
+// - Bitmap and owner-drawn items are not supported (the call fails with
+//   ERROR_NOT_SUPPORTED).
+
+#ifndef ERROR_INVALID_MENU_HANDLE
+#define ERROR_INVALID_MENU_HANDLE 1401L
+#endif
+#ifndef ERROR_MENU_ITEM_NOT_FOUND
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+#endif
+#ifndef ERROR_INVALID_ACCEL_HANDLE
+#define ERROR_INVALID_ACCEL_HANDLE 1403L
+#endif
+#ifndef ERROR_POPUP_ALREADY_ACTIVE
+#define ERROR_POPUP_ALREADY_ACTIVE 1446L
+#endif
+
+#define MF_INSERT 0x00000000L
+#define MF_CHANGE 0x00000080L
+#define MF_APPEND 0x00000100L
+#define MF_DELETE 0x00000200L
+#define MF_REMOVE 0x00001000L
+#define MF_BYCOMMAND 0x00000000L
+#define MF_BYPOSITION 0x00000400L
+#define MF_SEPARATOR 0x00000800L
+#define MF_ENABLED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
+#define MF_USECHECKBITMAPS 0x00000200L
+#define MF_STRING 0x00000000L
+#define MF_BITMAP 0x00000004L
+#define MF_OWNERDRAW 0x00000100L
+#define MF_POPUP 0x00000010L
+#define MF_MENUBARBREAK 0x00000020L
+#define MF_MENUBREAK 0x00000040L
+#define MF_UNHILITE 0x00000000L
+#define MF_HILITE 0x00000080L
+#define MF_DEFAULT 0x00001000L
+#define MF_END 0x00000080L  // menu templates: the last item of a level
+
+#define MFT_STRING MF_STRING
+#define MFT_BITMAP MF_BITMAP
+#define MFT_MENUBARBREAK MF_MENUBARBREAK
+#define MFT_MENUBREAK MF_MENUBREAK
+#define MFT_OWNERDRAW MF_OWNERDRAW
+#define MFT_RADIOCHECK 0x00000200L  // the check mark is a dot
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFT_RIGHTORDER 0x00002000L
+#define MFT_RIGHTJUSTIFY 0x00004000L
+#define MFS_GRAYED 0x00000003L
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+#define MFS_HILITE MF_HILITE
+#define MFS_ENABLED MF_ENABLED
+#define MFS_UNCHECKED MF_UNCHECKED
+#define MFS_UNHILITE MF_UNHILITE
+#define MFS_DEFAULT MF_DEFAULT
+
+#define MIIM_STATE 0x00000001
+#define MIIM_ID 0x00000002
+#define MIIM_SUBMENU 0x00000004
+#define MIIM_CHECKMARKS 0x00000008
+#define MIIM_TYPE 0x00000010
+#define MIIM_DATA 0x00000020
+#define MIIM_STRING 0x00000040
+#define MIIM_BITMAP 0x00000080
+#define MIIM_FTYPE 0x00000100
+
+// cbSize is sizeof(MENUITEMINFOW), or 44, the device's size (without hbmpItem).
+struct MENUITEMINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;  // the text; reading it: a buffer of cch characters
+    UINT cch;           // reading: in the buffer's size, out the text's length
+    HBITMAP hbmpItem;
+};
+typedef MENUITEMINFOW MENUITEMINFO;
+typedef MENUITEMINFOW* LPMENUITEMINFOW;
+typedef MENUITEMINFOW* LPMENUITEMINFO;
+typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
+typedef const MENUITEMINFOW* LPCMENUITEMINFO;
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+// Destroys the menu and its submenus. A menu being shown by TrackPopupMenu
+// goes when the popup closes.
+BOOL DestroyMenu(HMENU hMenu);
+BOOL IsMenu(HMENU hMenu);
+// uFlags: MF_STRING (lpNewItem a text; '&' marks the mnemonic and is not
+// shown), MF_SEPARATOR, MF_POPUP (uIDNewItem is the submenu's HMENU, which
+// the menu then owns); with MF_CHECKED, MF_GRAYED / MF_DISABLED,
+// MFT_RADIOCHECK. InsertMenuW puts the item before uPosition (a command id, or
+// a position with MF_BYPOSITION; a position past the end appends).
+BOOL AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+BOOL InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+BOOL ModifyMenuW(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+// By command, the search goes into submenus too.
+BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);  // a submenu is destroyed
+BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);  // a submenu is kept
+int GetMenuItemCount(HMENU hMenu);  // -1 for a bad handle
+// -1 for a submenu or a position past the end; 0 for a separator.
+UINT GetMenuItemID(HMENU hMenu, int nPos);
+HMENU GetSubMenu(HMENU hMenu, int nPos);
+// MF_* state bits (and the submenu's item count in the high byte for a
+// submenu); (UINT)-1 when there is no such item.
+UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+int GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags);
+// Return the previous state (MF_CHECKED / MF_ENABLED, MF_GRAYED ...), or -1
+// (DWORD) when there is no such item.
+DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
+UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+// Checks idCheck with a radio dot (MFT_RADIOCHECK) and clears the check of the
+// other items from idFirst to idLast (command ids, or positions with
+// MF_BYPOSITION).
+BOOL CheckMenuRadioItem(HMENU hmenu, UINT idFirst, UINT idLast, UINT idCheck, UINT uFlags);
+BOOL GetMenuItemInfoW(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFOW lpmii);
+BOOL SetMenuItemInfoW(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFOW lpmii);
+BOOL InsertMenuItemW(HMENU hmenu, UINT item, BOOL fByPosition, LPCMENUITEMINFOW lpmi);
+// A MENU resource (RT_MENU) of the program: a menu whose items are the
+// template's top-level items (popups become submenus). NULL with
+// ERROR_RESOURCE_NAME_NOT_FOUND, or ERROR_INVALID_DATA for a damaged template.
+HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+// The same from a template in memory (MENU or MENUEX form).
+HMENU LoadMenuIndirectW(const void* lpMenuTemplate);
+
+// TrackPopupMenu(Ex)
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_CENTERALIGN 0x0004L
+#define TPM_RIGHTALIGN 0x0008L
+#define TPM_TOPALIGN 0x0000L
+#define TPM_VCENTERALIGN 0x0010L
+#define TPM_BOTTOMALIGN 0x0020L
+#define TPM_HORIZONTAL 0x0000L
+#define TPM_VERTICAL 0x0040L
+#define TPM_NONOTIFY 0x0080L  // no WM_INITMENUPOPUP / WM_ENTERMENULOOP to the owner
+#define TPM_RETURNCMD 0x0100L
+#define TPM_RECURSE 0x0001L
+
+struct TPMPARAMS {
+    UINT cbSize;
+    RECT rcExclude;  // screen rectangle the popup should not cover
+};
+typedef TPMPARAMS* LPTPMPARAMS;
+
+// Shows the popup at (x, y) (screen coordinates, aligned per uFlags, kept on
+// the work area) and runs a modal loop on the calling thread until an item is
+// chosen or the menu is dismissed (a tap outside it, Escape, WM_CANCELMODE,
+// EndMenu, the owner going away, WM_QUIT which is posted again). Meanwhile
+// every other message is dispatched, so paints keep flowing. The owner (a
+// window of the calling thread) gets WM_ENTERMENULOOP, WM_INITMENUPOPUP before
+// each popup shows (lParam: the item's position in its parent menu, 0 for the
+// top one), and WM_EXITMENULOOP. The chosen command is posted to the owner as
+// WM_COMMAND (high word 0, lParam 0), so it arrives after this returns; with
+// TPM_RETURNCMD it is returned instead (0 when none was chosen). Without it
+// the result is TRUE, also when the menu was dismissed; FALSE when the call
+// failed. A second menu on the same thread while one is open fails
+// (ERROR_POPUP_ALREADY_ACTIVE; TPM_RECURSE is not supported).
+BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm);
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
+// Closes the menu the calling thread is showing, as a tap outside it does.
+BOOL EndMenu();
+
+// Accelerators
+#define FVIRTKEY 0x01  // key is a virtual key; else a character (WM_CHAR)
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+struct ACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+};
+typedef ACCEL* LPACCEL;
+
+HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
+HACCEL CreateAcceleratorTableW(LPACCEL paccel, int cAccel);
+BOOL DestroyAcceleratorTable(HACCEL hAccel);
+// Copies up to cAccelEntries entries; with lpAccelDst NULL, returns the count.
+int CopyAcceleratorTableW(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
+// A WM_KEYDOWN / WM_SYSKEYDOWN (virtual-key entries, with the Shift, Ctrl and
+// Alt states as GetKeyState reports them) or WM_CHAR / WM_SYSCHAR (character
+// entries) that matches an entry sends WM_COMMAND (high word 1) to hWnd and
+// returns TRUE; the message is then not to be dispatched.
+int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+
+// WM_HELP's record (lParam)
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+typedef HELPINFO* LPHELPINFO;
+
+// The names without the W (menus area).
+inline BOOL AppendMenu(HMENU m, UINT f, UINT_PTR id, LPCWSTR s) { return AppendMenuW(m, f, id, s); }
+inline BOOL InsertMenu(HMENU m, UINT p, UINT f, UINT_PTR id, LPCWSTR s) { return InsertMenuW(m, p, f, id, s); }
+inline BOOL ModifyMenu(HMENU m, UINT p, UINT f, UINT_PTR id, LPCWSTR s) { return ModifyMenuW(m, p, f, id, s); }
+inline int GetMenuString(HMENU m, UINT id, LPWSTR s, int n, UINT f) { return GetMenuStringW(m, id, s, n, f); }
+inline BOOL GetMenuItemInfo(HMENU m, UINT i, BOOL p, LPMENUITEMINFOW mi) { return GetMenuItemInfoW(m, i, p, mi); }
+inline BOOL SetMenuItemInfo(HMENU m, UINT i, BOOL p, LPCMENUITEMINFOW mi) { return SetMenuItemInfoW(m, i, p, mi); }
+inline BOOL InsertMenuItem(HMENU m, UINT i, BOOL p, LPCMENUITEMINFOW mi) { return InsertMenuItemW(m, i, p, mi); }
+inline HMENU LoadMenu(HINSTANCE i, LPCWSTR n) { return LoadMenuW(i, n); }
+inline HMENU LoadMenuIndirect(const void* t) { return LoadMenuIndirectW(t); }
+inline HACCEL LoadAccelerators(HINSTANCE i, LPCWSTR n) { return LoadAcceleratorsW(i, n); }
+inline HACCEL CreateAcceleratorTable(LPACCEL a, int n) { return CreateAcceleratorTableW(a, n); }
+inline int CopyAcceleratorTable(HACCEL h, LPACCEL a, int n) { return CopyAcceleratorTableW(h, a, n); }
+inline int TranslateAccelerator(HWND h, HACCEL a, LPMSG m) { return TranslateAcceleratorW(h, a, m); }
 
 // ---------------------------------------------------------------------------
 // Names without the W

@@ -203,7 +203,7 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND parent, DL
         if (font)
             SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (!defId && itemCls == L"BUTTON" && (it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            defId = it.id & 0xFFFF;
+            defId = it.id;
     }
     if (defId)
         d->defId = defId;

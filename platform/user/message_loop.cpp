@@ -415,11 +415,6 @@ DWORD GetMessagePos()
     return CurrentQueue().lastPos;
 }
 
-BOOL IsDialogMessageW(HWND, LPMSG)
-{
-    return FALSE;
-}
-
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
 {
     ThreadQueue& q = CurrentQueue();

@@ -1,4 +1,5 @@
 // Window classes and registered window messages.
+#include "user/detail/dialog.h"
 #include "user/detail/user_state.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCWSTR nameOrAtom)
                                        : EqualNoCase(c->name, nameOrAtom))
             return c;
     }
-    return nullptr;
+    return RegisterSystemClassLocked(nameOrAtom);  // BUTTON, STATIC, the dialog class
 }
 
 }  // namespace pl::user

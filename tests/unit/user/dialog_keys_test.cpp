@@ -1,0 +1,209 @@
+// The dialog keyboard: Tab and arrows move the focus, Enter and Escape give
+// the default and Cancel commands; keys arrive through the device's input.
+#include "dialog_support.h"
+
+#include "user/detail/input.h"
+
+using namespace dlgtest;
+
+namespace {
+
+// A control that logs its keys and answers WM_GETDLGCODE with `code`.
+LRESULT CALLBACK KeyLogProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    switch (m) {
+    case WM_GETDLGCODE:
+        return GetWindowLongPtrW(h, GWL_USERDATA);
+    case WM_KEYDOWN:
+        Note("ctl:down(" + std::to_string(w) + ")");
+        return 0;
+    case WM_KEYUP:
+        Note("ctl:up(" + std::to_string(w) + ")");
+        return 0;
+    case WM_CHAR:
+        Note("ctl:char(" + std::to_string(w) + ")");
+        return 0;
+    default:
+        return DefWindowProcW(h, m, w, l);
+    }
+}
+
+HWND AddKeyLogger(HWND dlg, LONG_PTR code)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = KeyLogProc;
+        wc.lpszClassName = L"DlgKeyLog";
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    HWND c = CreateWindowExW(0, L"DlgKeyLog", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10, dlg,
+                             reinterpret_cast<HMENU>(77), nullptr, nullptr);
+    SetWindowLongPtrW(c, GWL_USERDATA, code);
+    return c;
+}
+
+class DialogKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dlg = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_KEYS), nullptr, TraceProc, 0);
+        ASSERT_NE(dlg, nullptr);
+        ShowWindow(dlg, SW_SHOW);
+        Pump();
+        Log();
+    }
+    void TearDown() override
+    {
+        pl::user::input::Key(VK_SHIFT, false);
+        DestroyWindow(dlg);
+        Drain();
+        OnMessage({});
+    }
+    // The modeless dialog's loop: the dialog keyboard first.
+    void Pump()
+    {
+        MSG m;
+        for (int i = 0; i < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (!IsDialogMessageW(dlg, &m)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+        }
+    }
+    void Key(UINT vk)
+    {
+        Press(vk);
+        Pump();
+    }
+    int FocusId() { return GetDlgCtrlID(GetFocus()); }
+
+    HWND dlg = nullptr;
+};
+
+TEST_F(DialogKeys, TabWalksTheVisibleEnabledTabStopsAndWraps)
+{
+    EXPECT_EQ(FocusId(), 1001);  // WM_INITDIALOG said TRUE: the first tab stop
+    std::vector<int> seen;
+    for (int i = 0; i < 7; ++i) {
+        Key(VK_TAB);
+        seen.push_back(FocusId());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1010, 1011, 1012, 1020, IDOK, IDCANCEL, 1001}));
+    pl::user::input::Key(VK_SHIFT, true);
+    Key(VK_TAB);
+    EXPECT_EQ(FocusId(), IDCANCEL);
+    Key(VK_TAB);
+    EXPECT_EQ(FocusId(), IDOK);
+    pl::user::input::Key(VK_SHIFT, false);
+    EXPECT_EQ(Log(), "");  // no command on the way
+    EXPECT_EQ(GetNextDlgTabItem(dlg, nullptr, FALSE), GetDlgItem(dlg, 1001));
+    EXPECT_EQ(GetNextDlgTabItem(dlg, nullptr, TRUE), GetDlgItem(dlg, IDCANCEL));
+}
+
+TEST_F(DialogKeys, ArrowsMoveWithinTheGroupAndSelectAutomaticRadioButtons)
+{
+    SetFocus(GetDlgItem(dlg, 1010));
+    Key(VK_DOWN);
+    EXPECT_EQ(FocusId(), 1011);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 1011), UINT(BST_CHECKED));
+    Key(VK_DOWN);
+    Key(VK_DOWN);  // wraps inside the group
+    EXPECT_EQ(FocusId(), 1010);
+    EXPECT_EQ((std::vector<UINT>{IsDlgButtonChecked(dlg, 1010), IsDlgButtonChecked(dlg, 1011),
+                                 IsDlgButtonChecked(dlg, 1012)}),
+              (std::vector<UINT>{1, 0, 0}));
+    EXPECT_EQ(Log(), "cmd(1011,0) cmd(1012,0) cmd(1010,0)");
+    Key(VK_UP);
+    EXPECT_EQ(FocusId(), 1012);
+    Log();
+    // The first check box's group holds only disabled and hidden others: it stays.
+    SetFocus(GetDlgItem(dlg, 1001));
+    Key(VK_DOWN);
+    EXPECT_EQ(FocusId(), 1001);
+}
+
+TEST_F(DialogKeys, EnterActsOnKeyUpWithTheFocusedPushButtonOrTheDefault)
+{
+    Key(VK_RETURN);  // on a check box: the default button
+    EXPECT_EQ(Log(), "cmd(1,0)");
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(GetDlgItem(dlg, 1020));
+    Key(VK_RETURN);  // on a push button: that button
+    EXPECT_EQ(Log(), "cmd(1020,0)");
+    // Key-down alone does nothing yet.
+    pl::user::input::Key(VK_RETURN, true);
+    Pump();
+    EXPECT_EQ(Log(), "");
+    pl::user::input::Key(VK_RETURN, false);
+    Pump();
+    EXPECT_EQ(Log(), "cmd(1020,0)");
+    // A disabled default button swallows Enter.
+    SetFocus(GetDlgItem(dlg, 1001));
+    EnableWindow(GetDlgItem(dlg, IDOK), FALSE);
+    Key(VK_RETURN);
+    EXPECT_EQ(Log(), "");
+    // DM_SETDEFID moves the default, and the button styles follow.
+    SendMessageW(dlg, DM_SETDEFID, 1020, 0);
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dlg, 1020), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dlg, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    Key(VK_RETURN);
+    EXPECT_EQ(Log(), "cmd(1020,0)");
+}
+
+TEST_F(DialogKeys, EscapeCancelsAndSpaceClicksTheFocusedButton)
+{
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Log(), "cmd(2,0)");
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(GetDlgItem(dlg, 1001));
+    Key(VK_SPACE);
+    EXPECT_EQ(Log(), "cmd(1001,0)");
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 1001), UINT(BST_CHECKED));
+    EnableWindow(GetDlgItem(dlg, IDCANCEL), FALSE);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(DialogKeys, TheFocusedControlSeesEnterGoingDownAndKeysItAsksFor)
+{
+    HWND plain = AddKeyLogger(dlg, 0);
+    SetFocus(plain);
+    Key(VK_RETURN);
+    // Its key-down and key-up pass through the control; the character is eaten.
+    EXPECT_EQ(Log(), "ctl:down(13) cmd(1,0)");
+    ShowWindow(dlg, SW_SHOW);
+    SetWindowLongPtrW(plain, GWL_USERDATA, DLGC_WANTALLKEYS);
+    SetFocus(plain);
+    Key(VK_RETURN);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Log(), "ctl:down(13) ctl:char(13) ctl:up(13) ctl:down(27) ctl:char(27) ctl:up(27)");
+    SetWindowLongPtrW(plain, GWL_USERDATA, DLGC_WANTTAB | DLGC_WANTARROWS);
+    Key(VK_TAB);
+    Key(VK_DOWN);
+    EXPECT_EQ(GetFocus(), plain);
+    EXPECT_EQ(Log(), "ctl:down(9) ctl:char(9) ctl:up(9) ctl:down(40) ctl:up(40)");
+}
+
+TEST_F(DialogKeys, MessagesOfOtherWindowsAreNotTheDialogs)
+{
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    MSG m{other, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    EXPECT_FALSE(IsDialogMessageW(dlg, &m));
+    EXPECT_FALSE(IsDialogMessageW(nullptr, &m));
+    EXPECT_FALSE(IsDialogMessageW(dlg, nullptr));
+    EXPECT_EQ(Log(), "");
+    DestroyWindow(other);
+}
+
+TEST(DialogKeysModal, EnterAndEscapeEndADialogWithoutButtons)
+{
+    Script({[] { Press(VK_RETURN); }});
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), nullptr, TraceProc, 0), IDOK);
+    Script({[] { Press(VK_ESCAPE); }});
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), nullptr, TraceProc, 0), IDCANCEL);
+    EXPECT_EQ(Log(), "setfont init(0) cmd(1,0) setfont init(0) cmd(2,0)");
+}
+
+}  // namespace
