@@ -46,4 +46,38 @@ void DrawSoftKeyBar(HDC hdc, const RECT& bar, const SoftKeyInfo keys[2], int pre
 // is set.
 void DrawWaitIndicator(HDC hdc, POINT centre);
 
+// ---------------------------------------------------------------------------
+// Controls (style_painter_controls.cpp). The caller has set the DC's text and
+// background colours (WM_CTLCOLOR*) and filled the background; `font` NULL
+// draws with the DC's font.
+
+struct ButtonLook {
+    UINT check = BST_UNCHECKED;  // BST_CHECKED / BST_INDETERMINATE
+    bool pressed = false;        // the pen is down on it (or Space is held)
+    bool focused = false;
+    bool enabled = true;
+    bool isDefault = false;      // push buttons: Enter presses it
+};
+
+// A push button: a framed face with its text centred; pressed, it shows
+// inverted; the default button has a two-pixel (scaled) frame.
+void DrawPushButton(HDC hdc, const RECT& r, const std::wstring& text, HFONT font, DWORD style,
+                    const ButtonLook& look);
+// The box of a check box or the circle of a radio button, and where its text goes.
+struct CheckLayout {
+    RECT mark{};
+    RECT text{};
+};
+CheckLayout CheckBoxLayout(HDC hdc, const RECT& r, DWORD style);
+// A check box or radio button (by the BS_* type in `style`) with its text.
+void DrawCheckBox(HDC hdc, const RECT& r, const std::wstring& text, HFONT font, DWORD style,
+                  const ButtonLook& look);
+// A group box: a frame with the text breaking its top edge.
+void DrawGroupBox(HDC hdc, const RECT& r, const std::wstring& text, HFONT font, bool enabled);
+// The text of a static control laid out by its SS_* style.
+void DrawStaticText(HDC hdc, const RECT& r, const std::wstring& text, HFONT font, DWORD style, bool enabled);
+// The message box's pictures (MB_ICONHAND, MB_ICONQUESTION,
+// MB_ICONEXCLAMATION, MB_ICONASTERISK), drawn to fill the square `r`.
+void DrawMessageIcon(HDC hdc, const RECT& r, UINT iconType);
+
 }  // namespace pl::user::style
