@@ -1,5 +1,6 @@
 list(APPEND QVX_CLIENT_SOURCES
   framework/qvBase64Coder.cpp
+  framework/qvLayout.cpp
   framework/qvMutex.cpp
   framework/qvRegion.cpp
   framework/qvRegionPolygon.cpp
