@@ -338,6 +338,8 @@ void RegionFree(RGNDATA* block)
 
 BOOL RegionReserveRect(RGNDATA** block)
 {
+    if (!block || !*block)
+        return FALSE;
     const DWORD room = RoomOf(*block);
     if ((*block)->rdh.nCount + 2 <= room)
         return TRUE;
@@ -347,6 +349,8 @@ BOOL RegionReserveRect(RGNDATA** block)
 
 BOOL RegionCopy(RGNDATA** dest, const RGNDATA* src)
 {
+    if (!dest || !src)
+        return FALSE;
     if (*dest == src)
         return TRUE;
     const DWORD count = src->rdh.nCount;
@@ -386,6 +390,8 @@ BOOL RegionOffset(RGNDATA** dest, const RGNDATA* src, int dx, int dy)
 
 void RegionSetExtents(RGNDATA* block)
 {
+    if (!block)
+        return;
     const DWORD count = block->rdh.nCount;
     if (count == 0) {
         block->rdh.rcBound = RECT{0, 0, 0, 0};
@@ -402,6 +408,8 @@ void RegionSetExtents(RGNDATA* block)
 
 BOOL RegionIntersect(RGNDATA** dest, const RGNDATA* a, const RGNDATA* b)
 {
+    if (!dest || !a || !b)
+        return FALSE;
     if (a->rdh.nCount == 0 || b->rdh.nCount == 0 || !BoundsOverlap(a, b)) {
         if (!*dest && !(*dest = RegionAlloc(kHeaderSize + 4 * kRectSize)))
             return FALSE;
@@ -416,6 +424,8 @@ BOOL RegionIntersect(RGNDATA** dest, const RGNDATA* a, const RGNDATA* b)
 
 BOOL RegionSubtract(RGNDATA** dest, const RGNDATA* a, const RGNDATA* b)
 {
+    if (!dest || !a || !b)
+        return FALSE;
     if (a->rdh.nCount == 0 || b->rdh.nCount == 0 || !BoundsOverlap(a, b))
         return RegionCopy(dest, a);
     if (!RegionCombineBands(dest, a, b, RegionSubtractBands, RegionCopyBands, nullptr))
@@ -426,6 +436,8 @@ BOOL RegionSubtract(RGNDATA** dest, const RGNDATA* a, const RGNDATA* b)
 
 BOOL RegionUnion(RGNDATA** dest, const RGNDATA* a, const RGNDATA* b)
 {
+    if (!dest || !a || !b)
+        return FALSE;
     if (a == b || b->rdh.nCount == 0)
         return RegionCopy(dest, a);
     if (a->rdh.nCount == 0)
@@ -447,6 +459,8 @@ BOOL RegionUnion(RGNDATA** dest, const RGNDATA* a, const RGNDATA* b)
 
 BOOL RegionUnionRect(RGNDATA** dest, const RECT* rect)
 {
+    if (!dest || !rect)
+        return FALSE;
     OneRectBlock one{};
     one.rdh.dwSize = kHeaderSize;
     one.rdh.iType = RDH_RECTANGLES;
@@ -456,6 +470,8 @@ BOOL RegionUnionRect(RGNDATA** dest, const RECT* rect)
         one.rect = *rect;
         one.rdh.rcBound = *rect;
     }
+    if (!*dest)
+        return RegionCopy(dest, AsBlock(one));
     return RegionUnion(dest, *dest, AsBlock(one));
 }
 

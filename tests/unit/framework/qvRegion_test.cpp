@@ -111,6 +111,25 @@ TEST(RegionBlock, AllocReserveCopyOffset)
     EXPECT_EQ(BoundStr(c.p), "(0,0,0,0)");
 }
 
+TEST(RegionBlock, EmptyVariablesAndMissingArguments)
+{
+    BlockHolder b;  // no block yet: a union with a rectangle makes one
+    RECT r{1, 2, 3, 4};
+    ASSERT_TRUE(RegionUnionRect(&b.p, &r));
+    EXPECT_EQ(Str(BlockRects(b.p)), "(1,2,3,4)");
+    EXPECT_EQ(BoundStr(b.p), "(1,2,3,4)");
+    RECT empty{5, 5, 5, 9};
+    ASSERT_TRUE(RegionUnionRect(&b.p, &empty));
+    EXPECT_EQ(Str(BlockRects(b.p)), "(1,2,3,4)");
+
+    EXPECT_FALSE(RegionUnion(&b.p, b.p, nullptr));
+    EXPECT_FALSE(RegionIntersect(&b.p, nullptr, b.p));
+    EXPECT_FALSE(RegionSubtract(nullptr, b.p, b.p));
+    EXPECT_FALSE(RegionCopy(&b.p, nullptr));
+    EXPECT_FALSE(RegionUnionRect(&b.p, nullptr));
+    EXPECT_EQ(Str(BlockRects(b.p)), "(1,2,3,4)");
+}
+
 TEST(RegionBlock, SetExtents)
 {
     BlockHolder b;
