@@ -1,0 +1,542 @@
+// The automation channel's commands and its socket.
+#include "host/detail/automation.h"
+
+#include "host/detail/host.h"
+#include "user/detail/input.h"
+#include "user/detail/queue.h"
+#include "user/detail/remote.h"
+#include "user/detail/shell_state.h"
+#include "user/detail/shell_ui.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace pl::host::automation {
+namespace {
+
+namespace input = pl::user::input;
+
+struct Error {
+    std::string why;
+};
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream is(line);
+    std::string w;
+    while (is >> w)
+        out.push_back(w);
+    return out;
+}
+
+int Int(const std::vector<std::string>& a, size_t i)
+{
+    if (i >= a.size())
+        throw Error{"missing argument"};
+    try {
+        size_t used = 0;
+        int v = std::stoi(a[i], &used, 0);
+        if (used != a[i].size())
+            throw Error{"not a number: " + a[i]};
+        return v;
+    } catch (const std::logic_error&) {
+        throw Error{"not a number: " + a[i]};
+    }
+}
+
+std::wstring Wide(const std::string& s)
+{
+    std::wstring out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t u;
+        int n;
+        if (c < 0x80) {
+            u = c;
+            n = 1;
+        } else if ((c >> 5) == 6) {
+            u = c & 0x1F;
+            n = 2;
+        } else if ((c >> 4) == 14) {
+            u = c & 0x0F;
+            n = 3;
+        } else {
+            u = c & 0x07;
+            n = 4;
+        }
+        for (int k = 1; k < n && i + size_t(k) < s.size(); ++k)
+            u = (u << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
+        out += static_cast<wchar_t>(u);
+        i += size_t(n);
+    }
+    return out;
+}
+
+std::string Narrow(const std::wstring& w)
+{
+    std::string out;
+    for (wchar_t c : w) {
+        uint32_t u = static_cast<uint32_t>(c);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Quote(const std::wstring& w)
+{
+    std::string s = Narrow(w), out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+UINT KeyCode(const std::string& name)
+{
+    static const std::map<std::string, UINT> kNames = {
+        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+        {"tab", VK_TAB},      {"space", VK_SPACE},   {"back", VK_BACK},     {"backspace", VK_BACK},
+        {"delete", VK_DELETE}, {"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},
+        {"right", VK_RIGHT},  {"home", VK_HOME},     {"end", VK_END},       {"shift", VK_SHIFT},
+        {"control", VK_CONTROL}, {"ctrl", VK_CONTROL}, {"prior", VK_PRIOR}, {"next", VK_NEXT},
+    };
+    std::string n;
+    for (char c : name)
+        n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (auto it = kNames.find(n); it != kNames.end())
+        return it->second;
+    if (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0])))
+        return static_cast<UINT>(std::toupper(static_cast<unsigned char>(n[0])));
+    if (n.size() >= 2 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
+        int f = std::atoi(n.c_str() + 1);
+        if (f >= 1 && f <= 12)
+            return static_cast<UINT>(VK_F1 + f - 1);
+    }
+    try {
+        size_t used = 0;
+        int v = std::stoi(name, &used, 0);
+        if (used == name.size() && v > 0 && v < 256)
+            return static_cast<UINT>(v);
+    } catch (const std::logic_error&) {
+    }
+    throw Error{"unknown key: " + name};
+}
+
+int ButtonId(const std::string& name)
+{
+    static const std::map<std::string, int> kIds = {{"ok", 1},          {"cancel", 2},        {"abort", 3},
+                                                    {"retry", 4},       {"ignore", 5},        {"yes", 6},
+                                                    {"no", 7}};
+    std::string n;
+    for (char c : name)
+        n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (auto it = kIds.find(n); it != kIds.end())
+        return it->second;
+    try {
+        return std::stoi(name);
+    } catch (const std::logic_error&) {
+        throw Error{"unknown button: " + name};
+    }
+}
+
+// Runs `f` on the thread of `hwnd` and waits for it.
+template <class F>
+void OnThreadOf(HWND hwnd, F&& f)
+{
+    LRESULT ignored;
+    std::function<LRESULT()> task = [&]() -> LRESULT {
+        f();
+        return 0;
+    };
+    if (!pl::user::RunOnWindowThread(hwnd, task, &ignored, 5000))
+        throw Error{"the window's thread does not answer"};
+}
+
+std::string Rest(const std::string& line, const std::string& cmd)
+{
+    size_t at = line.find(cmd);
+    std::string r = at == std::string::npos ? "" : line.substr(at + cmd.size());
+    if (!r.empty() && r[0] == ' ')
+        r.erase(0, 1);
+    return r;
+}
+
+void WaitIdleOrThrow(DWORD ms)
+{
+    if (!WaitIdle(ms))
+        throw Error{"not idle after " + std::to_string(ms) + " ms"};
+}
+
+std::string Run(const std::string& line)
+{
+    auto a = Split(line);
+    if (a.empty())
+        throw Error{"empty command"};
+    const std::string& c = a[0];
+    std::ostringstream out;
+    if (c == "tap") {
+        POINT p{Int(a, 1), Int(a, 2)};
+        input::PenDown(p);
+        input::PenUp(p);
+    } else if (c == "hold") {
+        POINT p{Int(a, 1), Int(a, 2)};
+        uint64_t before = input::GestureCount();
+        input::PenDown(p, true);
+        // Keep the pen down until the window has looked at the tap (and
+        // perhaps opened a context menu), so that lifting it is part of the stroke.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (input::GestureCount() == before && std::chrono::steady_clock::now() < end && !WaitIdle(50, 10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        input::PenUp(p);
+    } else if (c == "drag") {
+        POINT from{Int(a, 1), Int(a, 2)}, to{Int(a, 3), Int(a, 4)};
+        int steps = a.size() > 5 ? std::max(1, Int(a, 5)) : 8;
+        input::PenDown(from);
+        for (int i = 1; i <= steps; ++i) {
+            POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+            WaitIdle(1000, 2);  // one move at a time, so none is merged into the next
+            input::PenMove(p);
+        }
+        input::PenUp(to);
+    } else if (c == "key") {
+        UINT vk = KeyCode(a.size() > 1 ? a[1] : "");
+        std::string how = a.size() > 2 ? a[2] : "press";
+        if (how == "down" || how == "press")
+            input::Key(vk, true);
+        if (how == "up" || how == "press")
+            input::Key(vk, false);
+        if (how != "down" && how != "up" && how != "press")
+            throw Error{"key takes down, up or nothing"};
+    } else if (c == "text") {
+        for (wchar_t ch : Wide(Rest(line, "text")))
+            input::Char(ch);
+    } else if (c == "softkey") {
+        std::string k = a.size() > 1 ? a[1] : "";
+        int index = (k == "left" || k == "0") ? 0 : (k == "right" || k == "1") ? 1 : -1;
+        if (index < 0)
+            throw Error{"softkey takes left or right"};
+        if (!input::PressSoftKey(index))
+            throw Error{"no soft-key bar"};
+    } else if (c == "rotate") {
+        Rotate();
+    } else if (c == "wait-idle") {
+        WaitIdleOrThrow(a.size() > 1 ? static_cast<DWORD>(Int(a, 1)) : 5000);
+    } else if (c == "screenshot") {
+        std::string path = Rest(line, "screenshot");
+        if (path.empty())
+            throw Error{"screenshot needs a path"};
+        if (!SavePng(Snapshot(), path))
+            throw Error{"cannot write " + path};
+    } else if (c == "pixel") {
+        int x = Int(a, 1), y = Int(a, 2);
+        Image img = Snapshot();
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height)
+            throw Error{"outside the screen"};
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06X", img.At(x, y));
+        out << hex << '\n';
+    } else if (c == "tree") {
+        out << WindowTree();
+    } else if (c == "menu" || c == "pick" || c == "cancel-menu") {
+        HWND h = nullptr;
+        if (!pl::user::CurrentOpenMenu(&h))
+            throw Error{"no menu is open"};
+        if (c == "menu") {
+            std::vector<pl::user::MenuItemView> items;
+            OnThreadOf(h, [&] {
+                if (auto* m = pl::user::CurrentOpenMenu(nullptr))
+                    items = m->Items();
+            });
+            for (size_t i = 0; i < items.size(); ++i) {
+                const auto& it = items[i];
+                out << i << " id=" << it.id << " text=" << Quote(it.text) << " enabled=" << it.enabled
+                    << " checked=" << it.checked << " popup=" << it.popup << " separator=" << it.separator << '\n';
+            }
+        } else if (c == "cancel-menu") {
+            OnThreadOf(h, [&] {
+                if (auto* m = pl::user::CurrentOpenMenu(nullptr))
+                    m->Cancel();
+            });
+        } else {
+            std::string what = Rest(line, "pick");
+            bool ok = false;
+            OnThreadOf(h, [&] {
+                auto* m = pl::user::CurrentOpenMenu(nullptr);
+                if (!m)
+                    return;
+                int index = -1;
+                if (!what.empty() && what.front() == '"') {
+                    std::wstring want = Wide(what.substr(1, what.size() >= 2 ? what.size() - 2 : 0));
+                    auto items = m->Items();
+                    for (size_t i = 0; i < items.size(); ++i)
+                        if (items[i].text == want)
+                            index = static_cast<int>(i);
+                } else {
+                    try {
+                        index = std::stoi(what);
+                    } catch (const std::logic_error&) {
+                    }
+                }
+                ok = index >= 0 && m->Pick(index);
+            });
+            if (!ok)
+                throw Error{"no such item, or it is disabled: " + what};
+        }
+    } else if (c == "msgbox" || c == "answer") {
+        HWND h = nullptr;
+        if (!pl::user::CurrentMessageBox(&h))
+            throw Error{"no message box is open"};
+        if (c == "msgbox") {
+            pl::user::MessageBoxView v;
+            OnThreadOf(h, [&] {
+                if (auto* b = pl::user::CurrentMessageBox(nullptr))
+                    v = b->View();
+            });
+            out << "caption=" << Quote(v.caption) << '\n' << "text=" << Quote(v.text) << '\n' << "buttons=";
+            for (size_t i = 0; i < v.buttons.size(); ++i)
+                out << (i ? "," : "") << v.buttons[i];
+            out << '\n';
+        } else {
+            int id = ButtonId(a.size() > 1 ? a[1] : "");
+            bool ok = false;
+            OnThreadOf(h, [&] {
+                if (auto* b = pl::user::CurrentMessageBox(nullptr))
+                    ok = b->Answer(id);
+            });
+            if (!ok)
+                throw Error{"the message box has no such button"};
+        }
+    } else if (c == "mode") {
+        ScreenMode m = CurrentMode();
+        out << m.width << 'x' << m.height << '@' << m.dpi << '\n';
+    } else if (c == "sip") {
+        auto r = pl::user::LastSipRequest();
+        out << "requests=" << r.count << " state=" << static_cast<int>(r.state) << '\n';
+    } else if (c == "cursor") {
+        out << (pl::user::WaitCursorShown() ? "wait" : "arrow") << '\n';
+    } else {
+        throw Error{"unknown command: " + c};
+    }
+    return out.str();
+}
+
+// ---------------------------------------------------------------------------
+// The socket
+
+struct Server {
+    std::mutex m;
+    int listenFd = -1;
+    int stopPipe[2] = {-1, -1};
+    std::string path;
+    std::thread listener;
+    std::vector<std::thread> connections;
+    std::atomic<bool> stopping{false};
+};
+
+Server& S()
+{
+    static auto* s = new Server;
+    return *s;
+}
+
+bool ReadLine(int fd, std::string& buf, std::string& line)
+{
+    for (;;) {
+        size_t nl = buf.find('\n');
+        if (nl != std::string::npos) {
+            line = buf.substr(0, nl);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            buf.erase(0, nl + 1);
+            return true;
+        }
+        if (buf.size() > 65536)
+            return false;  // a line this long is not a command
+        pollfd p[2] = {{fd, POLLIN, 0}, {S().stopPipe[0], POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (p[1].revents)
+            return false;
+        char chunk[4096];
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        buf.append(chunk, size_t(n));
+    }
+}
+
+bool WriteAll(int fd, const std::string& s)
+{
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+void Serve(int fd)
+{
+    if (!pl::user::remote::PeerIsSameUser(fd)) {
+        close(fd);
+        return;
+    }
+    std::string buf, line;
+    while (!S().stopping && ReadLine(fd, buf, line)) {
+        if (line.empty())
+            continue;
+        if (!WriteAll(fd, Execute(line)))
+            break;
+    }
+    close(fd);
+}
+
+void Listen()
+{
+    for (;;) {
+        pollfd p[2] = {{S().listenFd, POLLIN, 0}, {S().stopPipe[0], POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (p[1].revents || S().stopping)
+            return;
+        int fd = accept4(S().listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::lock_guard l(S().m);
+        S().connections.emplace_back(Serve, fd);
+    }
+}
+
+}  // namespace
+
+std::string Execute(const std::string& line)
+{
+    try {
+        std::string out = Run(line);
+        return out + "ok\n";
+    } catch (const Error& e) {
+        return "error: " + e.why + "\n";
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what() + "\n";
+    }
+}
+
+bool Start(const std::string& path, std::string* error)
+{
+    Server& s = S();
+    std::lock_guard l(s.m);
+    if (s.listenFd >= 0) {
+        *error = "the automation channel is already open";
+        return false;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) {
+        *error = "socket path empty or too long: " + path;
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        unlink(path.c_str());  // a stale socket of an earlier run
+    mode_t old = umask(0177);  // the socket is born 0600
+    int rc = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    umask(old);
+    if (rc != 0 || listen(fd, 8) != 0) {
+        *error = "cannot listen at " + path + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    if (pipe2(s.stopPipe, O_CLOEXEC) != 0) {
+        *error = std::strerror(errno);
+        close(fd);
+        unlink(path.c_str());
+        return false;
+    }
+    s.listenFd = fd;
+    s.path = path;
+    s.stopping = false;
+    s.listener = std::thread(Listen);
+    return true;
+}
+
+void Stop()
+{
+    Server& s = S();
+    std::vector<std::thread> conns;
+    {
+        std::lock_guard l(s.m);
+        if (s.listenFd < 0)
+            return;
+        s.stopping = true;
+        char b = 1;
+        [[maybe_unused]] ssize_t n = write(s.stopPipe[1], &b, 1);
+    }
+    if (s.listener.joinable())
+        s.listener.join();
+    {
+        std::lock_guard l(s.m);
+        conns.swap(s.connections);
+    }
+    for (auto& t : conns)
+        if (t.joinable())
+            t.join();
+    std::lock_guard l(s.m);
+    close(s.listenFd);
+    close(s.stopPipe[0]);
+    close(s.stopPipe[1]);
+    s.listenFd = s.stopPipe[0] = s.stopPipe[1] = -1;
+    unlink(s.path.c_str());
+}
+
+}  // namespace pl::host::automation

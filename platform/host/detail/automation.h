@@ -1,0 +1,32 @@
+// The automation channel: a Unix socket taking one text command per line,
+// answering with zero or more lines of output and then "ok" or
+// "error: <why>". Only processes of the same user may connect (the socket is
+// 0600 and the peer's credentials are checked).
+//
+// Commands (coordinates in screen pixels):
+//   tap X Y | hold X Y | drag X1 Y1 X2 Y2 [STEPS]
+//   key NAME-OR-VK [down|up]      (names: enter escape tab space back delete
+//                                  up down left right home end f1..f12, a..z, 0..9)
+//   text CHARACTERS               (the rest of the line, typed as characters)
+//   softkey left|right | rotate | wait-idle [MS]
+//   screenshot PATH | pixel X Y   (pixel prints RRGGBB)
+//   tree                          (the window tree, see host.h)
+//   menu | pick INDEX | pick "TEXT" | cancel-menu
+//   msgbox | answer ok|cancel|yes|no|abort|retry|ignore|ID
+//   mode | sip | cursor
+#pragma once
+#include "detail_guard.h"
+
+#include <string>
+
+namespace pl::host::automation {
+
+// Starts listening at `path` (replacing a stale socket file); false with a
+// message in *error when it cannot.
+bool Start(const std::string& path, std::string* error);
+void Stop();
+// Runs one command line and returns its whole answer (for tests and for the
+// socket's connection threads).
+std::string Execute(const std::string& line);
+
+}  // namespace pl::host::automation
