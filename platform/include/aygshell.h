@@ -104,3 +104,10 @@ typedef SHINITDLGINFO* PSHINITDLGINFO;
 // FALSE with ERROR_INVALID_PARAMETER (no record, no SHIDIM_FLAGS) or
 // ERROR_INVALID_WINDOW_HANDLE.
 BOOL SHInitDialog(PSHINITDLGINFO pshidi);
+
+// Registers the shell's dialog controls, which dialog templates name by
+// class: "SIPPREF", the hidden input-panel preference control (the device
+// has no input panel, so it only has to exist for the templates that hold
+// it). Call once at start-up; calling again does no harm.
+BOOL SHInitExtraControls();
+#define WC_SIPPREF L"SIPPREF"

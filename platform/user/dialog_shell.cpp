@@ -1,4 +1,5 @@
-// SHInitDialog: the device shell's sizing of dialogs.
+// SHInitDialog: the device shell's sizing of dialogs; the shell's dialog
+// controls.
 #include "aygshell.h"
 #include "user/detail/screen.h"
 #include "user/detail/window.h"
@@ -26,4 +27,33 @@ BOOL SHInitDialog(PSHINITDLGINFO pshidi)
     }
     return SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                         SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+
+// Dialog templates hold it out of sight (NOT WS_VISIBLE, off the client
+// area); it never shows and takes no input.
+LRESULT CALLBACK SipPrefProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    default:
+        return DefWindowProcW(h, msg, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+BOOL SHInitExtraControls()
+{
+    WNDCLASSW wc{};
+    if (GetClassInfoW(nullptr, WC_SIPPREF, &wc))
+        return TRUE;
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = SipPrefProc;
+    wc.lpszClassName = WC_SIPPREF;
+    return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }

@@ -103,12 +103,11 @@ TEST_F(DialogManager, AMissingControlClassFailsTheDialogUnlessToldNotTo)
 
 TEST_F(DialogManager, ExtendedTemplateMakesIconButtonAndIdsAbove16Bits)
 {
-    // Its SIPPREF control has no class here: DS_NOFAILCREATE is not set, so
-    // register a stand-in for the test.
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"SIPPREF";
-    ASSERT_TRUE(RegisterClassW(&wc));
+    // Its SIPPREF control exists once the shell's controls are registered.
+    EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_EX), nullptr, TraceProc, 0), nullptr);
+    ASSERT_TRUE(SHInitExtraControls());
+    ASSERT_TRUE(SHInitExtraControls());
+    Log();
     HWND dlg = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_EX), nullptr, TraceProc, 0);
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(IsWindowVisible(dlg));  // WS_VISIBLE in the template
@@ -128,6 +127,9 @@ TEST_F(DialogManager, ExtendedTemplateMakesIconButtonAndIdsAbove16Bits)
     GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(dlg, WM_GETFONT, 0, 0)), sizeof lf, &lf);
     EXPECT_EQ(lf.lfWeight, 700);
     EXPECT_TRUE(lf.lfItalic);
+    HWND sip = GetDlgItem(dlg, -1);
+    ASSERT_NE(sip, nullptr);
+    EXPECT_FALSE(IsWindowVisible(sip));
     DestroyWindow(dlg);
 }
 
