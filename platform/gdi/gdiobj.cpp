@@ -1,24 +1,18 @@
 #include "gdi/detail/gdiobj.h"
 #include "gdi/detail/screen.h"
+#include "kernel/detail/handle_table.h"
 
 #include <climits>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 namespace pl::gdi {
 namespace {
 
-struct Table {
-    std::mutex lock;
-    std::unordered_map<uintptr_t, std::shared_ptr<GdiObject>> objects;
-    // Far above the kernel table's keys (which start at 0x1000), never reused.
-    uintptr_t next = sizeof(void*) >= 8 ? (uintptr_t(1) << 40) : uintptr_t(0x40000000);
-};
-
-Table& table()
+HandleTable<GdiObject>& table()
 {
-    static Table* t = new Table;  // outlives static destructors that still delete objects
+    // Far above the kernel table's keys (which start at 0x1000).
+    // Leaked on purpose: it outlives static destructors that still delete objects.
+    static auto* t = new HandleTable<GdiObject>(sizeof(void*) >= 8 ? (uintptr_t(1) << 40) : uintptr_t(0x40000000));
     return *t;
 }
 
@@ -26,37 +20,18 @@ Table& table()
 
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> obj)
 {
-    Table& t = table();
-    std::lock_guard guard(t.lock);
-    uintptr_t key = t.next;
-    t.next += 4;
-    t.objects.emplace(key, std::move(obj));
-    return reinterpret_cast<HGDIOBJ>(key);
+    return reinterpret_cast<HGDIOBJ>(table().Add(std::move(obj)));
 }
 
 std::shared_ptr<GdiObject> LookupObject(HGDIOBJ h)
 {
-    Table& t = table();
-    std::lock_guard guard(t.lock);
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    if (it == t.objects.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return it->second;
+    return table().Lookup(reinterpret_cast<uintptr_t>(h));
 }
 
 bool RemoveObject(HGDIOBJ h)
 {
-    std::shared_ptr<GdiObject> doomed;  // destroyed outside the lock
-    Table& t = table();
-    std::lock_guard guard(t.lock);
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    if (it == t.objects.end())
-        return false;
-    doomed = std::move(it->second);
-    t.objects.erase(it);
-    return true;
+    // The object is destroyed here, outside the table's lock.
+    return table().Remove(reinterpret_cast<uintptr_t>(h)) != nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,21 +1,14 @@
 #include "detail/handles.h"
-
-#include <mutex>
-#include <unordered_map>
+#include "detail/handle_table.h"
 
 namespace pl {
 namespace {
 
-struct Table {
-    std::mutex lock;
-    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
-    // Handles are never reused within a process, so a stale handle can't hit a new object.
-    uintptr_t next = 0x1000;
-};
-
-Table& table()
+HandleTable<KernelObject>& table()
 {
-    static Table* t = new Table;  // outlives every static destructor that closes handles
+    // Keys start at 0x1000; the GDI table's lie far above them.
+    // Leaked on purpose: it outlives every static destructor that closes handles.
+    static auto* t = new HandleTable<KernelObject>(0x1000);
     return *t;
 }
 
@@ -23,36 +16,17 @@ Table& table()
 
 HANDLE AddHandle(std::shared_ptr<KernelObject> obj)
 {
-    Table& t = table();
-    std::lock_guard guard(t.lock);
-    uintptr_t key = t.next;
-    t.next += 4;
-    t.objects.emplace(key, std::move(obj));
-    return reinterpret_cast<HANDLE>(key);
+    return reinterpret_cast<HANDLE>(table().Add(std::move(obj)));
 }
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE h)
 {
-    Table& t = table();
-    std::lock_guard guard(t.lock);
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    if (it == t.objects.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return it->second;
+    return table().Lookup(reinterpret_cast<uintptr_t>(h));
 }
 
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE h)
 {
-    Table& t = table();
-    std::lock_guard guard(t.lock);
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    if (it == t.objects.end())
-        return nullptr;
-    auto obj = std::move(it->second);
-    t.objects.erase(it);
-    return obj;
+    return table().Remove(reinterpret_cast<uintptr_t>(h));
 }
 
 }  // namespace pl
