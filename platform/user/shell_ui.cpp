@@ -28,7 +28,8 @@ Registry& R()
 void FitAboveBar(HWND owner)
 {
     RECT wr;
-    if (!GetWindowRect(owner, &wr) || GetParent(owner))
+    // Only top-level windows: GetParent would name an owned dialog's owner.
+    if (!GetWindowRect(owner, &wr) || (GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD))
         return;
     RECT wa = WorkArea();
     if (wr.bottom > wa.bottom && wr.top < wa.bottom)

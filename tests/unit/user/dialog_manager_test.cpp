@@ -5,6 +5,8 @@
 #include "aygshell.h"
 #include "user/detail/dialog.h"
 #include "user/detail/modal_loop.h"
+#include "user/detail/screen.h"
+#include "user/detail/shell_ui.h"
 #include "user/detail/window.h"
 
 #include <thread>
@@ -405,6 +407,36 @@ TEST_F(DialogManager, FullScreenDialogsCoverTheScreenBelowTheTaskBar)
     DestroyWindow(dlg);
     info = {SHIDIM_FLAGS, dlg, SHIDIF_SIZEDLG};
     EXPECT_FALSE(SHInitDialog(&info));
+}
+
+class NoKeys final : public pl::user::SoftKeyBar {
+public:
+    pl::user::SoftKeyInfo Key(int) const override { return {}; }
+    void Press(int) override {}
+};
+
+TEST_F(DialogManager, AnOwnedFullScreenDialogEndsAboveItsSoftKeyBar)
+{
+    {
+        auto lock = pl::user::LockUser();
+        pl::user::SetBandsLocked({52, 52});  // as the screen host has them at 192 DPI
+    }
+    HWND owner = MakeOwner();
+    HWND dlg = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), owner, TraceProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    SHINITDLGINFO info{SHIDIM_FLAGS, dlg, SHIDIF_SIZEDLGFULLSCREEN};
+    ASSERT_TRUE(SHInitDialog(&info));
+    RECT r, screen = pl::user::ScreenRect();
+    GetWindowRect(dlg, &r);
+    EXPECT_EQ(r, (RECT{screen.left, 52, screen.right, screen.bottom}));
+    pl::user::SetSoftKeyBar(dlg, std::make_shared<NoKeys>());
+    GetWindowRect(dlg, &r);
+    EXPECT_EQ(r, (RECT{screen.left, 52, screen.right, screen.bottom - 52}));
+    pl::user::SetSoftKeyBar(dlg, nullptr);
+    DestroyWindow(dlg);
+    DestroyWindow(owner);
+    auto lock = pl::user::LockUser();
+    pl::user::SetBandsLocked({0, 0});
 }
 
 TEST_F(DialogManager, DestroyingTheDialogsFontsWithTheDialog)
