@@ -180,6 +180,26 @@ bool Resolve(Registry& r, HKEY h, OpenKey* out)
     return true;
 }
 
+// The key a handle names and its node in the newest state of the hive.
+LONG FindOpenKey(Registry& r, HKEY h, OpenKey* base, Key** key)
+{
+    if (!Resolve(r, h, base))
+        return ERROR_INVALID_HANDLE;
+    *key = FindPath(r.Hive(base->hive).Refresh(), base->path);
+    return *key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+// Runs `change` on the key at `path` in the newest state of the hive, under the
+// hive's lock; ERROR_KEY_DELETED when another process removed the key meanwhile.
+template <class Change>
+LONG ModifyKey(HiveStore& hive, const std::vector<std::wstring>& path, Change&& change)
+{
+    return hive.Modify([&](Key& root, bool* changed) -> LONG {
+        Key* at = FindPath(root, path);
+        return at ? change(*at, changed) : ERROR_KEY_DELETED;
+    });
+}
+
 HKEY NewHandle(Registry& r, OpenKey key)
 {
     uintptr_t h = r.next;
@@ -393,10 +413,8 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, 
         return ERROR_KEY_DELETED;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     if (!FindPath(*k, sub)) {
-        LONG rc = hive.Modify([&](Key& root, bool* changed) -> LONG {
-            Key* at = FindPath(root, base.path);
-            if (!at)
-                return ERROR_KEY_DELETED;
+        LONG rc = ModifyKey(hive, base.path, [&](Key& key, bool* changed) -> LONG {
+            Key* at = &key;
             for (const auto& part : sub) {
                 bool created = false;
                 at = &at->Ensure(part, &created);
@@ -422,11 +440,9 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, L
     Registry& r = Reg();
     std::lock_guard guard(r.lock);
     OpenKey base;
-    if (!Resolve(r, hKey, &base))
-        return ERROR_INVALID_HANDLE;
-    Key* k = FindPath(r.Hive(base.hive).Refresh(), base.path);
-    if (!k)
-        return ERROR_KEY_DELETED;
+    Key* k;
+    if (LONG rc = FindOpenKey(r, hKey, &base, &k))
+        return rc;
     const Value* v = k->FindValue(ValueName(lpValueName));
     if (!v)
         return ERROR_FILE_NOT_FOUND;
@@ -447,24 +463,19 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const B
     Registry& r = Reg();
     std::lock_guard guard(r.lock);
     OpenKey base;
-    if (!Resolve(r, hKey, &base))
-        return ERROR_INVALID_HANDLE;
+    Key* k;
+    if (LONG rc = FindOpenKey(r, hKey, &base, &k))
+        return rc;
     HiveStore& hive = r.Hive(base.hive);
-    Key* k = FindPath(hive.Refresh(), base.path);
-    if (!k)
-        return ERROR_KEY_DELETED;
     // Settings are saved whole at every exit; most values come back unchanged and
     // need no rewrite of the file.
     if (const Value* old = k->FindValue(name); old && *old == value)
         return ERROR_SUCCESS;
-    return hive.Modify([&](Key& root, bool* changed) -> LONG {
-        Key* at = FindPath(root, base.path);
-        if (!at)
-            return ERROR_KEY_DELETED;
-        const Value* old = at->FindValue(name);
+    return ModifyKey(hive, base.path, [&](Key& at, bool* changed) -> LONG {
+        const Value* old = at.FindValue(name);
         *changed = !old || !(*old == value);
         if (*changed)
-            at->SetValue(name, value);
+            at.SetValue(name, value);
         return ERROR_SUCCESS;
     });
 }
@@ -475,19 +486,14 @@ LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
     Registry& r = Reg();
     std::lock_guard guard(r.lock);
     OpenKey base;
-    if (!Resolve(r, hKey, &base))
-        return ERROR_INVALID_HANDLE;
+    Key* k;
+    if (LONG rc = FindOpenKey(r, hKey, &base, &k))
+        return rc;
     HiveStore& hive = r.Hive(base.hive);
-    Key* k = FindPath(hive.Refresh(), base.path);
-    if (!k)
-        return ERROR_KEY_DELETED;
     if (!k->FindValue(name))
         return ERROR_FILE_NOT_FOUND;
-    return hive.Modify([&](Key& root, bool* changed) -> LONG {
-        Key* at = FindPath(root, base.path);
-        if (!at)
-            return ERROR_KEY_DELETED;
-        *changed = at->EraseValue(name);
+    return ModifyKey(hive, base.path, [&](Key& at, bool* changed) -> LONG {
+        *changed = at.EraseValue(name);
         return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -530,11 +536,9 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, L
     Registry& r = Reg();
     std::lock_guard guard(r.lock);
     OpenKey base;
-    if (!Resolve(r, hKey, &base))
-        return ERROR_INVALID_HANDLE;
-    Key* k = FindPath(r.Hive(base.hive).Refresh(), base.path);
-    if (!k)
-        return ERROR_KEY_DELETED;
+    Key* k;
+    if (LONG rc = FindOpenKey(r, hKey, &base, &k))
+        return rc;
     if (dwIndex >= k->subkeys.size())
         return ERROR_NO_MORE_ITEMS;
     auto it = std::next(k->subkeys.begin(), static_cast<std::ptrdiff_t>(dwIndex));
@@ -557,11 +561,9 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
     Registry& r = Reg();
     std::lock_guard guard(r.lock);
     OpenKey base;
-    if (!Resolve(r, hKey, &base))
-        return ERROR_INVALID_HANDLE;
-    Key* k = FindPath(r.Hive(base.hive).Refresh(), base.path);
-    if (!k)
-        return ERROR_KEY_DELETED;
+    Key* k;
+    if (LONG rc = FindOpenKey(r, hKey, &base, &k))
+        return rc;
     if (dwIndex >= k->values.size())
         return ERROR_NO_MORE_ITEMS;
     const auto& [name, value] = k->values[dwIndex];
