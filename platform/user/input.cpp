@@ -339,11 +339,16 @@ HWND KeyTarget()
     }
     if (!w || !w->queue)
         return nullptr;
+    HWND to = w->hwnd;
     if (w->queue->focus && FindLocalLocked(w->queue->focus))
-        return w->queue->focus;
-    if (w->queue->active && FindLocalLocked(w->queue->active))
-        return w->queue->active;
-    return w->hwnd;
+        to = w->queue->focus;
+    else if (w->queue->active && FindLocalLocked(w->queue->active))
+        to = w->queue->active;
+    // A disabled window (or one inside a disabled window) takes no keys.
+    for (Window* c = FindLocalLocked(to); c; c = c->parent ? FindLocalLocked(c->parent) : nullptr)
+        if (c->style & WS_DISABLED)
+            return nullptr;
+    return to;
 }
 
 void Key(UINT vk, bool down)

@@ -76,8 +76,10 @@ HWND SoftKeyBarOwnerShown()
     for (int guard = 0; h && guard < 64; ++guard) {
         {
             std::lock_guard l(R().m);
+            // A disabled owner has a modal window above it: its keys must
+            // not act, so the bar shows empty.
             if (R().bars.count(h))
-                return IsWindow(h) ? h : nullptr;
+                return IsWindow(h) && IsWindowEnabled(h) ? h : nullptr;
         }
         h = GetWindow(h, GW_OWNER);
     }

@@ -215,6 +215,14 @@ TEST_F(ScreenInput, SoftKeysComeFromF1F2AndTapsOnTheBar)
     input::Key(VK_F2, false);
     Drain();
     EXPECT_EQ(Log(), "press(0) press(1)");
+    // While a modal window disables its owner, the owner's keys do nothing.
+    EnableWindow(top, FALSE);
+    EXPECT_EQ(pl::user::SoftKeyBarOwnerShown(), nullptr);
+    input::Key(VK_F1, true);
+    input::Key(VK_F1, false);
+    Drain();
+    EXPECT_EQ(Log(), "");
+    EnableWindow(top, TRUE);
     pl::user::SetSoftKeyBar(top, nullptr);
     auto lock = pl::user::LockUser();
     pl::user::SetBandsLocked({0, 0});
