@@ -36,19 +36,7 @@ EncodedSource ReadEncodedSource(const std::string& path, const FileLoader& loade
             ts.acceptPunct(",");
             if (ts.peek().kind != TokKind::String)
                 ts.fail("expected the text in double quotes");
-            std::u32string text;
-            while (ts.peek().kind == TokKind::String) {
-                Token t = ts.next();
-                if (t.wide) {
-                    text += t.chars;
-                } else {
-                    auto decoded = DecodeUtf8(t.bytes);
-                    if (!decoded)
-                        throw RcError(t.loc, "text is not valid UTF-8");
-                    text += *decoded;
-                }
-            }
-            text = CombineSurrogates(std::move(text));
+            std::u32string text = ReadAdjacentStrings(ts);
             // The client's decoder is sized for the program's own texts.
             if (EncodeTwice(text).size() > kMaxEncodedLength)
                 throw RcError(at, "text too long: its stored form would exceed " +

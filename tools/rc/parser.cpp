@@ -55,19 +55,7 @@ std::u32string Parser::ParseText(const char* what)
 {
     if (m_ts.peek().kind != TokKind::String)
         m_ts.fail(std::string("expected ") + what + " in double quotes");
-    std::u32string text;
-    while (m_ts.peek().kind == TokKind::String) {
-        Token t = m_ts.next();
-        if (t.wide) {
-            text += t.chars;
-        } else {
-            auto decoded = DecodeUtf8(t.bytes);
-            if (!decoded)
-                throw RcError(t.loc, "text is not valid UTF-8");
-            text += *decoded;
-        }
-    }
-    return CombineSurrogates(std::move(text));
+    return ReadAdjacentStrings(m_ts);
 }
 
 Value Parser::ParseValue(const char* what)

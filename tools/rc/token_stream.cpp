@@ -1,5 +1,7 @@
 #include "token_stream.h"
 
+#include "text_util.h"
+
 namespace qvrc {
 
 TokenStream::TokenStream(std::vector<Token> tokens, Loc endLoc) : m_tokens(std::move(tokens)), m_end(endLoc)
@@ -212,6 +214,23 @@ bool StartsExpression(const Token& t)
     if (t.kind == TokKind::Punct)
         return t.text == "(" || t.text == "-" || t.text == "+" || t.text == "~" || t.text == "!";
     return false;
+}
+
+std::u32string ReadAdjacentStrings(TokenStream& ts)
+{
+    std::u32string text;
+    while (ts.peek().kind == TokKind::String) {
+        Token t = ts.next();
+        if (t.wide) {
+            text += t.chars;
+        } else {
+            auto decoded = DecodeUtf8(t.bytes);
+            if (!decoded)
+                throw RcError(t.loc, "text is not valid UTF-8");
+            text += *decoded;
+        }
+    }
+    return CombineSurrogates(std::move(text));
 }
 
 }  // namespace qvrc

@@ -47,4 +47,8 @@ Value ParseStyleTerm(TokenStream& ts, ExprMode mode);
 // True when the next token can start an expression.
 bool StartsExpression(const Token& t);
 
+// One or more adjacent string literals as one text (narrow ones must be UTF-8),
+// surrogate pairs written as escapes joined. The next token must be a string.
+std::u32string ReadAdjacentStrings(TokenStream& ts);
+
 }  // namespace qvrc
