@@ -9,12 +9,11 @@ int g_nDpiY = 0;
 
 int ReadScreenResolution(int index)
 {
-    // A memory device context takes the screen's resolution.
-    HDC hdc = CreateCompatibleDC(nullptr);
+    HDC hdc = GetDC(nullptr);  // the whole screen
     if (!hdc)
         return -1;
     int dpi = GetDeviceCaps(hdc, index);
-    DeleteDC(hdc);
+    ReleaseDC(nullptr, hdc);
     return dpi;
 }
 
