@@ -18,15 +18,6 @@ protected:
             fs::remove_all(other);
         DeviceTest::TearDown();
     }
-    // Names in a host folder, so a test can see that no temporary is left behind.
-    std::vector<std::string> HostNames(const std::string& rel) const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Host(rel)))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // Moves between the root and a storage card on another file system: a
     // download's file, a folder of them, and back.
     void CheckMovesAcross(const fs::path& cardHost, bool keepsXattrs)

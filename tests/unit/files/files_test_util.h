@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <vector>
 
 namespace qvx::test::files {
 
@@ -54,6 +56,15 @@ protected:
         WriteFileBytes(Host(rel), bytes);
     }
     std::string Read(const std::string& rel) const { return ReadFileBytes(Host(rel)); }
+    // Names in a host folder, sorted, so a test can see that no temporary is left behind.
+    std::vector<std::string> HostNames(const std::string& rel) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Host(rel)))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // An empty folder of the sandbox outside the device root.
     fs::path Scratch(const std::string& name) const
     {

@@ -18,14 +18,6 @@ protected:
             Close(h);
         DeviceTest::TearDown();
     }
-    std::vector<std::string> HostNames(const std::string& rel) const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Host(rel)))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     std::vector<HANDLE> open;
 };
 
