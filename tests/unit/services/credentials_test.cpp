@@ -1,5 +1,6 @@
 // Credential storage: what is written is read back until deleted, the store on
 // disk shows nothing in the clear, and damage or concurrency loses nothing.
+#include "processes_at_once.h"
 #include "sandbox.h"
 #include "services/detail/credentials.h"
 #include "services/detail/protect.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -231,31 +231,14 @@ TEST_F(Credentials, ADamagedStoreIsKeptAsideAndNeverCrashes)
 TEST_F(Credentials, ProcessesWritingAtOnceKeepEveryCredential)
 {
     const int n = 3, each = 15;
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    pid_t pids[n];
-    for (int p = 0; p < n; ++p) {
-        std::fflush(nullptr);
-        pids[p] = ::fork();
-        if (pids[p] == 0) {
-            ::close(gate[1]);
-            char c;
-            (void)!::read(gate[0], &c, 1);
-            for (int i = 0; i < each; ++i) {
-                std::wstring target = L"p" + std::to_wstring(p) + L"-" + std::to_wstring(i);
-                if (!Write(target, L"user", "secret " + std::to_string(p * 100 + i)))
-                    ::_exit(1);
-            }
-            ::_exit(0);
+    ASSERT_NO_FATAL_FAILURE(RunProcessesAtOnce(n, [&](int p) {
+        for (int i = 0; i < each; ++i) {
+            std::wstring target = L"p" + std::to_wstring(p) + L"-" + std::to_wstring(i);
+            if (!Write(target, L"user", "secret " + std::to_string(p * 100 + i)))
+                return false;
         }
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t pid : pids) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return true;
+    }));
     for (int p = 0; p < n; ++p)
         for (int i = 0; i < each; ++i)
             EXPECT_EQ(Get(L"p" + std::to_wstring(p) + L"-" + std::to_wstring(i)).secret,

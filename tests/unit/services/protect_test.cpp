@@ -1,5 +1,6 @@
 // Data protection: sealed data comes back only unchanged, with the same key and
 // the same entropy; the key file stays private.
+#include "processes_at_once.h"
 #include "sandbox.h"
 #include "services/detail/protect.h"
 #include "wincrypt.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -216,28 +216,11 @@ TEST_F(Protection, ABlobFromAnotherKeyOrWithADamagedKeyFileIsRefused)
 TEST_F(Protection, ProcessesStartingTogetherAgreeOnOneKey)
 {
     const int n = 4;
-    pid_t pids[n];
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    for (int i = 0; i < n; ++i) {
-        std::fflush(nullptr);
-        pids[i] = ::fork();
-        if (pids[i] == 0) {
-            ::close(gate[1]);
-            char c;
-            (void)!::read(gate[0], &c, 1);
-            std::string sealed = Protect("from child " + std::to_string(i));
-            qvx::test::WriteFileBytes(configDir.parent_path() / ("blob" + std::to_string(i)), sealed);
-            ::_exit(sealed.empty() ? 1 : 0);
-        }
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t pid : pids) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(RunProcessesAtOnce(n, [&](int i) {
+        std::string sealed = Protect("from child " + std::to_string(i));
+        qvx::test::WriteFileBytes(configDir.parent_path() / ("blob" + std::to_string(i)), sealed);
+        return !sealed.empty();
+    }));
     for (int i = 0; i < n; ++i) {
         std::string out;
         ASSERT_TRUE(
