@@ -3,6 +3,7 @@
 #include "aygshell.h"
 #include "wingdi.h"
 
+#include <cstdio>
 #include <map>
 
 namespace hosttest {
@@ -24,7 +25,11 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     static const UINT uiMetric = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
     std::string n = NameOf(h);
-    auto pt = [&] { return "(" + std::to_string(GET_X_LPARAM(lp)) + "," + std::to_string(GET_Y_LPARAM(lp)) + ")"; };
+    auto pt = [&] {
+        char b[32];
+        std::snprintf(b, sizeof b, "(%d,%d)", GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        return std::string(b);
+    };
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;

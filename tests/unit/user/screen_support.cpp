@@ -3,6 +3,7 @@
 #include "aygshell.h"
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -26,7 +27,9 @@ Painter* Of(HWND h)
 
 std::string Pt(LPARAM lp)
 {
-    return "(" + std::to_string(GET_X_LPARAM(lp)) + "," + std::to_string(GET_Y_LPARAM(lp)) + ")";
+    char b[32];
+    std::snprintf(b, sizeof b, "(%d,%d)", GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    return b;
 }
 
 Painter* g_creating = nullptr;
