@@ -226,11 +226,13 @@ std::string Run(const std::string& line)
     } else if (c == "drag") {
         POINT from{Int(a, 1), Int(a, 2)}, to{Int(a, 3), Int(a, 4)};
         int steps = a.size() > 5 ? std::max(1, Int(a, 5)) : 8;
+        // Moves at a steady pace, as a hand does: a pen resting on its first
+        // point would be taken for a tap-and-hold. Moves the window has not
+        // taken yet merge into the latest one, as on the device.
         input::PenDown(from);
         for (int i = 1; i <= steps; ++i) {
-            POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-            WaitIdle(1000, 2);  // one move at a time, so none is merged into the next
-            input::PenMove(p);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            input::PenMove({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
         }
         input::PenUp(to);
     } else if (c == "key") {

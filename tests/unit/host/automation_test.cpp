@@ -57,7 +57,7 @@ TEST_F(Automation, PenAndKeyCommandsReachTheWindows)
     } cases[] = {
         {"tap 20 80", "Child:down(10,8) Child:up(10,8)"},
         {"tap 300 300", "Frame:down(300,248) Frame:up(300,248)"},
-        {"drag 20 80 40 100 2", "Child:down(10,8) Child:move(20,18) Child:move(30,28) Child:up(30,28)"},
+        {"hold 20 80", "Child:down(10,8) Child:hold"},  // the pen-up goes with the gesture
         {"key down", "Child:key(40)"},
         {"key left", "Child:key(37)"},
         {"key a", "Child:key(65) Child:char(a)"},
@@ -68,6 +68,13 @@ TEST_F(Automation, PenAndKeyCommandsReachTheWindows)
         ASSERT_EQ(Exec("wait-idle"), "ok\n");
         EXPECT_EQ(ui.TakeLog(), c.log) << c.command;
     }
+    // A drag is no tap-and-hold; moves the window has not taken yet merge.
+    ASSERT_EQ(Exec("drag 20 80 60 120 4"), "ok\n");
+    ASSERT_EQ(Exec("wait-idle"), "ok\n");
+    std::string log = ui.TakeLog();
+    EXPECT_EQ(log.rfind("Child:down(10,8) Child:move(", 0), 0u) << log;
+    EXPECT_EQ(log.substr(log.size() - 33), "Child:move(50,48) Child:up(50,48)") << log;
+    EXPECT_EQ(log.find("hold"), std::string::npos) << log;
 }
 
 TEST_F(Automation, BadCommandsAnswerWithAnError)

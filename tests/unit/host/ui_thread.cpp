@@ -47,7 +47,13 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_LBUTTONDOWN: Note(n + ":down" + pt()); return 0;
+    case WM_LBUTTONDOWN: {
+        Note(n + ":down" + pt());
+        SHRGINFO rg{20, h, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, SHRG_RETURNCMD};
+        if (SHRecognizeGesture(&rg) == GN_CONTEXTMENU)
+            Note(n + ":hold");
+        return 0;
+    }
     case WM_LBUTTONUP: Note(n + ":up" + pt()); return 0;
     case WM_MOUSEMOVE: Note(n + ":move" + pt()); return 0;
     case WM_KEYDOWN: Note(n + ":key(" + std::to_string(wp) + ")"); return 0;
