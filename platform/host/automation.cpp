@@ -346,6 +346,11 @@ std::string Run(const std::string& line)
     } else if (c == "mode") {
         ScreenMode m = CurrentMode();
         out << m.width << 'x' << m.height << '@' << m.dpi << '\n';
+    } else if (c == "textsize") {
+        int points = Int(a, 1);
+        if (points < 4 || points > 72)
+            throw Error{"text size out of range (4-72 points)"};
+        pl::user::SetUITextPoints(points);
     } else if (c == "sip") {
         auto r = pl::user::LastSipRequest();
         out << "requests=" << r.count << " state=" << static_cast<int>(r.state) << '\n';

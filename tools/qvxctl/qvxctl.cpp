@@ -25,7 +25,7 @@ const char kHelp[] =
     "  key NAME-OR-VK [down|up] | text CHARACTERS | softkey left|right\n"
     "  rotate | wait-idle [MS] | screenshot PATH | pixel X Y | tree\n"
     "  menu | pick INDEX | pick \"TEXT\" | cancel-menu\n"
-    "  msgbox | answer ok|cancel|yes|no|ID | mode | sip | cursor\n";
+    "  msgbox | answer ok|cancel|yes|no|ID | mode | sip | cursor | textsize POINTS\n";
 
 int Connect(const std::string& path)
 {

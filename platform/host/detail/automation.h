@@ -13,7 +13,8 @@
 //   tree                          (the window tree, see host.h)
 //   menu | pick INDEX | pick "TEXT" | cancel-menu
 //   msgbox | answer ok|cancel|yes|no|abort|retry|ignore|ID
-//   mode | sip | cursor
+//   mode | sip | cursor | textsize POINTS (the shell's text size: the
+//                                  windows get SH_UIMETRIC_CHANGE)
 #pragma once
 #include "detail_guard.h"
 

@@ -120,6 +120,10 @@ TEST_F(Automation, ScreenshotsAndPixelsShowTheScreen)
     cairo_surface_destroy(png);
     EXPECT_EQ(Exec("mode"), "480x640@192\nok\n");
     EXPECT_EQ(Exec("cursor"), "arrow\nok\n");
+    EXPECT_EQ(Exec("textsize 12"), "ok\n");
+    ASSERT_EQ(Exec("wait-idle"), "ok\n");
+    EXPECT_EQ(ui.TakeLog(), "Frame:uimetric");
+    EXPECT_EQ(Exec("textsize 900").rfind("error", 0), 0u);
 }
 
 struct FakeMenu : pl::user::OpenMenu {
