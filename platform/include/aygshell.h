@@ -75,6 +75,44 @@ HRESULT SHGetUIMetrics(SHUIMETRIC shuim, PVOID pvBuffer, DWORD cbBufferSize, DWO
 // Menus: the soft-key menu bar
 // ---------------------------------------------------------------------------
 
+// SHCreateMenuBar makes the soft-key bar of a top-level window (a dialog, the
+// main frame) from a menu-bar resource: RCDATA words as the resource compiler
+// stores a SHMENUBAR (the menu id, the button count, then per button: image,
+// command, state, style, string id, 0, the popup's position in the menu or
+// NOMENU). The screen shows the bar of the active window at the bottom of the
+// screen. A button with a popup opens that popup of the bar's own copy of the
+// menu above the key, after WM_INITMENUPOPUP (lParam: the button's command,
+// so the owner can tell the bar's popup apart) to hwndParent; a plain button
+// posts WM_COMMAND (high word 0, lParam 0) to hwndParent. Texts come from the
+// string table. The bar goes with its parent.
+struct SHMENUBARINFO {
+    DWORD cbSize;  // 36 (the device's size of the record) or sizeof(SHMENUBARINFO)
+    HWND hwndParent;
+    DWORD dwFlags;
+    UINT nToolBarId;  // the menu-bar resource; a MENU resource with SHCMBF_HMENU
+    HINSTANCE hInstRes;
+    int nBmpId;  // images are not supported: 0
+    int cBmpImages;
+    HWND hwndMB;  // out: the bar's window
+    COLORREF clrBk;
+};
+typedef SHMENUBARINFO* PSHMENUBARINFO;
+
+#define SHCMBF_EMPTYBAR 0x0001       // a bar without keys
+#define SHCMBF_HIDESIPBUTTON 0x0004  // there is no input panel button: ignored
+#define SHCMBF_COLORBK 0x0008        // ignored: the bar has the screen's colours
+#define SHCMBF_HMENU 0x0010  // nToolBarId is a MENU: its first two top-level items are the keys
+
+// The bar window's messages.
+#define SHCMBM_SETSUBMENU (WM_USER + 400)  // wParam: button command, lParam: HMENU; the old popup
+#define SHCMBM_GETSUBMENU (WM_USER + 401)  // lParam: button command; its popup
+#define SHCMBM_GETMENU (WM_USER + 402)     // the bar's menu
+
+// FALSE with ERROR_INVALID_PARAMETER (bad record), ERROR_INVALID_WINDOW_HANDLE
+// (parent), ERROR_RESOURCE_NAME_NOT_FOUND (no such resource) or
+// ERROR_INVALID_DATA (damaged data, or a popup the menu does not have).
+BOOL SHCreateMenuBar(SHMENUBARINFO* pmbi);
+
 // ---------------------------------------------------------------------------
 // Dialogs (dialogs area)
 // ---------------------------------------------------------------------------

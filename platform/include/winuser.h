@@ -1573,6 +1573,17 @@ int CopyAcceleratorTableW(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntrie
 // returns TRUE; the message is then not to be dispatched.
 int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 
+// WM_NOTIFY's record (lParam): who sends it and what happened.
+#ifndef QVX_NMHDR_DEFINED
+#define QVX_NMHDR_DEFINED
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+typedef NMHDR* LPNMHDR;
+#endif
+
 // WM_HELP's record (lParam)
 #define HELPINFO_WINDOW 0x0001
 #define HELPINFO_MENUITEM 0x0002

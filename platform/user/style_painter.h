@@ -13,6 +13,7 @@
 #include "user/detail/window.h"
 
 #include <string>
+#include <vector>
 
 namespace pl::user::style {
 
@@ -79,5 +80,25 @@ void DrawStaticText(HDC hdc, const RECT& r, const std::wstring& text, HFONT font
 // The message box's pictures (MB_ICONHAND, MB_ICONQUESTION,
 // MB_ICONEXCLAMATION, MB_ICONASTERISK), drawn to fill the square `r`.
 void DrawMessageIcon(HDC hdc, const RECT& r, UINT iconType);
+
+// ---------------------------------------------------------------------------
+// Menus (menus area; style_painter_menu.cpp)
+
+// One row of a popup menu as drawn.
+struct PopupRow {
+    std::wstring text;   // '&' markers already removed
+    std::wstring accel;  // shown right-aligned (the part after a tab)
+    bool separator = false;
+    bool popup = false;  // opens a submenu: an arrow at the right
+    bool enabled = true;
+    bool checked = false;
+    bool radio = false;  // a checked radio item shows a dot instead of a tick
+};
+// The popup's size for these rows at the DC's resolution, and each row's
+// rectangle in the popup's client coordinates (inside a 1-pixel frame).
+SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<RECT>* rects);
+// Draws the popup filling `client`; `hot` (-1: none) is drawn highlighted.
+void DrawPopupMenu(HDC hdc, const RECT& client, const std::vector<PopupRow>& rows, const std::vector<RECT>& rects,
+                   int hot);
 
 }  // namespace pl::user::style

@@ -1,0 +1,554 @@
+// TrackPopupMenu: the popup and its submenus as topmost windows of the
+// calling thread, driven by a modal loop that keeps every other message
+// flowing. The loop looks at pen and key messages before they are
+// dispatched (wherever the screen delivered them) and works the menu with
+// them; each open level is registered with the shell registry so the
+// automation channel can read and pick items.
+#include "user/detail/menu.h"
+
+#include "user/detail/modal_loop.h"
+#include "user/detail/shell_ui.h"
+#include "user/style_painter.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace pl::user::menu {
+namespace {
+
+constexpr const wchar_t* kPopupClass = L"#32768";
+
+class Tracker;
+thread_local Tracker* t_tracker = nullptr;
+
+class Level final : public OpenMenu {
+public:
+    Level(Tracker* t, HMENU m, UINT index) : tracker(t), menu(m), indexInParent(index) {}
+
+    std::vector<MenuItemView> Items() const override;
+    bool Pick(int index) override;
+    void Cancel() override;
+
+    Tracker* tracker;
+    HMENU menu;
+    UINT indexInParent;
+    std::vector<Item> items;
+    std::vector<style::PopupRow> rows;
+    std::vector<RECT> rects;  // client coordinates
+    RECT screen{};            // the popup window's rectangle
+    HWND wnd = nullptr;
+    int hot = -1;
+};
+
+class Tracker {
+public:
+    Tracker(HWND owner, UINT flags) : m_owner(owner), m_flags(flags) {}
+
+    // Opens the top popup; false when it has no items.
+    bool OpenTop(HMENU m, int x, int y, const RECT* exclude, UINT index, bool notified);
+    UINT Run();
+
+    bool PickAt(Level* level, int index);
+    void CancelAll() { End(0); }
+    Level* LevelOf(HWND wnd) const
+    {
+        for (auto& l : m_levels)
+            if (l->wnd == wnd)
+                return l.get();
+        return nullptr;
+    }
+    // A popup window went without the tracker closing it (its owner was
+    // destroyed, which takes the owned popups along): the menu ends.
+    void OnPopupDestroyed(HWND wnd)
+    {
+        if (Level* l = LevelOf(wnd)) {
+            l->wnd = nullptr;
+            End(0);
+        }
+    }
+
+private:
+    bool Notify() const { return !(m_flags & TPM_NONOTIFY); }
+    bool OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude, bool notified);
+    void OpenSubmenu(size_t levelIndex, int row);
+    void CloseFrom(size_t levelIndex);
+    void SetHot(Level& l, int row);
+    void End(UINT cmd)
+    {
+        if (m_loop.Ended())
+            return;
+        m_chosen = cmd;
+        m_loop.End(1);
+        // The end may come from inside a message another thread sent (the
+        // automation picking an item): the loop's wait needs a message to
+        // look again.
+        if (m_loop.Running())
+            PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+    }
+    // Message filter of the loop: true when the menu took the message.
+    bool Filter(MSG& msg);
+    bool OnPen(UINT message, POINT screenPt);
+    void OnKey(UINT vk);
+    // Level and row under a screen point; false outside every popup.
+    bool HitTest(POINT pt, size_t* level, int* row) const;
+
+    HWND m_owner;
+    UINT m_flags;
+    std::vector<std::unique_ptr<Level>> m_levels;
+    ModalLoop m_loop;
+    UINT m_chosen = 0;
+    bool m_penDown = false;
+};
+
+std::vector<style::PopupRow> RowsOf(const std::vector<Item>& items)
+{
+    std::vector<style::PopupRow> rows;
+    for (const Item& it : items) {
+        style::PopupRow r;
+        r.separator = it.Separator();
+        r.text = DisplayText(it.text, &r.accel);
+        r.popup = it.submenu != nullptr;
+        r.enabled = it.Enabled();
+        r.checked = it.Checked();
+        r.radio = (it.type & MFT_RADIOCHECK) != 0;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+bool Selectable(const Item& it)
+{
+    return !it.Separator();
+}
+
+LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_PAINT: {  // draws the level's rows as the tracker last left them
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        Level* l = t_tracker ? t_tracker->LevelOf(hwnd) : nullptr;
+        if (hdc && l) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            style::DrawPopupMenu(hdc, client, l->rows, l->rects, l->hot);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:  // the paint covers everything
+        return 1;
+    case WM_MOUSEACTIVATE:  // the owner stays active while its menu is open
+        return MA_NOACTIVATE;
+    case WM_DESTROY:
+        if (t_tracker)
+            t_tracker->OnPopupDestroyed(hwnd);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+void EnsurePopupClass()
+{
+    WNDCLASSW wc{};
+    if (GetClassInfoW(nullptr, kPopupClass, &wc))
+        return;
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = PopupProc;
+    wc.lpszClassName = kPopupClass;
+    RegisterClassW(&wc);  // a second thread racing here gets ERROR_CLASS_ALREADY_EXISTS: fine
+}
+
+// Places a w x h popup at `at` per the TPM_* alignment, kept on the work area:
+// a popup that would leave it on the right or at the bottom flips to the
+// other side of the point when that fits, else it is pushed inside.
+RECT Place(POINT at, SIZE sz, UINT align, const RECT* exclude)
+{
+    RECT wa = WorkArea();
+    int w = std::min<int>(sz.cx, wa.right - wa.left), h = std::min<int>(sz.cy, wa.bottom - wa.top);
+    int x = at.x, y = at.y;
+    if (align & TPM_RIGHTALIGN)
+        x -= w;
+    else if (align & TPM_CENTERALIGN)
+        x -= w / 2;
+    if (align & TPM_BOTTOMALIGN)
+        y -= h;
+    else if (align & TPM_VCENTERALIGN)
+        y -= h / 2;
+    if (x + w > wa.right && at.x - w >= wa.left)
+        x = at.x - w;
+    if (y + h > wa.bottom && at.y - h >= wa.top)
+        y = at.y - h;
+    if (exclude && exclude->bottom > exclude->top) {
+        RECT r{x, y, x + w, y + h}, overlap;
+        if (IntersectRect(&overlap, &r, exclude)) {
+            if (exclude->bottom + h <= wa.bottom)
+                y = exclude->bottom;
+            else if (exclude->top - h >= wa.top)
+                y = exclude->top - h;
+        }
+    }
+    x = std::clamp<int>(x, wa.left, wa.right - w);
+    y = std::clamp<int>(y, wa.top, wa.bottom - h);
+    return RECT{x, y, x + w, y + h};
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<MenuItemView> Level::Items() const
+{
+    std::vector<MenuItemView> out;
+    for (const Item& it : items) {
+        MenuItemView v;
+        v.separator = it.Separator();
+        v.popup = it.submenu != nullptr;
+        v.id = v.separator || v.popup ? 0 : it.id;
+        v.text = DisplayText(it.text);
+        v.enabled = it.Enabled();
+        v.checked = it.Checked();
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+bool Level::Pick(int index)
+{
+    return tracker->PickAt(this, index);
+}
+
+void Level::Cancel()
+{
+    tracker->CancelAll();
+}
+
+bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude, bool notified)
+{
+    if (Notify() && !notified)
+        SendMessageW(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m), MAKELPARAM(index, FALSE));
+    bool valid = false;
+    auto level = std::make_unique<Level>(this, m, index);
+    level->items = Snapshot(m, &valid);
+    if (!valid || level->items.empty())
+        return false;
+    level->rows = RowsOf(level->items);
+
+    HDC measure = CreateCompatibleDC(nullptr);
+    SIZE sz = style::LayoutPopupMenu(measure, level->rows, &level->rects);
+    DeleteDC(measure);
+    level->screen = Place(at, sz, align, exclude);
+
+    EnsurePopupClass();
+    const RECT& r = level->screen;
+    level->wnd = CreateWindowExW(WS_EX_TOPMOST, kPopupClass, L"", WS_POPUP, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, m_owner, nullptr, nullptr, nullptr);
+    if (!level->wnd)
+        return false;
+    Level* raw = level.get();
+    m_levels.push_back(std::move(level));
+    ShowWindow(raw->wnd, SW_SHOWNOACTIVATE);
+    PushOpenMenu(raw->wnd, raw);
+    return true;
+}
+
+bool Tracker::OpenTop(HMENU m, int x, int y, const RECT* exclude, UINT index, bool notified)
+{
+    return OpenLevel(m, index, POINT{x, y}, m_flags, exclude, notified);
+}
+
+void Tracker::CloseFrom(size_t levelIndex)
+{
+    while (m_levels.size() > levelIndex) {
+        Level* l = m_levels.back().get();
+        PopOpenMenu(l);
+        HWND wnd = l->wnd;
+        l->wnd = nullptr;
+        if (wnd) {
+            if (GetCapture() == wnd)
+                ReleaseCapture();
+            DestroyWindow(wnd);
+        }
+        m_levels.pop_back();
+    }
+}
+
+void Tracker::SetHot(Level& l, int row)
+{
+    if (l.hot == row)
+        return;
+    l.hot = row;
+    InvalidateRect(l.wnd, nullptr, FALSE);
+}
+
+void Tracker::OpenSubmenu(size_t levelIndex, int row)
+{
+    CloseFrom(levelIndex + 1);
+    Level& l = *m_levels[levelIndex];
+    const Item& it = l.items[static_cast<size_t>(row)];
+    if (!it.submenu || !it.Enabled())
+        return;
+    const RECT& rr = l.rects[static_cast<size_t>(row)];
+    POINT at{l.screen.right - 1, l.screen.top + rr.top - 1};
+    // Beside the parent row; flipped to the left of the parent when it does not fit.
+    RECT wa = WorkArea();
+    HMENU sub = it.submenu;
+    if (!OpenLevel(sub, static_cast<UINT>(row), at, TPM_LEFTALIGN | TPM_TOPALIGN, nullptr, false))
+        return;
+    Level& child = *m_levels.back();
+    int w = child.screen.right - child.screen.left;
+    if (at.x + w > wa.right && l.screen.left - w + 1 >= wa.left) {
+        int x = l.screen.left - w + 1;
+        SetWindowPos(child.wnd, nullptr, x, child.screen.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        child.screen.right = x + w;
+        child.screen.left = x;
+    }
+}
+
+bool Tracker::PickAt(Level* level, int index)
+{
+    size_t li = 0;
+    while (li < m_levels.size() && m_levels[li].get() != level)
+        ++li;
+    if (li == m_levels.size() || index < 0 || static_cast<size_t>(index) >= level->items.size())
+        return false;
+    const Item& it = level->items[static_cast<size_t>(index)];
+    if (!Selectable(it) || !it.Enabled())
+        return false;
+    SetHot(*level, index);
+    if (it.submenu)
+        OpenSubmenu(li, index);
+    else
+        End(it.id);
+    return true;
+}
+
+bool Tracker::HitTest(POINT pt, size_t* level, int* row) const
+{
+    // The innermost popup is on top.
+    for (size_t li = m_levels.size(); li-- > 0;) {
+        const Level& l = *m_levels[li];
+        if (!PtInRect(&l.screen, pt))
+            continue;
+        *level = li;
+        *row = -1;
+        POINT c{pt.x - l.screen.left, pt.y - l.screen.top};
+        for (size_t i = 0; i < l.rects.size(); ++i)
+            if (PtInRect(&l.rects[i], c))
+                *row = static_cast<int>(i);
+        return true;
+    }
+    return false;
+}
+
+bool Tracker::OnPen(UINT message, POINT pt)
+{
+    size_t li = 0;
+    int row = -1;
+    const bool inside = HitTest(pt, &li, &row);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+        if (!inside) {  // a tap outside the menu closes it and goes nowhere else
+            End(0);
+            return true;
+        }
+        m_penDown = true;
+        CloseFrom(li + 1);
+        SetHot(*m_levels[li], row >= 0 && Selectable(m_levels[li]->items[static_cast<size_t>(row)]) ? row : -1);
+        if (row >= 0 && m_levels[li]->items[static_cast<size_t>(row)].submenu)
+            OpenSubmenu(li, row);
+        return true;
+    case WM_MOUSEMOVE:
+        if (m_penDown && inside) {
+            Level& l = *m_levels[li];
+            SetHot(l, row >= 0 && Selectable(l.items[static_cast<size_t>(row)]) ? row : -1);
+        }
+        return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+        bool wasDown = m_penDown;
+        m_penDown = false;
+        if (!wasDown || !inside || row < 0)
+            return true;
+        Level& l = *m_levels[li];
+        const Item& it = l.items[static_cast<size_t>(row)];
+        if (!it.submenu && Selectable(it) && it.Enabled() && l.hot == row)
+            End(it.id);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void Tracker::OnKey(UINT vk)
+{
+    if (m_levels.empty())
+        return;
+    size_t li = m_levels.size() - 1;
+    Level& l = *m_levels[li];
+    const int n = static_cast<int>(l.items.size());
+    auto step = [&](int from, int dir) {
+        for (int k = 1; k <= n; ++k) {
+            int i = ((from + dir * k) % n + n) % n;
+            if (Selectable(l.items[static_cast<size_t>(i)]))
+                return i;
+        }
+        return -1;
+    };
+    switch (vk) {
+    case VK_DOWN:
+        SetHot(l, step(l.hot < 0 ? -1 : l.hot, 1));
+        break;
+    case VK_UP:
+        SetHot(l, step(l.hot < 0 ? 0 : l.hot, -1));
+        break;
+    case VK_RIGHT:
+        if (l.hot >= 0 && l.items[static_cast<size_t>(l.hot)].submenu) {
+            OpenSubmenu(li, l.hot);
+            if (m_levels.size() > li + 1) {
+                Level& c = *m_levels.back();
+                for (size_t i = 0; i < c.items.size(); ++i)
+                    if (Selectable(c.items[i])) {
+                        SetHot(c, static_cast<int>(i));
+                        break;
+                    }
+            }
+        }
+        break;
+    case VK_LEFT:
+        if (li > 0)
+            CloseFrom(li);
+        break;
+    case VK_ESCAPE:
+        if (li > 0)
+            CloseFrom(li);
+        else
+            End(0);
+        break;
+    case VK_RETURN:
+        if (l.hot >= 0) {
+            if (l.items[static_cast<size_t>(l.hot)].submenu)
+                OnKey(VK_RIGHT);
+            else
+                PickAt(&l, l.hot);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool Tracker::Filter(MSG& msg)
+{
+    if (!IsWindow(m_owner)) {
+        End(0);
+        return false;
+    }
+    switch (msg.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE: {
+        POINT pt{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        if (msg.hwnd)
+            ClientToScreen(msg.hwnd, &pt);
+        return OnPen(msg.message, pt);
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        OnKey(static_cast<UINT>(msg.wParam));
+        return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        return true;  // keys belong to the menu while it is open
+    default:
+        return false;
+    }
+}
+
+UINT Tracker::Run()
+{
+    Tracker* outer = t_tracker;
+    t_tracker = this;
+    // Every pen stroke comes to the menu while it is open, also one on bare
+    // screen (a tap outside closes the menu).
+    if (!m_levels.empty() && m_levels.front()->wnd)
+        SetCapture(m_levels.front()->wnd);
+    m_loop.Run([this](MSG& m) { return Filter(m); });
+    CloseFrom(0);
+    t_tracker = outer;
+    return m_chosen;
+}
+
+}  // namespace
+
+bool IsTrackingOnThisThread()
+{
+    return t_tracker != nullptr;
+}
+
+UINT Track(HMENU hMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude, UINT topIndex, bool notified)
+{
+    if (!IsMenu(hMenu))
+        return 0;
+    DWORD tid = 0;
+    if (!IsWindow(owner) || (tid = GetWindowThreadProcessId(owner, nullptr)) != GetCurrentThreadId()) {
+        SetLastError(tid ? ERROR_WINDOW_OF_OTHER_THREAD : ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (t_tracker) {
+        SetLastError(ERROR_POPUP_ALREADY_ACTIVE);
+        return 0;
+    }
+    const bool notify = !(flags & TPM_NONOTIFY);
+    if (notify)
+        SendMessageW(owner, WM_ENTERMENULOOP, TRUE, 0);
+    Tracker tracker(owner, flags);
+    UINT chosen = 0;
+    t_tracker = &tracker;  // WM_INITMENUPOPUP handlers see a menu being opened
+    bool opened = tracker.OpenTop(hMenu, x, y, exclude, topIndex, notified);
+    t_tracker = nullptr;
+    if (opened)
+        chosen = tracker.Run();
+    if (notify && IsWindow(owner))
+        SendMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (flags & TPM_RETURNCMD)
+        return chosen;
+    if (chosen)
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return TRUE;
+}
+
+}  // namespace pl::user::menu
+
+BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm)
+{
+    const RECT* exclude = lptpm && lptpm->cbSize >= sizeof(TPMPARAMS) ? &lptpm->rcExclude : nullptr;
+    return static_cast<BOOL>(pl::user::menu::Track(hMenu, uFlags, x, y, hwnd, exclude, 0, false));
+}
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*)
+{
+    return TrackPopupMenuEx(hMenu, uFlags, x, y, hWnd, nullptr);
+}
+
+BOOL EndMenu()
+{
+    using namespace pl::user::menu;
+    if (!IsTrackingOnThisThread())
+        return FALSE;
+    // The innermost registered level of this thread's tracker cancels them all.
+    HWND wnd = nullptr;
+    if (pl::user::OpenMenu* m = pl::user::CurrentOpenMenu(&wnd);
+        m && wnd && GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId()) {
+        m->Cancel();
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,468 @@
+// Popup menus being tracked (picked by the automation's interface, by pen and
+// by keys) and the soft-key bar.
+#include "menu_support.h"
+
+#include "aygshell.h"
+#include "user/detail/input.h"
+#include "user/detail/menu.h"
+#include "user/detail/queue.h"
+#include "user/detail/shell_ui.h"
+#include "user/style_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using menutest::Owner;
+
+namespace {
+
+// A popup: "One"(1), separator, "Two"(2), "Off"(3, grayed), "Sub" { "Inner"(4) }.
+HMENU TestMenu()
+{
+    HMENU sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_STRING, 4, L"Inner");
+    HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, 1, L"One");
+    AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(m, MF_STRING, 2, L"Two");
+    AppendMenuW(m, MF_STRING | MF_GRAYED, 3, L"Off");
+    AppendMenuW(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"Sub");
+    return m;
+}
+
+pl::user::OpenMenu* Current(HWND* wnd = nullptr)
+{
+    return pl::user::CurrentOpenMenu(wnd);
+}
+
+// Runs `act` once the menu loop has started, from a timer of the owner.
+void WhenOpen(Owner& owner, std::function<void()> act, UINT ms = 20)
+{
+    owner.onMessage = [act = std::move(act), &owner](UINT msg, WPARAM id, LPARAM) {
+        if (msg == WM_TIMER && id == 77) {
+            KillTimer(owner.hwnd, 77);
+            act();
+            return true;
+        }
+        return false;
+    };
+    SetTimer(owner.hwnd, 77, ms, nullptr);
+}
+
+// Screen centre of row `row` of the innermost open popup.
+POINT RowCentre(int row)
+{
+    HWND wnd = nullptr;
+    pl::user::OpenMenu* m = Current(&wnd);
+    std::vector<pl::user::style::PopupRow> rows;
+    for (const auto& v : m->Items()) {
+        pl::user::style::PopupRow r;
+        r.text = v.text;
+        r.separator = v.separator;
+        r.popup = v.popup;
+        rows.push_back(r);
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::vector<RECT> rects;
+    pl::user::style::LayoutPopupMenu(dc, rows, &rects);
+    DeleteDC(dc);
+    RECT wr;
+    GetWindowRect(wnd, &wr);
+    const RECT& r = rects[static_cast<size_t>(row)];
+    return POINT{wr.left + (r.left + r.right) / 2, wr.top + (r.top + r.bottom) / 2};
+}
+
+}  // namespace
+
+TEST(TrackPopup, PickedCommandIsPostedAfterItReturns)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    std::vector<pl::user::MenuItemView> seen;
+    WhenOpen(owner, [&] {
+        ASSERT_NE(Current(), nullptr);
+        seen = Current()->Items();
+        EXPECT_FALSE(Current()->Pick(1)) << "a separator";
+        EXPECT_FALSE(Current()->Pick(3)) << "a disabled item";
+        EXPECT_FALSE(Current()->Pick(9));
+        EXPECT_TRUE(Current()->Pick(2));
+    });
+    BOOL r = TrackPopupMenu(m, 0, 50, 50, 0, owner.hwnd, nullptr);
+    EXPECT_TRUE(r);
+    EXPECT_EQ(Current(), nullptr) << "every level closed";
+    EXPECT_EQ(owner.Take(), "enterloop initpopup(5,0) exitloop") << "no command before it returns";
+    menutest::Drain();
+    EXPECT_EQ(owner.Take(), "command(2,0)");
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].text, L"One");
+    EXPECT_TRUE(seen[1].separator);
+    EXPECT_FALSE(seen[3].enabled);
+    EXPECT_TRUE(seen[4].popup);
+    EXPECT_EQ(seen[4].id, 0u);
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, ReturnCmdReturnsInsteadOfPosting)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    WhenOpen(owner, [] { Current()->Pick(0); });
+    EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, owner.hwnd, nullptr), 1);
+    menutest::Drain();
+    EXPECT_EQ(owner.Take(), "") << "nothing posted, nothing notified";
+
+    WhenOpen(owner, [] { Current()->Cancel(); });
+    EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD, 10, 10, owner.hwnd, nullptr), 0);
+    WhenOpen(owner, [] { Current()->Cancel(); });
+    EXPECT_EQ(TrackPopupMenuEx(m, 0, 10, 10, owner.hwnd, nullptr), TRUE) << "dismissed is still success";
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, SubmenuOpensWithItsOwnNotification)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    WhenOpen(owner, [&] {
+        pl::user::OpenMenu* top = Current();
+        ASSERT_TRUE(top->Pick(4));
+        pl::user::OpenMenu* sub = Current();
+        ASSERT_NE(sub, top);
+        ASSERT_EQ(sub->Items().size(), 1u);
+        EXPECT_EQ(sub->Items()[0].text, L"Inner");
+        sub->Pick(0);
+    });
+    TrackPopupMenu(m, 0, 10, 10, 0, owner.hwnd, nullptr);
+    menutest::Drain();
+    EXPECT_EQ(owner.Take(), "enterloop initpopup(5,0) initpopup(1,4) exitloop command(4,0)");
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, PaintsAndTimersKeepFlowing)
+{
+    Owner owner;
+    owner.logPaints = true;
+    HMENU m = TestMenu();
+    InvalidateRect(owner.hwnd, nullptr, TRUE);
+    SetTimer(owner.hwnd, 5, 10, nullptr);
+    int ticks = 0;
+    owner.onMessage = [&](UINT msg, WPARAM id, LPARAM) {
+        if (msg == WM_TIMER && id == 5 && ++ticks == 3) {
+            KillTimer(owner.hwnd, 5);
+            Current()->Pick(0);
+        }
+        return false;
+    };
+    TrackPopupMenu(m, TPM_NONOTIFY, 10, 10, 0, owner.hwnd, nullptr);
+    EXPECT_EQ(owner.Take(), "paint timer(5) timer(5) timer(5)");
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, PickedFromAnotherThreadLikeTheAutomation)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    std::atomic<bool> picked{false};
+    std::thread automation([&] {
+        HWND wnd = nullptr;
+        for (int i = 0; i < 500 && !Current(&wnd); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        LRESULT ok = 0;
+        // The screen carries the call to the menu's thread, as the channel does.
+        pl::user::RunOnWindowThread(wnd, [&] { return static_cast<LRESULT>(Current()->Pick(2)); }, &ok, 5000);
+        picked = ok != 0;
+    });
+    UINT cmd = static_cast<UINT>(TrackPopupMenuEx(m, TPM_RETURNCMD, 10, 10, owner.hwnd, nullptr));
+    automation.join();
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(cmd, 2u);
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, KeysMoveSkipSeparatorsAndChoose)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;
+        UINT expect;
+    } cases[] = {
+        {"down down enter", {VK_DOWN, VK_DOWN, VK_RETURN}, 2},  // skips the separator
+        {"up wraps to the last", {VK_UP, VK_RIGHT, VK_RETURN}, 4},
+        {"escape closes", {VK_DOWN, VK_ESCAPE}, 0},
+        {"escape in a submenu goes back", {VK_UP, VK_RETURN, VK_ESCAPE, VK_UP, VK_UP, VK_UP, VK_RETURN}, 1},
+        {"enter on a disabled item", {VK_UP, VK_UP, VK_RETURN, VK_ESCAPE}, 0},
+    };
+    for (const Case& c : cases) {
+        WhenOpen(owner, [&] {
+            for (UINT k : c.keys)
+                PostMessageW(owner.hwnd, WM_KEYDOWN, k, 0);
+        });
+        UINT cmd = static_cast<UINT>(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, owner.hwnd, nullptr));
+        EXPECT_EQ(cmd, c.expect) << c.name;
+        EXPECT_EQ(Current(), nullptr) << c.name;
+    }
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, PenTapsChooseOrDismiss)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    WhenOpen(owner, [] {
+        POINT p = RowCentre(2);
+        pl::user::input::PenDown(p);
+        pl::user::input::PenUp(p);
+    });
+    EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, owner.hwnd, nullptr), 2);
+
+    // Down on one item, up on another: nothing.
+    WhenOpen(owner, [] {
+        pl::user::input::PenDown(RowCentre(0));
+        pl::user::input::PenMove(RowCentre(3));
+        pl::user::input::PenUp(RowCentre(3));
+        pl::user::input::PenDown(RowCentre(0));
+        pl::user::input::PenUp(RowCentre(0));
+    });
+    EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, owner.hwnd, nullptr), 1);
+
+    // A tap outside the popup closes it.
+    WhenOpen(owner, [] {
+        HWND wnd;
+        Current(&wnd);
+        RECT r;
+        GetWindowRect(wnd, &r);
+        POINT outside{r.right + 5, r.bottom + 5};
+        pl::user::input::PenDown(outside);
+        pl::user::input::PenUp(outside);
+    });
+    EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, owner.hwnd, nullptr), 0);
+    menutest::Drain();
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, PlacedOnTheWorkArea)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    RECT wa = pl::user::WorkArea();
+    struct Case {
+        const char* name;
+        UINT flags;
+        POINT at;
+    } cases[] = {
+        {"bottom right corner flips up and left", 0, {wa.right - 1, wa.bottom - 1}},
+        {"right-aligned at the right edge", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {wa.right, wa.bottom}},
+        {"far outside is pushed in", 0, {wa.right + 500, wa.top - 500}},
+    };
+    for (const Case& c : cases) {
+        RECT placed{};
+        WhenOpen(owner, [&] {
+            HWND wnd;
+            Current(&wnd);
+            GetWindowRect(wnd, &placed);
+            Current()->Cancel();
+        });
+        TrackPopupMenuEx(m, c.flags | TPM_NONOTIFY, c.at.x, c.at.y, owner.hwnd, nullptr);
+        EXPECT_GE(placed.left, wa.left) << c.name;
+        EXPECT_GE(placed.top, wa.top) << c.name;
+        EXPECT_LE(placed.right, wa.right) << c.name;
+        EXPECT_LE(placed.bottom, wa.bottom) << c.name;
+        EXPECT_GT(placed.right - placed.left, 0) << c.name;
+    }
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, EndsWhenTheOwnerGoesOrTheProgramQuits)
+{
+    HMENU m = TestMenu();
+    {
+        Owner owner;
+        WhenOpen(owner, [&] { DestroyWindow(owner.hwnd); });
+        EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD, 10, 10, owner.hwnd, nullptr), 0);
+        EXPECT_EQ(Current(), nullptr);
+    }
+    {
+        Owner owner;
+        WhenOpen(owner, [] { PostQuitMessage(3); });
+        EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD, 10, 10, owner.hwnd, nullptr), 0);
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is posted again";
+        EXPECT_EQ(msg.wParam, 3u);
+    }
+    {
+        Owner owner;
+        WhenOpen(owner, [] { EXPECT_TRUE(EndMenu()); });
+        EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD, 10, 10, owner.hwnd, nullptr), 0);
+        EXPECT_FALSE(EndMenu());
+    }
+    DestroyMenu(m);
+}
+
+TEST(TrackPopup, RefusesBadCallsAndNesting)
+{
+    Owner owner;
+    HMENU m = TestMenu();
+    EXPECT_FALSE(TrackPopupMenu(m, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_FALSE(TrackPopupMenu(reinterpret_cast<HMENU>(0x99), 0, 0, 0, 0, owner.hwnd, nullptr));
+    BOOL nested = TRUE;
+    DWORD error = 0;
+    owner.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITMENUPOPUP) {
+            nested = TrackPopupMenu(m, 0, 0, 0, 0, owner.hwnd, nullptr);
+            error = GetLastError();
+            PostMessageW(owner.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        }
+        return false;
+    };
+    TrackPopupMenu(m, 0, 10, 10, 0, owner.hwnd, nullptr);
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_POPUP_ALREADY_ACTIVE));
+
+    // An owner that empties the popup gets no menu.
+    HMENU empty = CreatePopupMenu();
+    owner.onMessage = {};
+    EXPECT_TRUE(TrackPopupMenu(empty, 0, 10, 10, 0, owner.hwnd, nullptr));
+    EXPECT_EQ(Current(), nullptr);
+    DestroyMenu(empty);
+    DestroyMenu(m);
+}
+
+// ---------------------------------------------------------------------------
+// The soft-key bar
+
+namespace {
+
+SHMENUBARINFO BarInfo(HWND parent, UINT id)
+{
+    SHMENUBARINFO mbi{};
+    mbi.cbSize = 36;
+    mbi.hwndParent = parent;
+    mbi.nToolBarId = id;
+    mbi.hInstRes = GetModuleHandleW(nullptr);
+    return mbi;
+}
+
+}  // namespace
+
+TEST(SoftKeyBar, KeysFromTheResource)
+{
+    Owner owner;
+    SHMENUBARINFO mbi = BarInfo(owner.hwnd, 128);
+    ASSERT_TRUE(SHCreateMenuBar(&mbi));
+    ASSERT_TRUE(IsWindow(mbi.hwndMB));
+    auto bar = pl::user::SoftKeyBarOf(owner.hwnd);
+    ASSERT_NE(bar, nullptr);
+    pl::user::SoftKeyInfo left = bar->Key(0), right = bar->Key(1);
+    EXPECT_TRUE(left.present && left.enabled);
+    EXPECT_EQ(left.text, L"New");
+    EXPECT_EQ(right.text, L"Menu");
+    EXPECT_FALSE(bar->Key(2).present);
+
+    bar->Press(0);
+    menutest::Drain();
+    EXPECT_EQ(owner.Take(), "command(57600,0)");
+
+    HMENU popup = reinterpret_cast<HMENU>(SendMessageW(mbi.hwndMB, SHCMBM_GETSUBMENU, 0, 402));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(menutest::Dump(popup), "&Add torrent\tCtrl+N=32773,-,Exit=32861(grayed),More{Deep=32900(checked),Deeper=32901}");
+    // The right key: WM_INITMENUPOPUP names the key's command, the owner
+    // rebuilds the popup, and the item chosen comes as a command.
+    owner.onMessage = [&](UINT msg, WPARAM w, LPARAM l) {
+        if (msg == WM_INITMENUPOPUP && LOWORD(l) == 402) {
+            HMENU p = reinterpret_cast<HMENU>(w);
+            while (GetMenuItemCount(p) > 0)
+                DeleteMenu(p, 0, MF_BYPOSITION);
+            AppendMenuW(p, MF_STRING, 32788, L"Home screen");
+            owner.Note("rebuilt");
+            SetTimer(owner.hwnd, 9, 10, nullptr);
+            return true;
+        }
+        if (msg == WM_TIMER && w == 9) {
+            KillTimer(owner.hwnd, 9);
+            Current()->Pick(0);
+            return true;
+        }
+        return false;
+    };
+    bar->Press(1);
+    menutest::Drain();
+    EXPECT_EQ(owner.Take(), "rebuilt enterloop exitloop command(32788,0)");
+
+    DestroyWindow(owner.hwnd);
+    EXPECT_EQ(pl::user::SoftKeyBarOf(owner.hwnd), nullptr) << "the bar goes with its window";
+    EXPECT_FALSE(IsWindow(mbi.hwndMB));
+    EXPECT_FALSE(IsMenu(popup)) << "and so does its menu";
+}
+
+TEST(SoftKeyBar, EachBarHasItsOwnMenuCopy)
+{
+    Owner a, b;
+    SHMENUBARINFO ma = BarInfo(a.hwnd, 128), mb = BarInfo(b.hwnd, 128);
+    ASSERT_TRUE(SHCreateMenuBar(&ma));
+    ASSERT_TRUE(SHCreateMenuBar(&mb));
+    auto pa = reinterpret_cast<HMENU>(SendMessageW(ma.hwndMB, SHCMBM_GETSUBMENU, 0, 402));
+    auto pb = reinterpret_cast<HMENU>(SendMessageW(mb.hwndMB, SHCMBM_GETSUBMENU, 0, 402));
+    ASSERT_NE(pa, pb);
+    DeleteMenu(pa, 0, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemCount(pa) + 1, GetMenuItemCount(pb));
+}
+
+TEST(SoftKeyBar, PlainKeysAndDisabledKeys)
+{
+    Owner owner;
+    SHMENUBARINFO mbi = BarInfo(owner.hwnd, 106);
+    ASSERT_TRUE(SHCreateMenuBar(&mbi));
+    auto bar = pl::user::SoftKeyBarOf(owner.hwnd);
+    EXPECT_FALSE(bar->Key(0).enabled);
+    EXPECT_EQ(bar->Key(0).text, L"Cancel");
+    bar->Press(0);
+    bar->Press(1);
+    menutest::Drain();
+    EXPECT_EQ(owner.Take(), "command(1,0)") << "a disabled key does nothing";
+    EXPECT_EQ(SendMessageW(mbi.hwndMB, SHCMBM_GETMENU, 0, 0), 0) << "no popups, no menu";
+}
+
+TEST(SoftKeyBar, RefusedRecords)
+{
+    Owner owner;
+    struct Case {
+        const char* name;
+        SHMENUBARINFO mbi;
+        DWORD error;
+    } cases[] = {
+        {"popup the menu lacks", BarInfo(owner.hwnd, 105), ERROR_INVALID_DATA},
+        {"cut-short data", BarInfo(owner.hwnd, 107), ERROR_INVALID_DATA},
+        {"no such bar", BarInfo(owner.hwnd, 999), ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"no parent", BarInfo(nullptr, 128), ERROR_INVALID_WINDOW_HANDLE},
+    };
+    cases[3].mbi.hwndParent = reinterpret_cast<HWND>(0x5678);
+    for (Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(SHCreateMenuBar(&c.mbi)) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+        EXPECT_EQ(c.mbi.hwndMB, nullptr) << c.name;
+    }
+    SHMENUBARINFO bad = BarInfo(owner.hwnd, 128);
+    bad.cbSize = 20;
+    EXPECT_FALSE(SHCreateMenuBar(&bad));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(pl::user::SoftKeyBarOf(owner.hwnd), nullptr);
+}
+
+TEST(SoftKeyBar, KeyPressedWhileAMenuIsOpenClosesIt)
+{
+    Owner owner;
+    SHMENUBARINFO mbi = BarInfo(owner.hwnd, 128);
+    ASSERT_TRUE(SHCreateMenuBar(&mbi));
+    auto bar = pl::user::SoftKeyBarOf(owner.hwnd);
+    WhenOpen(owner, [&] { bar->Press(0); });
+    HMENU m = TestMenu();
+    EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, owner.hwnd, nullptr), 0);
+    menutest::Drain();
+    EXPECT_EQ(owner.Take(), "") << "the key only closed the menu";
+    DestroyMenu(m);
+}
