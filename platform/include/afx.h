@@ -13,11 +13,52 @@
 #include <vector>
 
 class CArchive;
+class CObject;
+
+// Run-time class information (window classes, added with the window toolkit):
+// DECLARE_DYNAMIC / IMPLEMENT_DYNAMIC give a class its CRuntimeClass,
+// DECLARE_DYNCREATE / IMPLEMENT_DYNCREATE also a CreateObject.
+struct CRuntimeClass {
+    LPCSTR m_lpszClassName;
+    int m_nObjectSize;
+    UINT m_wSchema;
+    CObject* (*m_pfnCreateObject)();
+    CRuntimeClass* (*m_pfnGetBaseClass)();
+
+    // NULL when the class has no IMPLEMENT_DYNCREATE.
+    CObject* CreateObject() const;
+    BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+};
+
+#define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
+#define DECLARE_DYNAMIC(class_name)                \
+public:                                            \
+    static CRuntimeClass* GetThisClass();          \
+    CRuntimeClass* GetRuntimeClass() const override;
+#define DECLARE_DYNCREATE(class_name) \
+    DECLARE_DYNAMIC(class_name)       \
+    static CObject* CreateObject();
+#define QVX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, pfnNew)                                   \
+    CRuntimeClass* class_name::GetThisClass()                                                            \
+    {                                                                                                    \
+        static CRuntimeClass rc = {#class_name, (int)sizeof(class_name), 0xFFFF, pfnNew,                 \
+                                   &base_class_name::GetThisClass};                                      \
+        return &rc;                                                                                      \
+    }                                                                                                    \
+    CRuntimeClass* class_name::GetRuntimeClass() const { return class_name::GetThisClass(); }
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+    QVX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, nullptr)
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)           \
+    CObject* class_name::CreateObject() { return new class_name; } \
+    QVX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, &class_name::CreateObject)
 
 class CObject {
 public:
     virtual ~CObject() = default;
     virtual void Serialize(CArchive& ar);
+    static CRuntimeClass* GetThisClass();
+    virtual CRuntimeClass* GetRuntimeClass() const;
+    BOOL IsKindOf(const CRuntimeClass* pClass) const;
 
 protected:
     CObject() = default;
