@@ -318,7 +318,7 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
 TEST_F(EngineTransferTest, RemoveWithAndWithoutData)
 {
     // Piece size 16 KiB: the skipped file shares its first and last pieces with
-    // wanted ones, so the engine keeps those bytes in its part file.
+    // wanted ones, so the engine writes those bytes into it (a sparse file).
     const Swarm drop = Make("Drop", {{"a.bin", 600 * 1024 + 100}, {"skip.bin", 100 * 1024 + 7}, {"c.bin", 300 * 1024}});
     const Swarm keep = Make("Keep", kAlbum);
     auto dropped = DownloadOf(drop);
@@ -330,8 +330,9 @@ TEST_F(EngineTransferTest, RemoveWithAndWithoutData)
     manager.AddDownload(kept, FALSE);
     ASSERT_TRUE(WaitFor([&] { return Completed(kept) && Done(dropped) > 200 * 1024; }, 60s));
     EXPECT_EQ(dropped->m_dwStorageMode, 1u);  // a skipped file: sparse
+    const fs::path skipped = HostPath(L"\\Downloads\\Drop\\skip.bin");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(skipped); }, 20s));
     const fs::path partFile = HostPath(L"\\Downloads\\") / ("." + drop.hash + ".parts");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(partFile); }, 10s));
 
     // The torrent list marks downloads whose files stay as completed.
     manager.DeleteDownloads({dropped, kept});
@@ -340,6 +341,7 @@ TEST_F(EngineTransferTest, RemoveWithAndWithoutData)
     EXPECT_TRUE(manager.m_pEngine->m_Session.get_torrents().empty());
     EXPECT_FALSE(fs::exists(HostPath(L"\\Downloads\\Drop\\a.bin")));
     EXPECT_FALSE(fs::exists(HostPath(L"\\Downloads\\Drop\\c.bin")));
+    EXPECT_FALSE(fs::exists(skipped));
     EXPECT_FALSE(fs::exists(partFile));
     EXPECT_EQ(Mismatch(keep), "");
     EXPECT_FALSE(fs::exists(HostPath(GetTorrentsFolder()) / "Drop.torrent"));
