@@ -34,8 +34,8 @@ struct Button {
 
 class MenuBar final : public SoftKeyBar {
 public:
-    MenuBar(HWND bar, HWND parent, HMENU menu, std::vector<Button> buttons)
-        : m_bar(bar), m_parent(parent), m_menu(menu), m_buttons(std::move(buttons))
+    MenuBar(HWND parent, HMENU menu, std::vector<Button> buttons)
+        : m_parent(parent), m_menu(menu), m_buttons(std::move(buttons))
     {
     }
 
@@ -117,7 +117,6 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    HWND m_bar;
     HWND m_parent;
     HMENU m_menu;
     std::vector<Button> m_buttons;
@@ -318,7 +317,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* pmbi)
             DestroyMenu(menu);
         return FALSE;
     }
-    auto object = std::make_shared<MenuBar>(bar, parent, menu, std::move(buttons));
+    auto object = std::make_shared<MenuBar>(parent, menu, std::move(buttons));
     {
         std::lock_guard l(B().lock);
         B().byWindow[bar] = object;
