@@ -501,3 +501,20 @@ TEST(Reflection, NotificationsAreDroppedWhileUpdateDataRuns)
     EXPECT_EQ(Take(), "parent:ctl7");
     w.DestroyWindow();
 }
+
+// ---------------------------------------------------------------------------
+// Socket start-up
+
+#include "afxsock.h"
+#include "services/detail/winsock.h"
+
+TEST(AfxSockets, StartReportsTheVersionAndAFailure)
+{
+    WSADATA data{};
+    ASSERT_TRUE(AfxSocketInit(&data));
+    EXPECT_EQ(data.wVersion, MAKEWORD(1, 1));
+    EXPECT_TRUE(AfxSocketInit(nullptr)) << "a second start is fine";
+    pl::winsock::ForceStartupFailureForTests(WSASYSNOTREADY);
+    EXPECT_FALSE(AfxSocketInit(nullptr));
+    pl::winsock::ForceStartupFailureForTests(0);
+}
