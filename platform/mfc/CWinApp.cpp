@@ -261,16 +261,20 @@ void CWinApp::SetRegistryKey(UINT nIDRegistryKey)
 
 void CWinApp::DoWaitCursor(int nCode)
 {
-    m_nWaitCursorCount += nCode;
-    if (m_nWaitCursorCount < 0)
-        m_nWaitCursorCount = 0;
-    if (m_nWaitCursorCount > 0) {
-        HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-        if (nCode > 0 && m_nWaitCursorCount == 1)
+    HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+    if (nCode > 0) {
+        HCURSOR previous = ::SetCursor(wait);
+        if (m_nWaitCursorCount++ == 0)
             m_hcurWaitCursorRestore = previous;
-    } else {
-        ::SetCursor(m_hcurWaitCursorRestore);
-        m_hcurWaitCursorRestore = nullptr;
+    } else if (nCode < 0) {
+        if (m_nWaitCursorCount == 0)
+            return;  // an end without a begin changes nothing
+        if (--m_nWaitCursorCount == 0) {
+            ::SetCursor(m_hcurWaitCursorRestore);
+            m_hcurWaitCursorRestore = nullptr;
+        }
+    } else if (m_nWaitCursorCount > 0) {
+        ::SetCursor(wait);
     }
 }
 

@@ -518,3 +518,29 @@ TEST(AfxSockets, StartReportsTheVersionAndAFailure)
     EXPECT_FALSE(AfxSocketInit(nullptr));
     pl::winsock::ForceStartupFailureForTests(0);
 }
+
+// ---------------------------------------------------------------------------
+// The wait cursor
+
+TEST(WaitCursor, ShownWhileAnyIsAliveAndThePreviousOneComesBack)
+{
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW), wait = LoadCursorW(nullptr, IDC_WAIT);
+    ASSERT_NE(wait, nullptr);
+    SetCursor(arrow);
+    {
+        CWaitCursor outer;
+        EXPECT_EQ(GetCursor(), wait);
+        {
+            CWaitCursor inner;
+            SetCursor(arrow);  // something changed it meanwhile
+            inner.Restore();
+            EXPECT_EQ(GetCursor(), wait);
+        }
+        EXPECT_EQ(GetCursor(), wait) << "the outer one still counts";
+    }
+    EXPECT_EQ(GetCursor(), arrow);
+    EXPECT_EQ(theTestApp.m_nWaitCursorCount, 0);
+    theTestApp.DoWaitCursor(-1);  // one end too many is harmless
+    EXPECT_EQ(theTestApp.m_nWaitCursorCount, 0);
+    EXPECT_EQ(GetCursor(), arrow);
+}
