@@ -65,10 +65,14 @@ std::string Dump(HMENU m)
             continue;
         }
         out += Narrow(it.text);
+        // Appended piece by piece: GCC 12 warns falsely about "x" + string in Release.
         if (it.submenu) {
-            out += "{" + Dump(it.submenu) + "}";
+            out += '{';
+            out += Dump(it.submenu);
+            out += '}';
         } else {
-            out += "=" + std::to_string(it.id);
+            out += '=';
+            out += std::to_string(it.id);
         }
         if (it.Checked())
             out += (it.type & MFT_RADIOCHECK) ? "(radio)" : "(checked)";
