@@ -12,16 +12,13 @@
 #include <string>
 #include <sys/wait.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QVX_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVX_LEAK_CHECKER 1
-#endif
-#endif
-#ifdef QVX_LEAK_CHECKER
-#include <sanitizer/lsan_interface.h>
-#endif
+// The leak checker's switches, present only when the sanitizer runtime is linked. They
+// are looked up at run time because the tests themselves are compiled without the
+// sanitizers, while the code under test and the runtime carry them.
+extern "C" {
+__attribute__((weak)) void __lsan_disable();
+__attribute__((weak)) void __lsan_enable();
+}
 
 extern char** environ;
 
@@ -290,13 +287,19 @@ TEST(LocalePicture, OrderAndSeparators)
 // (the usual case on a fresh machine); skipped where neither is there.
 TEST_F(HostLocale, GermanHostLocale)
 {
-#ifdef QVX_LEAK_CHECKER
     // glibc's newlocale leaks its copy of LOCPATH on every call; not ours to fix.
     struct NoLeakCheck {
-        NoLeakCheck() { __lsan_disable(); }
-        ~NoLeakCheck() { __lsan_enable(); }
+        NoLeakCheck()
+        {
+            if (__lsan_disable)
+                __lsan_disable();
+        }
+        ~NoLeakCheck()
+        {
+            if (__lsan_enable)
+                __lsan_enable();
+        }
     } noLeakCheck;
-#endif
     const char* oldLocpath = std::getenv("LOCPATH");
     std::optional<std::string> savedLocpath = oldLocpath ? std::optional<std::string>(oldLocpath) : std::nullopt;
     locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
