@@ -594,6 +594,7 @@ public:
     HWND m_hWnd = nullptr;
 
     CWnd() = default;
+    explicit CWnd(HWND hWndPseudo) : m_hWnd(hWndPseudo) {}  // the wndTop ... placeholders only
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
     // Destroys a window still attached (a programming slip in the class
@@ -748,7 +749,12 @@ public:
         ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
                      bRepaint);
     }
+    // pWndInsertAfter: a window, NULL, or &wndTop / &wndBottom / &wndTopMost / &wndNoTopMost.
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
     void GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
     void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
     void ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
@@ -768,6 +774,7 @@ public:
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
 
     // Painting
+    void SetRedraw(BOOL bRedraw = TRUE) { ::SendMessageW(m_hWnd, WM_SETREDRAW, bRedraw, 0); }
     void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
     void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE)
