@@ -234,7 +234,8 @@ bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* e
     level->rows = RowsOf(level->items);
 
     HDC measure = CreateCompatibleDC(nullptr);
-    SIZE sz = style::LayoutPopupMenu(measure, level->rows, &level->rects);
+    RECT wa = WorkArea();
+    SIZE sz = style::LayoutPopupMenu(measure, level->rows, &level->rects, wa.bottom - wa.top);
     DeleteDC(measure);
     level->screen = Place(at, sz, align, exclude);
 

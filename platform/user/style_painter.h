@@ -96,7 +96,9 @@ struct PopupRow {
 };
 // The popup's size for these rows at the DC's resolution, and each row's
 // rectangle in the popup's client coordinates (inside a 1-pixel frame).
-SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<RECT>* rects);
+// Rows taller than `maxHeight` (0: no limit) altogether are laid out tight,
+// so a long menu still fits a landscape screen.
+SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<RECT>* rects, int maxHeight = 0);
 // Draws the popup filling `client`; `hot` (-1: none) is drawn highlighted.
 void DrawPopupMenu(HDC hdc, const RECT& client, const std::vector<PopupRow>& rows, const std::vector<RECT>& rects,
                    int hot);

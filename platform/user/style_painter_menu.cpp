@@ -95,7 +95,7 @@ void RightArrow(HDC hdc, const RECT& r, COLORREF c)
 
 }  // namespace
 
-SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<RECT>* rects)
+SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<RECT>* rects, int maxHeight)
 {
     HFONT font = MenuFont(hdc);
     HGDIOBJ oldFont = SelectObject(hdc, font);
@@ -119,6 +119,15 @@ SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<REC
 
     int width = m.checkGutter + textWidth + (accelWidth ? m.accelGap + accelWidth : 0) + m.arrowGutter + m.pad;
     width = std::max(width, m.minWidth) + 2;  // the frame
+    if (maxHeight > 0) {
+        int total = 2;
+        for (const PopupRow& r : rows)
+            total += r.separator ? m.sepHeight : m.rowHeight;
+        if (total > maxHeight) {
+            m.rowHeight = tm.tmHeight + Sy(hdc, 2);
+            m.sepHeight = Sy(hdc, 3);
+        }
+    }
     int y = 1;
     if (rects)
         rects->clear();

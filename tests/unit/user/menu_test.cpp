@@ -379,6 +379,22 @@ TEST(PopupLook, RowsFrameHighlightAndMarks)
     EXPECT_TRUE(AnyPixel(canvas.dc, arrow, GetSysColor(COLOR_MENUTEXT)));
 }
 
+TEST(PopupLook, LongMenusAreLaidOutTightToFit)
+{
+    using pl::user::style::PopupRow;
+    std::vector<PopupRow> rows(12);
+    for (auto& r : rows)
+        r.text = L"Sort column";
+    Canvas canvas(10, 10);
+    std::vector<RECT> roomy, tight;
+    SIZE natural = pl::user::style::LayoutPopupMenu(canvas.dc, rows, &roomy);
+    SIZE fitted = pl::user::style::LayoutPopupMenu(canvas.dc, rows, &tight, natural.cy - 1);
+    EXPECT_LT(fitted.cy, natural.cy);
+    EXPECT_EQ(fitted.cx, natural.cx);
+    EXPECT_EQ(pl::user::style::LayoutPopupMenu(canvas.dc, rows, &tight, natural.cy).cy, natural.cy)
+        << "a menu that fits keeps its room";
+}
+
 TEST(PopupLook, DisabledRowsAreGrey)
 {
     using pl::user::style::PopupRow;

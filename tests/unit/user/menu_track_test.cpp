@@ -66,7 +66,8 @@ POINT RowCentre(int row)
     }
     HDC dc = CreateCompatibleDC(nullptr);
     std::vector<RECT> rects;
-    pl::user::style::LayoutPopupMenu(dc, rows, &rects);
+    RECT wa = pl::user::WorkArea();
+    pl::user::style::LayoutPopupMenu(dc, rows, &rects, wa.bottom - wa.top);
     DeleteDC(dc);
     RECT wr;
     GetWindowRect(wnd, &wr);
