@@ -544,3 +544,138 @@ TEST(WaitCursor, ShownWhileAnyIsAliveAndThePreviousOneComesBack)
     EXPECT_EQ(theTestApp.m_nWaitCursorCount, 0);
     EXPECT_EQ(GetCursor(), arrow);
 }
+
+// ---------------------------------------------------------------------------
+// The program's frame pattern: its own window class, a bordered view as the
+// first pane, a command bar, the frame stretched to the desktop and then the
+// soft-key bar, which keeps the frame above it.
+
+#include "user/detail/screen.h"
+
+namespace {
+
+UINT g_uiMetricChange = 0;
+
+class CPatternView : public CWnd {
+public:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        if (!CWnd::PreCreateWindow(cs))
+            return FALSE;
+        cs.style &= ~WS_BORDER;
+        cs.lpszClass = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
+                                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr);
+        return TRUE;
+    }
+};
+
+class CPatternFrame : public CFrameWnd {
+public:
+    CPatternView m_wndView;
+    CCommandBar m_wndCommandBar;
+    HWND m_hMenuBar = nullptr;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        if (!CFrameWnd::PreCreateWindow(cs))
+            return FALSE;
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = AfxWndProc;
+        wc.hInstance = AfxGetInstanceHandle();
+        wc.lpszClassName = L"AfxPatternFrame";
+        RegisterClassW(&wc);  // a second registration fails harmlessly
+        cs.lpszClass = L"AfxPatternFrame";
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == g_uiMetricChange && message != 0) {
+            Note("uimetric");
+            return 1;
+        }
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs)
+    {
+        if (CFrameWnd::OnCreate(cs) == -1)
+            return -1;
+        if (!m_wndView.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this,
+                              AFX_IDW_PANE_FIRST))
+            return -1;
+        if (!m_wndCommandBar.Create(this) || !m_wndCommandBar.AddAdornments(0))
+            return -1;
+        m_wndCommandBar.SetBarStyle(m_wndCommandBar.GetBarStyle() | CBRS_SIZE_FIXED);
+        CRect desktop, bar;
+        CWnd::GetDesktopWindow()->GetWindowRect(&desktop);
+        m_wndCommandBar.GetWindowRect(&bar);
+        SetWindowPos(nullptr, 0, 0, desktop.Width(), desktop.Height() - bar.Height(),
+                     SWP_NOMOVE | SWP_NOZORDER);
+        SetForegroundWindow();
+        SHMENUBARINFO mbi{};
+        mbi.cbSize = 36;
+        mbi.hwndParent = m_hWnd;
+        mbi.nToolBarId = 128;
+        mbi.hInstRes = AfxGetResourceHandle();
+        if (!SHCreateMenuBar(&mbi)) {
+            m_hMenuBar = nullptr;
+            return -1;
+        }
+        m_hMenuBar = mbi.hwndMB;
+        return 0;
+    }
+    afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* cds)
+    {
+        Note("copydata(" + std::to_string(cds->cbData) + ")");
+        return CFrameWnd::OnCopyData(pWnd, cds);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPatternFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_COPYDATA()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(FramePattern, FrameFillsTheScreenAboveTheSoftKeysAndTheViewFillsTheFrame)
+{
+    const int taskBar = 26, softKeys = 26;
+    {
+        auto lock = pl::user::LockUser();
+        pl::user::SetBandsLocked({taskBar, softKeys});
+    }
+    g_uiMetricChange = RegisterWindowMessageW(L"SH_UIMETRIC_CHANGE");
+    auto* frame = new CPatternFrame;
+    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    ASSERT_NE(frame->m_hMenuBar, nullptr);
+    CRect screen, wa, fr, client, view;
+    CWnd::GetDesktopWindow()->GetWindowRect(&screen);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+    frame->GetWindowRect(&fr);
+    EXPECT_EQ(fr, CRect(screen.left, screen.top + taskBar, screen.right, screen.bottom - softKeys));
+    EXPECT_EQ(fr, wa);
+    frame->GetClientRect(&client);
+    frame->m_wndView.GetWindowRect(&view);
+    frame->ScreenToClient(&view);
+    EXPECT_EQ(view, client) << "the view lost its border and fills the frame";
+    EXPECT_EQ(::GetForegroundWindow(), frame->m_hWnd);
+    EXPECT_EQ(pl::user::SoftKeyBarOwnerShown(), frame->m_hWnd);
+    WCHAR cls[32];
+    ::GetClassNameW(frame->m_hWnd, cls, 32);
+    EXPECT_STREQ(cls, L"AfxPatternFrame");
+
+    Take();
+    EXPECT_EQ(frame->SendMessage(g_uiMetricChange), 1);
+    COPYDATASTRUCT cds{0, 4, const_cast<wchar_t*>(L"x")};
+    frame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    EXPECT_EQ(Take(), "uimetric copydata(4)");
+    frame->DestroyWindow();
+    mfctest::Drain();
+    {
+        auto lock = pl::user::LockUser();
+        pl::user::SetBandsLocked({0, 0});
+    }
+}
