@@ -2,13 +2,21 @@
 
 #include "app/CQuorvelixApp.h"
 #include "app/qvxRegistry.h"
+#include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
 
 namespace {
 
-// The settings object whose strDataFolder the foundation library reads. A plain
-// pointer, so it is valid before any constructor runs.
+// The settings object whose members the foundation library reads (the data folder and
+// the interface fonts). A plain pointer, so it is valid before any constructor runs.
 qvxOptions* g_pDataFolderOwner = nullptr;
+
+void BindToFoundationLibrary(qvxOptions* owner)
+{
+    SetDataFolderSetting(owner ? &owner->strDataFolder : nullptr);
+    SetFontSettings(owner ? &owner->dwFontSize : nullptr, owner ? &owner->dwFontName : nullptr,
+                    owner ? &owner->bClearType : nullptr);
+}
 
 const DWORD kNoLimit = static_cast<DWORD>(-1);
 
@@ -42,7 +50,7 @@ qvxOptions::qvxOptions() : m_nPendingFocus(0), m_bCancelUrlDownload(FALSE), m_bL
     SetDefaults();
     m_pPrevDataFolderOwner = g_pDataFolderOwner;
     g_pDataFolderOwner = this;
-    SetDataFolderSetting(&strDataFolder);
+    BindToFoundationLibrary(this);
 }
 
 qvxOptions::~qvxOptions()
@@ -53,7 +61,7 @@ qvxOptions::~qvxOptions()
     // never reads a destroyed member: the newest living one stays bound.
     if (g_pDataFolderOwner == this) {
         g_pDataFolderOwner = m_pPrevDataFolderOwner;
-        SetDataFolderSetting(g_pDataFolderOwner ? &g_pDataFolderOwner->strDataFolder : nullptr);
+        BindToFoundationLibrary(g_pDataFolderOwner);
     } else {
         for (qvxOptions* p = g_pDataFolderOwner; p; p = p->m_pPrevDataFolderOwner) {
             if (p->m_pPrevDataFolderOwner == this) {
