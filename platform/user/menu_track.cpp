@@ -45,7 +45,7 @@ public:
     Tracker(HWND owner, UINT flags) : m_owner(owner), m_flags(flags) {}
 
     // Opens the top popup; false when it has no items.
-    bool OpenTop(HMENU m, int x, int y, const RECT* exclude, UINT index, bool notified);
+    bool OpenTop(HMENU m, int x, int y, const RECT* exclude, UINT index);
     UINT Run();
 
     bool PickAt(Level* level, int index);
@@ -69,7 +69,7 @@ public:
 
 private:
     bool Notify() const { return !(m_flags & TPM_NONOTIFY); }
-    bool OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude, bool notified);
+    bool OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude);
     void OpenSubmenu(size_t levelIndex, int row);
     void CloseFrom(size_t levelIndex);
     void SetHot(Level& l, int row);
@@ -222,9 +222,9 @@ void Level::Cancel()
     tracker->CancelAll();
 }
 
-bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude, bool notified)
+bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude)
 {
-    if (Notify() && !notified)
+    if (Notify())
         SendMessageW(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m), MAKELPARAM(index, FALSE));
     bool valid = false;
     auto level = std::make_unique<Level>(this, m, index);
@@ -252,9 +252,9 @@ bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* e
     return true;
 }
 
-bool Tracker::OpenTop(HMENU m, int x, int y, const RECT* exclude, UINT index, bool notified)
+bool Tracker::OpenTop(HMENU m, int x, int y, const RECT* exclude, UINT index)
 {
-    return OpenLevel(m, index, POINT{x, y}, m_flags, exclude, notified);
+    return OpenLevel(m, index, POINT{x, y}, m_flags, exclude);
 }
 
 void Tracker::CloseFrom(size_t levelIndex)
@@ -293,7 +293,7 @@ void Tracker::OpenSubmenu(size_t levelIndex, int row)
     // Beside the parent row; flipped to the left of the parent when it does not fit.
     RECT wa = WorkArea();
     HMENU sub = it.submenu;
-    if (!OpenLevel(sub, static_cast<UINT>(row), at, TPM_LEFTALIGN | TPM_TOPALIGN, nullptr, false))
+    if (!OpenLevel(sub, static_cast<UINT>(row), at, TPM_LEFTALIGN | TPM_TOPALIGN, nullptr))
         return;
     Level& child = *m_levels.back();
     int w = child.screen.right - child.screen.left;
@@ -494,7 +494,7 @@ bool IsTrackingOnThisThread()
     return t_tracker != nullptr;
 }
 
-UINT Track(HMENU hMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude, UINT topIndex, bool notified)
+UINT Track(HMENU hMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude, UINT topIndex)
 {
     if (!IsMenu(hMenu))
         return 0;
@@ -513,7 +513,7 @@ UINT Track(HMENU hMenu, UINT flags, int x, int y, HWND owner, const RECT* exclud
     Tracker tracker(owner, flags);
     UINT chosen = 0;
     t_tracker = &tracker;  // WM_INITMENUPOPUP handlers see a menu being opened
-    bool opened = tracker.OpenTop(hMenu, x, y, exclude, topIndex, notified);
+    bool opened = tracker.OpenTop(hMenu, x, y, exclude, topIndex);
     t_tracker = nullptr;
     if (opened)
         chosen = tracker.Run();
@@ -531,7 +531,7 @@ UINT Track(HMENU hMenu, UINT flags, int x, int y, HWND owner, const RECT* exclud
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm)
 {
     const RECT* exclude = lptpm && lptpm->cbSize >= sizeof(TPMPARAMS) ? &lptpm->rcExclude : nullptr;
-    return static_cast<BOOL>(pl::user::menu::Track(hMenu, uFlags, x, y, hwnd, exclude, 0, false));
+    return static_cast<BOOL>(pl::user::menu::Track(hMenu, uFlags, x, y, hwnd, exclude, 0));
 }
 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*)

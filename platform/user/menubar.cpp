@@ -86,9 +86,8 @@ public:
             at = index == 0 ? POINT{wa.left, wa.bottom} : POINT{wa.right, wa.bottom};
             flags |= index == 0 ? TPM_LEFTALIGN : TPM_RIGHTALIGN;
         }
-        SendMessageW(m_parent, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(b.id, FALSE));
-        if (IsWindow(m_parent))
-            menu::Track(popup, flags, at.x, at.y, m_parent, nullptr, b.id, true);
+        // WM_INITMENUPOPUP tells the key's command as the popup's index.
+        menu::Track(popup, flags, at.x, at.y, m_parent, nullptr, b.id);
     }
 
     HMENU Menu() const { return m_menu; }

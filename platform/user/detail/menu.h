@@ -70,9 +70,7 @@ bool IsTrackingOnThisThread();
 
 // Tracks a popup as TrackPopupMenuEx does, telling the owner `topIndex` as
 // the popup's position in WM_INITMENUPOPUP (the soft-key bar tells the key's
-// command there). With `notified` the top popup's WM_INITMENUPOPUP was sent
-// by the caller already.
-UINT Track(HMENU hMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude, UINT topIndex,
-           bool notified);
+// command there).
+UINT Track(HMENU hMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude, UINT topIndex);
 
 }  // namespace pl::user::menu

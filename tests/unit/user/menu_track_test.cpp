@@ -391,7 +391,7 @@ TEST(SoftKeyBar, KeysFromTheResource)
     };
     bar->Press(1);
     menutest::Drain();
-    EXPECT_EQ(owner.Take(), "rebuilt enterloop exitloop command(32788,0)");
+    EXPECT_EQ(owner.Take(), "enterloop rebuilt exitloop command(32788,0)");
 
     DestroyWindow(owner.hwnd);
     EXPECT_EQ(pl::user::SoftKeyBarOf(owner.hwnd), nullptr) << "the bar goes with its window";
