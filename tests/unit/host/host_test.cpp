@@ -133,6 +133,25 @@ TEST(HostScreen, RotationResizesTopLevelWindowsAndTellsThem)
     EXPECT_EQ(fr.bottom, 588);
 }
 
+TEST(HostScreen, TheBareScreenShowsWhereAWindowWent)
+{
+    pl::host::SetScreenMode({480, 640, 192});
+    UiThread ui;
+    HWND w = nullptr;
+    ui.Run([&] { w = UiThread::MakeWindow("w", WS_VISIBLE, {0, 52, 480, 588}, nullptr, RGB(200, 0, 0)); });
+    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    EXPECT_EQ(pl::host::Snapshot().At(240, 300), 0xC80000u);
+    ui.Run([&] { SetWindowPos(w, nullptr, 0, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    Image img = pl::host::Snapshot();
+    EXPECT_EQ(img.At(240, 200), Rgb(GetSysColor(COLOR_BACKGROUND)));  // uncovered
+    EXPECT_EQ(img.At(240, 400), 0xC80000u);
+    EXPECT_EQ(img.At(20, 600), Rgb(GetSysColor(COLOR_ACTIVECAPTION)));  // under the soft-key bar
+    ui.Run([&] { DestroyWindow(w); });
+    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    EXPECT_EQ(pl::host::Snapshot().At(240, 400), Rgb(GetSysColor(COLOR_BACKGROUND)));
+}
+
 TEST(HostScreen, WaitIdleSeesQueuedWorkAndBusyThreads)
 {
     pl::host::SetScreenMode({480, 640, 192});
