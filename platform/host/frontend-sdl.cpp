@@ -101,6 +101,7 @@ void Run(std::atomic<int>* started)
     int texW = 0, texH = 0;
     uint64_t shown = ~0ull;
     bool waitShown = false;
+    int sinceShown = 0;
     *started = 1;
     while (!g_stop) {
         SDL_Event e;
@@ -141,7 +142,10 @@ void Run(std::atomic<int>* started)
         }
         uint64_t damage = pl::user::ScreenDamage();
         bool wait = pl::user::WaitCursorShown();
-        if (damage != shown || wait != waitShown) {
+        // Titles and soft keys can change without any painting: look again
+        // now and then even when nothing drew.
+        if (damage != shown || wait != waitShown || ++sinceShown >= 30) {
+            sinceShown = 0;
             Image img = Snapshot();
             shown = damage;
             waitShown = wait;
