@@ -201,10 +201,22 @@ TEST(EndToEnd, SampleProgramDrivenThroughTheAutomationChannel)
     ASSERT_EQ(app.Do("wait-idle"), "");
     EXPECT_NE(Line(app.Do("tree"), "class=\"QvxSample\" id=0 text=\"No\""), "");
 
+    // A tap is a tap; a held pen opens the context menu, and lifting it
+    // there picks nothing.
+    ASSERT_EQ(app.Do("tap 240 300"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    EXPECT_NE(Line(app.Do("tree"), "class=\"QvxSample\" id=0 text=\"Tapped\""), "");
+    ASSERT_EQ(app.Do("hold 240 300"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    EXPECT_EQ(app.Do("menu"), "0 id=1201 text=\"Context item\" enabled=1 checked=0 popup=0 separator=0\n");
+    ASSERT_EQ(app.Do("pick 0"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    EXPECT_NE(Line(app.Do("tree"), "class=\"QvxSample\" id=0 text=\"Context\""), "");
+
     // The screen turns; the frame follows.
     ASSERT_EQ(app.Do("rotate"), "");
     ASSERT_EQ(app.Do("wait-idle"), "");
-    EXPECT_NE(Line(app.Do("tree"), "class=\"QvxSample\" id=0 text=\"No\" rect=0,52,640,428"), "");
+    EXPECT_NE(Line(app.Do("tree"), "class=\"QvxSample\" id=0 text=\"Context\" rect=0,52,640,428"), "");
     EXPECT_EQ(app.Do("pixel 600 400"), "008000\n");
 
     // Quit from the menu ends the program.

@@ -42,6 +42,20 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(h, &ps);
         return 0;
     }
+    case WM_LBUTTONDOWN: {  // tap-and-hold opens a context menu at the pen
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        SHRGINFO rg{sizeof(SHRGINFO), h, pt, SHRG_RETURNCMD};
+        if (SHRecognizeGesture(&rg) == GN_CONTEXTMENU) {
+            HMENU menu = CreatePopupMenu();
+            AppendMenuW(menu, MF_STRING, ID_CONTEXT, L"Context item");
+            ClientToScreen(h, &pt);
+            TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, 0, h, nullptr);
+            DestroyMenu(menu);
+        } else {
+            SetWindowTextW(h, L"Tapped");
+        }
+        return 0;
+    }
     case WM_INITMENUPOPUP:
         CheckMenuItem(reinterpret_cast<HMENU>(wp), ID_TOGGLE, MF_BYCOMMAND | (g_toggled ? MF_CHECKED : MF_UNCHECKED));
         return 0;
@@ -60,6 +74,7 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             SetWindowTextW(h, MessageBoxW(h, L"Really?", L"Sample", MB_YESNO | MB_ICONQUESTION) == IDYES ? L"Yes"
                                                                                                    : L"No");
             return 0;
+        case ID_CONTEXT: SetWindowTextW(h, L"Context"); return 0;
         case ID_QUIT: DestroyWindow(h); return 0;
         }
         break;

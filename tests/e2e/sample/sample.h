@@ -8,3 +8,4 @@
 #define ID_TOGGLE 1101
 #define ID_ASK 1102
 #define ID_QUIT 1103
+#define ID_CONTEXT 1201
