@@ -1,6 +1,9 @@
 // Modal dialogs: DialogBox*, EndDialog and the loop they share with the class
 // library.
 #include "user/detail/dialog.h"
+#include "user/detail/queue.h"
+
+#include "kernel/detail/threads.h"
 #include "wingdi.h"
 
 #include "winres.h"
@@ -78,6 +81,15 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult)
     if (!d)
         return FALSE;
     d->loop.End(nResult);
+    if (GetWindowThreadProcessId(hDlg, nullptr) != pl::CurrentThreadId()) {
+        // From another thread nothing waits for the dialog's thread, which
+        // may be leaving its loop this moment: a modal dialog's own loop
+        // gives the owner back and destroys it; a modeless one hides when its
+        // thread next takes messages.
+        if (!d->modal)
+            PostTaskToWindowThread(hDlg, [hDlg] { return static_cast<LRESULT>(ShowWindow(hDlg, SW_HIDE)); });
+        return TRUE;
+    }
     if (d->modal && d->ownerDisabled) {
         // The owner is usable again before the dialog hides, so activation
         // can move back to it.

@@ -7,6 +7,7 @@
 #include "user/detail/modal_loop.h"
 #include "user/detail/window.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -22,7 +23,7 @@ struct DialogData {
     SIZE baseUnits{0, 0};    // pixels per 4 horizontal and 8 vertical dialog units
     HWND savedFocus = nullptr;  // given back when the dialog is activated again
     UINT defId = IDOK;
-    bool modal = false;
+    std::atomic<bool> modal{false};  // read by EndDialog from other threads
     HWND owner = nullptr;          // the window a modal dialog disabled
     bool ownerDisabled = false;    // ... and still has to enable again
     ModalLoop loop;                // ends a modal dialog; for a modeless one only the flag counts

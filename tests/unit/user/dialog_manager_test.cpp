@@ -192,11 +192,31 @@ TEST_F(DialogManager, ModalDialogDisablesItsOwnerAndKeepsOtherWindowsPainting)
     EXPECT_EQ(ownerPaintsWhileModal, 1);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetActiveWindow(), owner);
+    // The owner hears of idle moments only when the queue runs dry, which
+    // the steps' timer may never let happen on a busy machine.
     std::string log = Log();
-    EXPECT_EQ(log.substr(0, log.find(" owner:enteridle")), "setfont init(7) owner:disabled");
-    EXPECT_NE(log.find("owner:enteridle"), std::string::npos);
-    EXPECT_EQ(log.substr(log.find(" cmd(")), " cmd(1,0) owner:enabled");
+    for (size_t at; (at = log.find(" owner:enteridle")) != std::string::npos;)
+        log.erase(at, 16);
+    EXPECT_EQ(log, "setfont init(7) owner:disabled cmd(1,0) owner:enabled");
     EXPECT_EQ(pl::user::ModalLoop::Depth(), 0);
+    DestroyWindow(owner);
+}
+
+TEST_F(DialogManager, TheOwnerHearsWhenTheModalDialogWaits)
+{
+    HWND owner = MakeOwner();
+    HWND seen = nullptr;
+    WPARAM kind = 99;
+    OnOwnerIdle([&](WPARAM w, LPARAM l) {
+        kind = w;
+        seen = reinterpret_cast<HWND>(l);
+        EndDialog(seen, 5);
+    });
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), owner, TraceProc, 0), 5);
+    OnOwnerIdle({});
+    EXPECT_EQ(kind, WPARAM(MSGF_DIALOGBOX));
+    EXPECT_NE(seen, nullptr);
+    EXPECT_FALSE(IsWindow(seen));
     DestroyWindow(owner);
 }
 
@@ -273,8 +293,21 @@ TEST_F(DialogManager, EndDialogFromAnotherThreadWakesTheLoop)
         return false;
     });
     EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), nullptr, TraceProc, 0), 9);
+    // The thread is not waited for by the loop, nor does it wait for us.
     t.join();
     EXPECT_FALSE(IsWindow(dlgSeen));
+
+    // A modeless dialog ended from another thread hides when its thread
+    // takes its messages.
+    OnMessage({});
+    HWND modeless = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), nullptr, TraceProc, 0);
+    ASSERT_NE(modeless, nullptr);
+    ShowWindow(modeless, SW_SHOW);
+    std::thread([modeless] { EndDialog(modeless, 1); }).join();
+    EXPECT_TRUE(IsWindowVisible(modeless));
+    Drain();
+    EXPECT_FALSE(IsWindowVisible(modeless));
+    DestroyWindow(modeless);
 }
 
 TEST_F(DialogManager, ModelessEndDialogHidesAndWmCloseCancels)

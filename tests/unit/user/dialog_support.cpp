@@ -13,6 +13,7 @@ std::string g_log;
 Handler g_handler;
 std::deque<std::function<void()>> g_steps;
 UINT_PTR g_timer = 0;
+std::function<void(WPARAM, LPARAM)> g_ownerIdle;
 
 void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD)
 {
@@ -34,6 +35,8 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l)
         break;
     case WM_ENTERIDLE:
         Note("owner:enteridle");
+        if (g_ownerIdle)
+            g_ownerIdle(w, l);
         return 0;
     default:
         break;
@@ -134,6 +137,11 @@ void Drain()
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
+}
+
+void OnOwnerIdle(std::function<void(WPARAM, LPARAM)> hook)
+{
+    g_ownerIdle = std::move(hook);
 }
 
 HWND MakeOwner()

@@ -43,8 +43,11 @@ void Press(UINT vk);     // down and up
 // Dispatches every waiting message of the thread.
 void Drain();
 
-// A plain top-level window to own dialogs (class "DlgTestOwner").
+// A plain top-level window to own dialogs (class "DlgTestOwner"); it logs
+// "owner:enabled", "owner:disabled" and "owner:enteridle", and calls the
+// idle hook (wParam, lParam of WM_ENTERIDLE) when one is set.
 HWND MakeOwner();
+void OnOwnerIdle(std::function<void(WPARAM, LPARAM)> hook);
 
 // Window rectangle relative to the parent's client area.
 RECT RectInParent(HWND h);
