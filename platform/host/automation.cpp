@@ -2,6 +2,7 @@
 #include "host/detail/automation.h"
 
 #include "host/detail/host.h"
+#include "text/detail/utf.h"
 #include "user/detail/input.h"
 #include "user/detail/queue.h"
 #include "user/detail/remote.h"
@@ -61,54 +62,12 @@ int Int(const std::vector<std::string>& a, size_t i)
 
 std::wstring Wide(const std::string& s)
 {
-    std::wstring out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t u;
-        int n;
-        if (c < 0x80) {
-            u = c;
-            n = 1;
-        } else if ((c >> 5) == 6) {
-            u = c & 0x1F;
-            n = 2;
-        } else if ((c >> 4) == 14) {
-            u = c & 0x0F;
-            n = 3;
-        } else {
-            u = c & 0x07;
-            n = 4;
-        }
-        for (int k = 1; k < n && i + size_t(k) < s.size(); ++k)
-            u = (u << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
-        out += static_cast<wchar_t>(u);
-        i += size_t(n);
-    }
-    return out;
+    return pl::WideFromUtf8(s);
 }
 
 std::string Narrow(const std::wstring& w)
 {
-    std::string out;
-    for (wchar_t c : w) {
-        uint32_t u = static_cast<uint32_t>(c);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
+    return pl::Utf8FromWide(w);
 }
 
 std::string Quote(const std::wstring& w)

@@ -6,6 +6,7 @@
 #include "gdi/detail/surface_dc.h"
 #include "kernel/detail/threads.h"
 #include "kernel/detail/waitable.h"
+#include "text/detail/utf.h"
 #include "user/detail/queue.h"
 #include "user/detail/screen.h"
 #include "user/detail/shell_state.h"
@@ -235,21 +236,8 @@ std::string Escape(const std::wstring& w)
             out += "\\n";
         } else if (c < 0x80) {
             out += static_cast<char>(c);
-        } else {  // UTF-8
-            uint32_t u = static_cast<uint32_t>(c);
-            if (u < 0x800) {
-                out += static_cast<char>(0xC0 | (u >> 6));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            } else if (u < 0x10000) {
-                out += static_cast<char>(0xE0 | (u >> 12));
-                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (u >> 18));
-                out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            }
+        } else {
+            pl::AppendUtf8(out, static_cast<char32_t>(c));
         }
     }
     return out;
