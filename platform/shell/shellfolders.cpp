@@ -24,7 +24,7 @@ std::string homeFolder()
     return env("HOME");
 }
 
-// $XDG_DATA_HOME; the specification says a relative value is to be ignored.
+// $XDG_DATA_HOME; the XDG base-directory rules say a relative value is to be ignored.
 std::string dataHome()
 {
     std::string d = env("XDG_DATA_HOME");
