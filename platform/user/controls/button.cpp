@@ -1,6 +1,7 @@
 // The button control: push buttons, check boxes, radio buttons and group
 // boxes. State lives in the window's extra bytes: the check and pressed
 // bits, the font and the image.
+#include "user/controls/paint_control.h"
 #include "user/detail/dialog.h"
 #include "wingdi.h"
 #include "user/style_painter.h"
@@ -171,18 +172,8 @@ LRESULT CALLBACK ButtonWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PRINTCLIENT:
         Paint(h, reinterpret_cast<HDC>(wParam));
         return 0;
-    case WM_PAINT: {  // an HDC in wParam is painted into directly
-        if (wParam) {
-            Paint(h, reinterpret_cast<HDC>(wParam));
-            return 0;
-        }
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        if (hdc)
-            Paint(h, hdc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return pl::user::PaintControl(h, wParam, Paint);
     case WM_ERASEBKGND:  // WM_PAINT covers every pixel
         return 1;
     case WM_LBUTTONDOWN:
