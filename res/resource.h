@@ -18,3 +18,12 @@
 // ---- Command ids of menu 128 and the dialogs' menus: add them here. ----
 
 // ---- PNG icons (131-207) and bitmaps: add them here. ----
+
+// Each area's own ids.
+#include "resource-shell.h"
+#include "resource-screens.h"
+#include "resource-torrents-list.h"
+#include "resource-torrents-detail.h"
+#include "resource-dialogs-pickers.h"
+#include "resource-dialogs-settings.h"
+#include "resource-dialogs-add.h"

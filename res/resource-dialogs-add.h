@@ -1,0 +1,2 @@
+// Resource ids of dialogs-add, included by resource.h.
+#pragma once

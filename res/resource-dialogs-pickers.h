@@ -1,0 +1,2 @@
+// Resource ids of dialogs-pickers, included by resource.h.
+#pragma once

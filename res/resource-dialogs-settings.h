@@ -1,0 +1,2 @@
+// Resource ids of dialogs-settings, included by resource.h.
+#pragma once

@@ -1,0 +1,2 @@
+// Resource ids of screens, included by resource.h.
+#pragma once

@@ -1,0 +1,2 @@
+// Resource ids of shell, included by resource.h.
+#pragma once

@@ -1,0 +1,2 @@
+// Resource ids of torrents-detail, included by resource.h.
+#pragma once

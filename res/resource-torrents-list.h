@@ -1,0 +1,2 @@
+// Resource ids of torrents-list, included by resource.h.
+#pragma once
