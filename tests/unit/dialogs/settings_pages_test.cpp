@@ -1,0 +1,536 @@
+// The settings pages, the speed guide and the rate dialog, run modally as the
+// user runs them: values typed and boxes tapped, then the soft keys. Each page
+// is checked by what it leaves in g_Options and what the engine session then
+// holds; Cancel changes nothing.
+#include "dialog_script.h"
+
+#include "app/qvxDownloads.h"
+#include "app/qvxEngineSession.h"
+#include "app/qvxOptions.h"
+#include "dialogs/CBandwidthDlg.h"
+#include "dialogs/CConnectionSettingsDlg.h"
+#include "dialogs/CExtensionDlg.h"
+#include "dialogs/CGeneralDlg.h"
+#include "dialogs/CLimitsDlg.h"
+#include "dialogs/CLogsDlg.h"
+#include "dialogs/CProtocolEncryptionDlg.h"
+#include "dialogs/CProxyDlg.h"
+#include "dialogs/CSetRateDlg.h"
+#include "dialogs/CSpeedGuideDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace dlgscript;
+namespace lts = lt::settings_pack;
+
+namespace {
+
+// Every stored setting as text, to tell whether a run changed any.
+std::map<std::wstring, std::wstring> Snapshot()
+{
+    std::map<std::wstring, std::wstring> m;
+    for (const auto& e : g_Options.GetSettings()) {
+        if (e->m_pdwValue)
+            m[std::wstring(e->m_strName)] = std::to_wstring(*e->m_pdwValue);
+        else if (e->m_pstrValue)
+            m[std::wstring(e->m_strName)] = std::wstring(*e->m_pstrValue);
+    }
+    return m;
+}
+
+lt::settings_pack Engine()
+{
+    return g_Downloads.m_pEngine->m_Session.get_settings();
+}
+
+class SettingsPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterStandIns();
+        g_Options.SetDefaults();
+        // Port mapping and discovery are only ever switched off here: nothing
+        // may reach the network from a test.
+        g_Options.bDHT = 0;
+        g_Downloads.m_bSessionStarted = 0;
+    }
+    void TearDown() override
+    {
+        ClearScript();
+        Drain();
+        g_Downloads.m_bSessionStarted = 0;
+    }
+
+    // Runs the dialog: `act` inside it, then the right soft key (OK) or the
+    // left one (Cancel).
+    static INT_PTR Run(CDialog& dlg, std::function<void(HWND)> act, bool ok = true)
+    {
+        Script({[&] { act(dlg.m_hWnd); }, [ok] { EXPECT_TRUE(SoftKey(ok ? 1 : 0)); }});
+        return dlg.DoModal();
+    }
+    static HWND Item(HWND dlg, int id) { return GetDlgItem(dlg, id); }
+};
+
+// ---- Connection ----
+
+struct PortCase {
+    const wchar_t* typed;
+    DWORD stored;
+};
+
+TEST_F(SettingsPagesTest, ConnectionStoresOnlyPortsFrom6000To65535)
+{
+    const PortCase cases[] = {
+        {L"5999", 6881}, {L"6000", 6000}, {L"7000", 7000}, {L"65535", 65535},
+        {L"65536", 6881}, {L"0", 6881}, {L"", 6881}, {L"99999999999", 6881},
+    };
+    for (const PortCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed \"" << std::string(c.typed, c.typed + wcslen(c.typed)) << "\"");
+        g_Options.dwLP = 6881;
+        CConnectionSettingsDlg dlg;
+        std::wstring shown;
+        EXPECT_EQ(Run(dlg, [&](HWND h) {
+                      shown = TextOf(Item(h, 1005));
+                      Type(Item(h, 1005), c.typed);
+                  }),
+                  IDOK);
+        EXPECT_EQ(shown, L"6881");
+        EXPECT_EQ(g_Options.dwLP, c.stored);
+    }
+}
+
+TEST_F(SettingsPagesTest, ConnectionFlagsReachTheEngineOnlyOnceTheSessionRuns)
+{
+    // Before the session started: stored, the engine is not told.
+    {
+        CConnectionSettingsDlg dlg;
+        Run(dlg, [&](HWND h) { TapWindow(Item(h, 1006)); });
+        EXPECT_EQ(g_Options.bUpnp, 0u);
+        EXPECT_EQ(g_Options.bNatPmp, 1u);
+        EXPECT_EQ(g_Options.bLSD, 1u);
+    }
+    // Once it runs, all three go to the engine (switched off, so the test
+    // starts no service).
+    g_Downloads.m_bSessionStarted = 1;
+    g_Options.bUpnp = 1;
+    CConnectionSettingsDlg dlg;
+    bool checkedBefore = false;
+    Run(dlg, [&](HWND h) {
+        checkedBefore = IsDlgButtonChecked(h, 1006) && IsDlgButtonChecked(h, 1007) && IsDlgButtonChecked(h, 1017);
+        TapWindow(Item(h, 1006));
+        TapWindow(Item(h, 1007));
+        TapWindow(Item(h, 1017));
+        EXPECT_FALSE(IsDlgButtonChecked(h, 1007));
+    });
+    EXPECT_TRUE(checkedBefore);
+    EXPECT_EQ(g_Options.bUpnp + g_Options.bNatPmp + g_Options.bLSD, 0u);
+    lt::settings_pack s = Engine();
+    EXPECT_FALSE(s.get_bool(lts::enable_upnp));
+    EXPECT_FALSE(s.get_bool(lts::enable_natpmp));
+    EXPECT_FALSE(s.get_bool(lts::enable_lsd));
+}
+
+// ---- Bandwidth ----
+
+struct RateCase {
+    const wchar_t* typed;
+    int stored;  // bytes/s, -1 no limit
+};
+
+TEST_F(SettingsPagesTest, BandwidthTurnsKilobytesIntoLimits)
+{
+    const RateCase cases[] = {
+        {L"0", -1}, {L"1001", -1}, {L"1000", 1024000}, {L"1", 1024}, {L"", 2048}, {L"99999999999", 2048},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed \"" << std::string(c.typed, c.typed + wcslen(c.typed)) << "\"");
+        g_Options.dwDownloadRateLimit = 2048;
+        g_Options.dwUploadRateLimit = 2048;
+        CBandwidthDlg dlg;
+        std::wstring shown;
+        Run(dlg, [&](HWND h) {
+            shown = TextOf(Item(h, 1014));
+            Type(Item(h, 1014), c.typed);
+            Type(Item(h, 1013), c.typed);
+        });
+        EXPECT_EQ(shown, L"2");
+        EXPECT_EQ(int(g_Options.dwDownloadRateLimit), c.stored);
+        EXPECT_EQ(int(g_Options.dwUploadRateLimit), c.stored);
+    }
+}
+
+TEST_F(SettingsPagesTest, BandwidthUploadSlots)
+{
+    const struct {
+        const wchar_t* typed;
+        int stored;
+    } cases[] = {{L"0", -1}, {L"150", 100}, {L"100", 100}, {L"4", 4}};
+    for (const auto& c : cases) {
+        g_Options.dwUploadSlotLimit = DWORD(-1);
+        CBandwidthDlg dlg;
+        std::wstring shown;
+        Run(dlg, [&](HWND h) {
+            shown = TextOf(Item(h, 1017));
+            Type(Item(h, 1017), c.typed);
+        });
+        EXPECT_EQ(shown, L"0");  // no limit shows as 0
+        EXPECT_EQ(int(g_Options.dwUploadSlotLimit), c.stored);
+    }
+}
+
+TEST_F(SettingsPagesTest, BandwidthReachesTheRunningEngine)
+{
+    g_Downloads.m_bSessionStarted = 1;
+    CBandwidthDlg dlg;
+    Run(dlg, [&](HWND h) {
+        Type(Item(h, 1014), L"1000");
+        Type(Item(h, 1013), L"20");
+        Type(Item(h, 1017), L"7");
+    });
+    lt::settings_pack s = Engine();
+    EXPECT_EQ(s.get_int(lts::download_rate_limit), 1024000);
+    EXPECT_EQ(s.get_int(lts::upload_rate_limit), 20480);
+    EXPECT_EQ(s.get_int(lts::unchoke_slots_limit), 7);
+}
+
+// ---- Limits ----
+
+struct LimitCase {
+    int field;
+    const wchar_t* typed;
+    DWORD TorrentOptions::*setting;
+    int stored;
+};
+
+TEST_F(SettingsPagesTest, LimitsAreClampedIntoTheirBounds)
+{
+    const LimitCase cases[] = {
+        {1023, L"0", &TorrentOptions::dwMaxDlds, 1},       {1023, L"9", &TorrentOptions::dwMaxDlds, 8},
+        {1023, L"5", &TorrentOptions::dwMaxDlds, 5},       {1024, L"5", &TorrentOptions::dwMaxSeeding, 4},
+        {1024, L"0", &TorrentOptions::dwMaxSeeding, 1},    {1025, L"10", &TorrentOptions::dwMaxConns, 30},
+        {1025, L"500", &TorrentOptions::dwMaxConns, 300},  {1025, L"99999999999", &TorrentOptions::dwMaxConns, 100},
+        {1027, L"25", &TorrentOptions::dwMaxActives, 20},  {1027, L"1", &TorrentOptions::dwMaxActives, 6},
+        {1019, L"11", &TorrentOptions::dwHalfOpen, 10},    {1019, L"3", &TorrentOptions::dwHalfOpen, 3},
+        {1019, L"0", &TorrentOptions::dwHalfOpen, -1},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " typed " << std::string(c.typed, c.typed + wcslen(c.typed)));
+        g_Options.SetDefaults();
+        CLimitsDlg dlg;
+        Run(dlg, [&](HWND h) { Type(Item(h, c.field), c.typed); });
+        EXPECT_EQ(int(g_Options.*c.setting), c.stored);
+    }
+}
+
+TEST_F(SettingsPagesTest, LimitsReachTheEngineAlsoBeforeTheSessionRuns)
+{
+    CLimitsDlg dlg;
+    std::wstring halfOpen;
+    Run(dlg, [&](HWND h) {
+        halfOpen = TextOf(Item(h, 1019));
+        Type(Item(h, 1023), L"3");
+        Type(Item(h, 1024), L"2");
+        Type(Item(h, 1025), L"150");
+        Type(Item(h, 1027), L"9");
+    });
+    EXPECT_EQ(halfOpen, L"0");
+    lt::settings_pack s = Engine();
+    EXPECT_EQ(s.get_int(lts::active_downloads), 3);
+    EXPECT_EQ(s.get_int(lts::active_seeds), 2);
+    EXPECT_EQ(s.get_int(lts::active_limit), 9);
+    EXPECT_EQ(s.get_int(lts::connections_limit), 150);
+}
+
+// ---- Protocol Encryption ----
+
+TEST_F(SettingsPagesTest, EncryptionListsShowAndStoreThePolicies)
+{
+    g_Options.bUpex = 1;
+    CProtocolEncryptionDlg dlg;
+    int shown[3] = {};
+    std::wstring texts;
+    Run(dlg, [&](HWND h) {
+        for (int i = 0; i < 3; ++i)
+            shown[i] = int(SendDlgItemMessageW(h, 1027 + i, CB_GETCURSEL, 0, 0));
+        texts = std::to_wstring(SendDlgItemMessageW(h, 1027, CB_GETCOUNT, 0, 0)) +
+                std::to_wstring(SendDlgItemMessageW(h, 1029, CB_GETCOUNT, 0, 0));
+        SendDlgItemMessageW(h, 1027, CB_SETCURSEL, 0, 0);  // Disabled
+        SendDlgItemMessageW(h, 1028, CB_SETCURSEL, 2, 0);  // Forced
+        SendDlgItemMessageW(h, 1029, CB_SETCURSEL, 0, 0);  // Plain
+    });
+    // The defaults (policies 1 and 1, level 2): "Enabled", "Enabled", "RC4".
+    EXPECT_EQ(shown[0], 1);
+    EXPECT_EQ(shown[1], 1);
+    EXPECT_EQ(shown[2], 1);
+    EXPECT_EQ(texts, L"33");
+    EXPECT_EQ(g_Options.dwInEncPolicy, 2u);
+    EXPECT_EQ(g_Options.dwOutEncPolicy, 0u);
+    EXPECT_EQ(g_Options.dwOutEncMethod, 1u);
+    lt::settings_pack s = Engine();
+    EXPECT_EQ(s.get_int(lts::in_enc_policy), 2);
+    EXPECT_EQ(s.get_int(lts::out_enc_policy), 0);
+    EXPECT_EQ(s.get_int(lts::allowed_enc_level), 1);
+}
+
+TEST_F(SettingsPagesTest, EncryptionIsNotPushedWithoutPeerExchange)
+{
+    g_Options.bUpex = 1;
+    g_Options.dwOutEncMethod = 3;
+    g_Downloads.ApplyEncryptionSettings();
+    g_Options.bUpex = 0;
+    CProtocolEncryptionDlg dlg;
+    Run(dlg, [&](HWND h) { SendDlgItemMessageW(h, 1029, CB_SETCURSEL, 1, 0); });
+    EXPECT_EQ(g_Options.dwOutEncMethod, 2u);
+    EXPECT_EQ(Engine().get_int(lts::allowed_enc_level), 3);
+}
+
+// ---- Proxy ----
+
+TEST_F(SettingsPagesTest, ProxyTypeFollowsTheRowAndThePassword)
+{
+    const struct {
+        int row;
+        const wchar_t* password;
+        DWORD stored;
+    } cases[] = {{0, L"", 0}, {1, L"", 1}, {2, L"", 2}, {2, L"pw", 3}, {3, L"", 4}, {3, L"secret", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row);
+        g_Options.SetDefaults();
+        CProxyDlg dlg;
+        Run(dlg, [&](HWND h) {
+            SendDlgItemMessageW(h, 1036, CB_SETCURSEL, WPARAM(c.row), 0);
+            Type(Item(h, 1038), L"127.0.0.1");
+            Type(Item(h, 1005), L"3128");
+            Type(Item(h, 1017), L"me");
+            Type(Item(h, 1025), c.password);
+        });
+        EXPECT_EQ(g_Options.dwPT, c.stored);
+        EXPECT_EQ(g_Options.strProxyHost, L"127.0.0.1");
+        EXPECT_EQ(g_Options.dwPP, 3128u);
+        EXPECT_EQ(g_Options.strProxyName, L"me");
+        EXPECT_EQ(g_Options.strProxyPass, CString(c.password));
+        lt::settings_pack s = Engine();
+        EXPECT_EQ(s.get_int(lts::proxy_type), int(c.stored));
+        EXPECT_EQ(s.get_str(lts::proxy_hostname), "127.0.0.1");
+        EXPECT_EQ(s.get_int(lts::proxy_port), 3128);
+    }
+}
+
+TEST_F(SettingsPagesTest, ProxyShowsTheStoredTypesRowAndKeepsAnUnknownType)
+{
+    const struct {
+        DWORD type;
+        int row;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {9, -1}};
+    for (const auto& c : cases) {
+        g_Options.SetDefaults();
+        g_Options.dwPT = c.type;
+        g_Options.strProxyPass = L"pw";
+        CProxyDlg dlg;
+        int row = -2;
+        bool masked = false;
+        Run(dlg, [&](HWND h) {
+            row = int(SendDlgItemMessageW(h, 1036, CB_GETCURSEL, 0, 0));
+            masked = (GetWindowLongW(Item(h, 1025), GWL_STYLE) & ES_PASSWORD) != 0;
+        });
+        EXPECT_EQ(row, c.row) << c.type;
+        EXPECT_TRUE(masked);
+        // OK without a change stores the type it showed; an unknown one stays.
+        EXPECT_EQ(g_Options.dwPT, c.type == 2 ? 3u : c.type == 4 ? 5u : c.type) << c.type;
+    }
+}
+
+// ---- Logs, General, Advanced ----
+
+TEST_F(SettingsPagesTest, LogsDebugToFileTurnsDebugOn)
+{
+    CLogsDlg dlg;
+    bool both = false, fileAfterDebugOff = false;
+    Run(dlg, [&](HWND h) {
+        TapWindow(Item(h, 1019));
+        both = IsDlgButtonChecked(h, 1018) && IsDlgButtonChecked(h, 1019);
+        TapWindow(Item(h, 1018));
+        fileAfterDebugOff = IsDlgButtonChecked(h, 1019) && !IsDlgButtonChecked(h, 1018);
+        TapWindow(Item(h, 1020));
+    });
+    EXPECT_TRUE(both);
+    EXPECT_TRUE(fileAfterDebugOff);
+    EXPECT_EQ(g_Options.bDebug, 0u);
+    EXPECT_EQ(g_Options.bDebugLog, 1u);
+    EXPECT_EQ(g_Options.bShowTimeStamp, 0u);
+    EXPECT_EQ(g_Options.bAutoScroll, 1u);
+}
+
+TEST_F(SettingsPagesTest, GeneralBigCacheAndClearType)
+{
+    g_Options.dwC = 1000;  // neither size the page offers
+    CGeneralDlg dlg;
+    bool bigShown = true;
+    Run(dlg, [&](HWND h) {
+        bigShown = IsDlgButtonChecked(h, 1009);
+        TapWindow(Item(h, 1008));
+    });
+    EXPECT_FALSE(bigShown);
+    EXPECT_EQ(g_Options.dwC, 256u);
+    EXPECT_EQ(g_Options.bClearType, 0u);
+
+    CGeneralDlg again;
+    Run(again, [&](HWND h) { TapWindow(Item(h, 1009)); });
+    EXPECT_EQ(g_Options.dwC, 512u);
+}
+
+TEST_F(SettingsPagesTest, AdvancedStopsDhtAtOnce)
+{
+    g_Options.bDHT = 1;
+    CExtensionDlg dlg;
+    bool metadataHidden = false;
+    Run(dlg, [&](HWND h) {
+        metadataHidden = !IsWindowVisible(Item(h, 1035));
+        TapWindow(Item(h, 1033));
+        TapWindow(Item(h, 1034));
+    });
+    EXPECT_TRUE(metadataHidden);
+    EXPECT_EQ(g_Options.bDHT, 0u);
+    EXPECT_EQ(g_Options.bUpex, 0u);
+    EXPECT_EQ(g_Options.bMetaData, 1u);
+    EXPECT_FALSE(Engine().get_bool(lts::enable_dht));
+}
+
+// ---- Cancel ----
+
+TEST_F(SettingsPagesTest, CancelChangesNothingOnAnyPage)
+{
+    const auto before = Snapshot();
+    auto typeAll = [](HWND h) {
+        for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t cls[32] = {};
+            GetClassNameW(c, cls, 32);
+            if (std::wstring(cls) == L"EDIT")
+                Type(c, L"12");
+            else if (std::wstring(cls) == L"COMBOBOX")
+                SendMessageW(c, CB_SETCURSEL, 0, 0);
+            else if (GetWindowLongW(c, GWL_STYLE) & BS_AUTOCHECKBOX)
+                TapWindow(c);
+        }
+    };
+    {
+        CGeneralDlg d;
+        Run(d, typeAll, false);
+    }
+    {
+        CConnectionSettingsDlg d;
+        Run(d, typeAll, false);
+    }
+    {
+        CBandwidthDlg d;
+        Run(d, typeAll, false);
+    }
+    {
+        CExtensionDlg d;
+        Run(d, typeAll, false);
+    }
+    {
+        CProtocolEncryptionDlg d;
+        Run(d, typeAll, false);
+    }
+    {
+        CProxyDlg d;
+        Run(d, typeAll, false);
+    }
+    {
+        CLogsDlg d;
+        Run(d, typeAll, false);
+    }
+    {
+        CLimitsDlg d;
+        EXPECT_EQ(Run(d, typeAll, false), IDCANCEL);
+    }
+    {
+        CSpeedGuideDlg d;
+        Run(d, [](HWND h) { SendDlgItemMessageW(h, 1042, CB_SETCURSEL, 0, 0); }, false);
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// ---- Speed guide and rate ----
+
+TEST_F(SettingsPagesTest, SpeedGuideAppliesThePresetOfTheChosenLine)
+{
+    CSpeedGuideDlg dlg;
+    std::wstring firstShown;
+    Run(dlg, [&](HWND h) {
+        firstShown = TextOf(Item(h, 1046));  // row 5 by default: 6 slots
+        SendDlgItemMessageW(h, 1042, CB_SETCURSEL, 4, 0);
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(1042, CBN_CLOSEUP), LPARAM(Item(h, 1042)));
+        EXPECT_EQ(TextOf(Item(h, 1046)), L"4");
+        SendDlgItemMessageW(h, 1042, CB_SETCURSEL, 5, 0);  // "1Mbit"
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(1042, CBN_CLOSEUP), LPARAM(Item(h, 1042)));
+    });
+    EXPECT_EQ(firstShown, L"6");
+    EXPECT_EQ(g_Options.dwUploadSlotLimit, 6u);
+    EXPECT_EQ(g_Options.dwUploadRateLimit, 94208u);
+    EXPECT_EQ(g_Options.dwMaxActives, 5u);
+    EXPECT_EQ(g_Options.dwMaxDlds, 3u);
+    EXPECT_EQ(g_Options.dwMaxConns, 200u);
+    EXPECT_EQ(g_Options.dwTorrentMaxConnection, 80u);
+    EXPECT_EQ(g_Options.dwSG, 5u);
+    lt::settings_pack s = Engine();
+    EXPECT_EQ(s.get_int(lts::upload_rate_limit), 94208);
+    EXPECT_EQ(s.get_int(lts::connections_limit), 200);
+    EXPECT_EQ(s.get_int(lts::active_limit), 5);
+
+    // Opened again: the row chosen last and its values, before any choice.
+    g_Options.dwSG = 0;
+    CSpeedGuideDlg again;
+    int row = -1;
+    std::wstring limit, conns;
+    Run(again, [&](HWND h) {
+        row = int(SendDlgItemMessageW(h, 1042, CB_GETCURSEL, 0, 0));
+        limit = TextOf(Item(h, 1045));
+        conns = TextOf(Item(h, 1050));
+    });
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(conns, L"30");
+    EXPECT_NE(limit.find(L"/s"), std::wstring::npos);
+}
+
+TEST_F(SettingsPagesTest, SpeedGuideWithAStoredRowOutsideTheListChangesNothing)
+{
+    g_Options.dwSG = 12;
+    const auto before = Snapshot();
+    CSpeedGuideDlg dlg;
+    EXPECT_EQ(Run(dlg, [](HWND) {}), IDOK);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SettingsPagesTest, RateDialogReturnsTheNumberAsEntered)
+{
+    const struct {
+        const wchar_t* typed;
+        int value;
+    } cases[] = {{L"0", 0}, {L"250", 250}, {L"", 40}, {L"99999999999", 40}};
+    for (const auto& c : cases) {
+        CSetRateDlg dlg;
+        dlg.m_strTitle = L"Upload Limit";
+        dlg.m_strDescription = L"KB/s, 0 for no limit";
+        dlg.m_nValue = 40;
+        std::wstring title, desc, value;
+        EXPECT_EQ(Run(dlg, [&](HWND h) {
+                      title = TextOf(Item(h, 1003));
+                      desc = TextOf(Item(h, 1000));
+                      value = TextOf(Item(h, 1001));
+                      Type(Item(h, 1001), c.typed);
+                  }),
+                  IDOK);
+        EXPECT_EQ(title, L"Upload Limit");
+        EXPECT_EQ(desc, L"KB/s, 0 for no limit");
+        EXPECT_EQ(value, L"40");
+        EXPECT_EQ(dlg.m_nValue, c.value);
+    }
+}
+
+}  // namespace
