@@ -1,8 +1,8 @@
 #include "dialogs/CProtocolEncryptionDlg.h"
 
+#include "dialogs/qvDialogPattern.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
-#include "dialogs/qvDialogPattern.h"
 #include "res/resource.h"
 
 IMPLEMENT_DYNAMIC(CProtocolEncryptionDlg, CDialog)

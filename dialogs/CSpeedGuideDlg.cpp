@@ -1,8 +1,8 @@
 #include "dialogs/CSpeedGuideDlg.h"
 
+#include "dialogs/qvDialogPattern.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
-#include "dialogs/qvDialogPattern.h"
 #include "framework/qvUtils.h"
 #include "res/resource.h"
 

@@ -25,7 +25,7 @@
 #include <string>
 
 using namespace dlgscript;
-namespace lts = lt::settings_pack;
+using lts = lt::settings_pack;
 
 namespace {
 
@@ -124,6 +124,7 @@ TEST_F(SettingsPagesTest, ConnectionFlagsReachTheEngineOnlyOnceTheSessionRuns)
         TapWindow(Item(h, 1006));
         TapWindow(Item(h, 1007));
         TapWindow(Item(h, 1017));
+        Drain();
         EXPECT_FALSE(IsDlgButtonChecked(h, 1007));
     });
     EXPECT_TRUE(checkedBefore);
@@ -352,8 +353,10 @@ TEST_F(SettingsPagesTest, LogsDebugToFileTurnsDebugOn)
     bool both = false, fileAfterDebugOff = false;
     Run(dlg, [&](HWND h) {
         TapWindow(Item(h, 1019));
+        Drain();
         both = IsDlgButtonChecked(h, 1018) && IsDlgButtonChecked(h, 1019);
         TapWindow(Item(h, 1018));
+        Drain();
         fileAfterDebugOff = IsDlgButtonChecked(h, 1019) && !IsDlgButtonChecked(h, 1018);
         TapWindow(Item(h, 1020));
     });
