@@ -69,7 +69,16 @@ protected:
     // left one (Cancel).
     static INT_PTR Run(CDialog& dlg, std::function<void(HWND)> act, bool ok = true)
     {
-        Script({[&] { act(dlg.m_hWnd); }, [ok] { EXPECT_TRUE(SoftKey(ok ? 1 : 0)); }});
+        return RunSteps(dlg, {act}, ok);
+    }
+    // Each step runs once the one before has been handled (taps included).
+    static INT_PTR RunSteps(CDialog& dlg, std::vector<std::function<void(HWND)>> steps, bool ok = true)
+    {
+        std::vector<std::function<void()>> script;
+        for (auto& step : steps)
+            script.push_back([&dlg, step] { step(dlg.m_hWnd); });
+        script.push_back([ok] { EXPECT_TRUE(SoftKey(ok ? 1 : 0)); });
+        Script(std::move(script));
         return dlg.DoModal();
     }
     static HWND Item(HWND dlg, int id) { return GetDlgItem(dlg, id); }
@@ -108,7 +117,7 @@ TEST_F(SettingsPagesTest, ConnectionFlagsReachTheEngineOnlyOnceTheSessionRuns)
     // Before the session started: stored, the engine is not told.
     {
         CConnectionSettingsDlg dlg;
-        Run(dlg, [&](HWND h) { TapWindow(Item(h, 1006)); });
+        RunSteps(dlg, {[&](HWND h) { TapWindow(Item(h, 1006)); }, [](HWND) {}});
         EXPECT_EQ(g_Options.bUpnp, 0u);
         EXPECT_EQ(g_Options.bNatPmp, 1u);
         EXPECT_EQ(g_Options.bLSD, 1u);
@@ -119,14 +128,13 @@ TEST_F(SettingsPagesTest, ConnectionFlagsReachTheEngineOnlyOnceTheSessionRuns)
     g_Options.bUpnp = 1;
     CConnectionSettingsDlg dlg;
     bool checkedBefore = false;
-    Run(dlg, [&](HWND h) {
-        checkedBefore = IsDlgButtonChecked(h, 1006) && IsDlgButtonChecked(h, 1007) && IsDlgButtonChecked(h, 1017);
-        TapWindow(Item(h, 1006));
-        TapWindow(Item(h, 1007));
-        TapWindow(Item(h, 1017));
-        Drain();
-        EXPECT_FALSE(IsDlgButtonChecked(h, 1007));
-    });
+    RunSteps(dlg, {[&](HWND h) {
+                      checkedBefore = IsDlgButtonChecked(h, 1006) && IsDlgButtonChecked(h, 1007) &&
+                                      IsDlgButtonChecked(h, 1017);
+                      TapWindow(Item(h, 1006));
+                  },
+                  [&](HWND h) { TapWindow(Item(h, 1007)); }, [&](HWND h) { TapWindow(Item(h, 1017)); },
+                  [&](HWND h) { EXPECT_FALSE(IsDlgButtonChecked(h, 1007)); }});
     EXPECT_TRUE(checkedBefore);
     EXPECT_EQ(g_Options.bUpnp + g_Options.bNatPmp + g_Options.bLSD, 0u);
     lt::settings_pack s = Engine();
@@ -351,15 +359,16 @@ TEST_F(SettingsPagesTest, LogsDebugToFileTurnsDebugOn)
 {
     CLogsDlg dlg;
     bool both = false, fileAfterDebugOff = false;
-    Run(dlg, [&](HWND h) {
-        TapWindow(Item(h, 1019));
-        Drain();
-        both = IsDlgButtonChecked(h, 1018) && IsDlgButtonChecked(h, 1019);
-        TapWindow(Item(h, 1018));
-        Drain();
-        fileAfterDebugOff = IsDlgButtonChecked(h, 1019) && !IsDlgButtonChecked(h, 1018);
-        TapWindow(Item(h, 1020));
-    });
+    RunSteps(dlg, {[&](HWND h) { TapWindow(Item(h, 1019)); },
+                  [&](HWND h) {
+                      both = IsDlgButtonChecked(h, 1018) && IsDlgButtonChecked(h, 1019);
+                      TapWindow(Item(h, 1018));
+                  },
+                  [&](HWND h) {
+                      fileAfterDebugOff = IsDlgButtonChecked(h, 1019) && !IsDlgButtonChecked(h, 1018);
+                      TapWindow(Item(h, 1020));
+                  },
+                  [](HWND) {}});
     EXPECT_TRUE(both);
     EXPECT_TRUE(fileAfterDebugOff);
     EXPECT_EQ(g_Options.bDebug, 0u);
@@ -373,16 +382,17 @@ TEST_F(SettingsPagesTest, GeneralBigCacheAndClearType)
     g_Options.dwC = 1000;  // neither size the page offers
     CGeneralDlg dlg;
     bool bigShown = true;
-    Run(dlg, [&](HWND h) {
-        bigShown = IsDlgButtonChecked(h, 1009);
-        TapWindow(Item(h, 1008));
-    });
+    RunSteps(dlg, {[&](HWND h) {
+                      bigShown = IsDlgButtonChecked(h, 1009);
+                      TapWindow(Item(h, 1008));
+                  },
+                  [](HWND) {}});
     EXPECT_FALSE(bigShown);
     EXPECT_EQ(g_Options.dwC, 256u);
     EXPECT_EQ(g_Options.bClearType, 0u);
 
     CGeneralDlg again;
-    Run(again, [&](HWND h) { TapWindow(Item(h, 1009)); });
+    RunSteps(again, {[&](HWND h) { TapWindow(Item(h, 1009)); }, [](HWND) {}});
     EXPECT_EQ(g_Options.dwC, 512u);
 }
 
@@ -391,11 +401,11 @@ TEST_F(SettingsPagesTest, AdvancedStopsDhtAtOnce)
     g_Options.bDHT = 1;
     CExtensionDlg dlg;
     bool metadataHidden = false;
-    Run(dlg, [&](HWND h) {
-        metadataHidden = !IsWindowVisible(Item(h, 1035));
-        TapWindow(Item(h, 1033));
-        TapWindow(Item(h, 1034));
-    });
+    RunSteps(dlg, {[&](HWND h) {
+                      metadataHidden = !IsWindowVisible(Item(h, 1035));
+                      TapWindow(Item(h, 1033));
+                  },
+                  [&](HWND h) { TapWindow(Item(h, 1034)); }, [](HWND) {}});
     EXPECT_TRUE(metadataHidden);
     EXPECT_EQ(g_Options.bDHT, 0u);
     EXPECT_EQ(g_Options.bUpex, 0u);
