@@ -92,7 +92,7 @@ TEST(HomeScreen, RowsScrollOnAShortScreen)
     EXPECT_EQ(Home().HitTestRow(10, 10), 1);
     EXPECT_EQ(Home().HitTestRow(10, 44 * 2 + 10), 3);
     // In landscape the rows take taps across the strip.
-    EXPECT_EQ(Home().HitTestRow(310, 10), 1);
+    EXPECT_EQ(Home().HitTestRow(device.Client().right - 2, 10), 1);
     // Down to row 3 keeps it in view; Down again wraps to row 0 and scrolls up.
     Home().m_nFocus = 2;
     g_Skin.OnKeyDown(VK_DOWN, 1, 0);

@@ -232,10 +232,11 @@ TEST(LogsScreen, PaintsWrappedLinesInTheirLevelColours)
     int lh = Logs().m_nLineHeight;
     int bottom = device.Client().bottom - ScaleY(24) - ScaleY(16);
     // Rows of the debug line in grey, the error line above them in red.
+    // Text is smoothed: a pixel counts when it is close to the colour.
     auto rowHas = [&](int top, COLORREF c) {
         for (int y = top; y < top + lh; ++y)
             for (int x = 0; x < canvas->width(); ++x)
-                if (canvas->At(x, y) == c)
+                if (screenstest::Near(canvas->At(x, y), c, 24))
                     return true;
         return false;
     };

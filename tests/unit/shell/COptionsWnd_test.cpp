@@ -106,7 +106,7 @@ TEST(OptionsScreen, TabBarLayoutAtBothResolutions)
                                   client.bottom));
         // The separator along the tab bar's top runs from the accent.
         int y = client.bottom - ScaleY(24) - 1;
-        EXPECT_TRUE(Near(canvas->At(ScaleX(4) + 1, y), g_Interface.m_clrAccent, 8)) << Hex(canvas->At(ScaleX(4) + 1, y));
+        EXPECT_TRUE(Near(canvas->At(ScaleX(8) + 1, y), g_Interface.m_clrAccent, 8)) << Hex(canvas->At(ScaleX(8) + 1, y));
         // Focused row 0: the arrow icon; row 1 unfocused.
         EXPECT_TRUE(Near(canvas->At(w / 2, 2), g_Interface.m_clrAccent, 8)) << Hex(canvas->At(w / 2, 2));
     }

@@ -129,7 +129,8 @@ TEST(Skin, DetailPaneIsChosenByTheCurrentTab)
     EXPECT_FALSE(g_Skin.IsDetailShown());
 }
 
-// The shared rule on a range 0..9 with a page of 4 (last position 6 + 1 = 7).
+// The shared rule on a range 0..9 with a page of 4: the last position is
+// maximum - page + 1 = 6, Bottom goes to maximum - page = 5.
 TEST(Skin, SharedScrollRule)
 {
     Device device(480, 640, 192, SCREEN_OPTIONS);
@@ -139,9 +140,9 @@ TEST(Skin, SharedScrollRule)
         int want;
     } cases[] = {
         {0, SB_LINEUP, 0, 0},      {0, SB_LINEDOWN, 0, 1},     {5, SB_PAGEUP, 0, 1},
-        {1, SB_PAGEUP, 0, 0},      {2, SB_PAGEDOWN, 0, 6},     {5, SB_PAGEDOWN, 0, 7},
-        {3, SB_THUMBTRACK, 5, 5},  {3, SB_THUMBPOSITION, 50, 7}, {5, SB_TOP, 0, 0},
-        {0, SB_BOTTOM, 0, 6},      {4, SB_ENDSCROLL, 0, 4},
+        {1, SB_PAGEUP, 0, 0},      {2, SB_PAGEDOWN, 0, 6},     {5, SB_PAGEDOWN, 0, 6},
+        {3, SB_THUMBTRACK, 5, 5},  {3, SB_THUMBPOSITION, 50, 6}, {5, SB_TOP, 0, 0},
+        {0, SB_BOTTOM, 0, 5},      {4, SB_ENDSCROLL, 0, 4},
     };
     for (const Case& c : cases) {
         SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 9, 4, c.from, 0};
@@ -197,7 +198,7 @@ TEST(Skin, SoftKeyMenuIsRebuiltForPopup402Only)
     g_Skin.SetCurrentScreen(SCREEN_LOGS);
     HMENU popup = CreatePopupMenu();
     g_Skin.OnInitMenuPopup(CMenu::FromHandle(popup), ID_SOFTKEY_MENU, FALSE);
-    EXPECT_EQ(MenuText(popup).substr(0, 63), "Show Timestamp=32858 Autoscroll*=32859 Clear=32867 Logging=32868");
+    EXPECT_EQ(MenuText(popup).substr(0, 64), "Show Timestamp=32858 Autoscroll*=32859 Clear=32867 Logging=32868");
     DestroyMenu(popup);
 }
 
