@@ -52,7 +52,7 @@ CRect DrawCentredText(CDC* pDC, int nCentre, int y, const CString& text)
 CHomeWnd::CHomeWnd()
     : m_clrFocusTop(0),
       m_clrFocusBottom(0),
-      m_nRowHeight(2 * ScaleY(22)),
+      m_nRowHeight(0),
       m_nFocus(0),
       m_nAction(static_cast<int>(g_Options.dwHomeDLDS)),
       m_nScreenChoice(0)
@@ -78,8 +78,16 @@ CRect CHomeWnd::GetRowsArea(const RECT& rc) const
     return CRect(rc.left, rc.top, rc.right, rc.bottom - 2 * ScaleY(24));
 }
 
+// The screen's resolution is known only once the device is set up, after the
+// program's global objects are built: the row height follows it at each layout.
+void CHomeWnd::UpdateRowHeight()
+{
+    m_nRowHeight = 2 * ScaleY(22);
+}
+
 int CHomeWnd::GetPage()
 {
+    UpdateRowHeight();
     CRect rc = qvxSkin::GetViewClientRect();
     int height = rc.Height();
     if (!qvxSkin::IsLandscape())
@@ -155,6 +163,7 @@ int CHomeWnd::HitTestRow(int x, int y)
 void CHomeWnd::OnPaint(CDC* pDC, const RECT& rcClient)
 {
     m_rcClient = rcClient;
+    UpdateRowHeight();
     if (g_Options.m_nPendingFocus < 0) {
         switch (g_Options.m_nPendingFocus) {
         case FOCUS_LOGS_ICON: m_nScreenChoice = 1; break;

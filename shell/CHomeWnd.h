@@ -43,6 +43,7 @@ public:
     int HitTestRow(int x, int y);
     // The page: rows that fit above (portrait) or beside (landscape) the strip.
     int GetPage();
+    void UpdateRowHeight();
     void OnActionRowTap(int x, int y);
     void OnScreenRowTap(int x, int y);
     void ShowChosenScreen();
@@ -60,7 +61,7 @@ public:
     CRect m_rcImage;          // the status strip's image as last drawn
     COLORREF m_clrFocusTop;
     COLORREF m_clrFocusBottom;
-    int m_nRowHeight;         // 2 x 22 scaled
+    int m_nRowHeight;         // 2 x 22 scaled (set at each layout and paint)
     int m_nFocus;             // focused row 0 to 3
     CRect m_rcClient;         // client rectangle of the last paint
     int m_nAction;            // 0 file, 1 URL, 2 seed, 3 create

@@ -71,7 +71,7 @@ void DrawScreenTabBar(CDC* pDC, const RECT& rcBar, UINT nTitleId, int nFocus, CR
 }
 
 COptionsWnd::COptionsWnd()
-    : m_nRows(8), m_nRowHeight(2 * ScaleY(22)), m_nFocus(0), m_clrFocusTop(0), m_clrFocusBottom(0)
+    : m_nRows(8), m_nRowHeight(0), m_nFocus(0), m_clrFocusTop(0), m_clrFocusBottom(0)
 {
 }
 
@@ -87,6 +87,9 @@ CRect COptionsWnd::GetTabBar(const RECT& rc)
 
 void COptionsWnd::UpdateScroll(const RECT& rc)
 {
+    // The screen's resolution is known only once the device is set up, after
+    // the program's global objects are built.
+    m_nRowHeight = 2 * ScaleY(22);
     CWnd* pView = qvxSkin::GetView();
     if (!pView)
         return;
@@ -129,6 +132,7 @@ void COptionsWnd::EnsureFocusVisible()
     if (!pView)
         return;
     CRect rc = qvxSkin::GetViewClientRect();
+    m_nRowHeight = 2 * ScaleY(22);
     int page = (rc.Height() - ScaleY(24)) / m_nRowHeight;
     int pos = pView->GetScrollPos(SB_VERT);
     int newPos = pos;
@@ -172,6 +176,7 @@ void COptionsWnd::OnPaint(CDC* pDC, const RECT& rcClient)
     m_clrFocusTop = BlendColors(g_Interface.m_clrFace, g_Interface.m_clrAccent, 255);
     m_clrFocusBottom = BlendColors(g_Interface.m_clrFace, g_Interface.m_clrAccent, qvxSkin::IsLandscape() ? 128 : 30);
     m_rcClient = rcClient;
+    m_nRowHeight = 2 * ScaleY(22);
     DrawRows(pDC);
     // After the rows: they show the focus of before, the tab bar the new one.
     if (g_Options.m_nPendingFocus < 0) {

@@ -50,7 +50,7 @@ public:
     CRect m_rcClient;
     CRect m_rcScreenIcons[4];  // Home, Torrents, Logs, Options
     int m_nRows;               // 8
-    int m_nRowHeight;          // 2 x 22 scaled
+    int m_nRowHeight;          // 2 x 22 scaled (set at each layout and paint)
     int m_nFocus;              // a row 0 to 7, or -13, -12, -8, -7
     COLORREF m_clrFocusTop;
     COLORREF m_clrFocusBottom;
