@@ -6,6 +6,7 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CSpeedGuideDlg.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvDraw.h"
 #include "framework/qvInterface.h"
@@ -586,9 +587,16 @@ void CHomeWnd::SendAddTorrent(int nKind, const CString& strPath)
 
 namespace {
 
-// The file picker (CFileOpenDlg) with a title and a filter, run modally; the
-// folder it ends in (with its trailing backslash) and the names chosen there.
-// The picker is not part of the program yet: nothing is chosen.
+// The file picker (CFileOpenDlg) with a title and a filter, no parent, run
+// modally; the folder it ends in (with its trailing backslash) and the names
+// chosen there, whatever the picker's result:
+//     CFileOpenDlg dlg;
+//     dlg.m_strTitle = pszTitle;
+//     dlg.m_strFilter = pszFilter;
+//     dlg.DoModal();
+//     strFolder = dlg.m_strFolder;
+//     files = dlg.m_astrFiles;
+// The picker is not part of the program's build yet: nothing is chosen.
 void PickTorrentFiles(LPCWSTR /*pszTitle*/, LPCWSTR /*pszFilter*/, CString& strFolder, std::vector<CString>& files)
 {
     strFolder.Empty();
@@ -658,6 +666,6 @@ void CHomeWnd::OpenHelpPage()
 
 void CHomeWnd::OpenSpeedGuide()
 {
-    // The Speed Guide (CSpeedGuideDlg, no parent, modal) is not part of the
-    // program yet.
+    CSpeedGuideDlg dlg;
+    dlg.DoModal();
 }

@@ -1,6 +1,14 @@
 #include "shell/COptionsWnd.h"
 
 #include "app/qvxOptions.h"
+#include "dialogs/CBandwidthDlg.h"
+#include "dialogs/CConnectionSettingsDlg.h"
+#include "dialogs/CExtensionDlg.h"
+#include "dialogs/CGeneralDlg.h"
+#include "dialogs/CLimitsDlg.h"
+#include "dialogs/CLogsDlg.h"
+#include "dialogs/CProtocolEncryptionDlg.h"
+#include "dialogs/CProxyDlg.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvDraw.h"
 #include "framework/qvInterface.h"
@@ -375,14 +383,31 @@ void COptionsWnd::AppendStandardItems(CMenu* pPopupMenu)
 }
 
 // ---------------------------------------------------------------------------
-// The settings pages. Row 0 General (CGeneralDlg), 1 Connection
-// (CConnectionSettingsDlg), 2 Bandwidth (CBandwidthDlg), 3 Advanced
-// (CExtensionDlg), 4 Encryption (CProtocolEncryptionDlg), 5 Proxy (CProxyDlg),
-// 6 Logs (CLogsDlg), 7 Limits (CLimitsDlg): each created with no parent for
-// one modal run, its result not examined (the page writes and applies its
-// settings itself). The pages are not part of the program yet.
+// The settings pages: each created with no parent for one modal run, its result
+// not examined (the page writes and applies its settings itself).
+
+namespace {
+
+template <class TPage>
+void RunPage()
+{
+    TPage page;
+    page.DoModal();
+}
+
+}  // namespace
+
 void COptionsWnd::OpenCategory(int nRow)
 {
-    if (nRow < 0 || nRow > 7)
-        return;
+    switch (nRow) {
+    case 0: RunPage<CGeneralDlg>(); break;
+    case 1: RunPage<CConnectionSettingsDlg>(); break;
+    case 2: RunPage<CBandwidthDlg>(); break;
+    case 3: RunPage<CExtensionDlg>(); break;
+    case 4: RunPage<CProtocolEncryptionDlg>(); break;
+    case 5: RunPage<CProxyDlg>(); break;
+    case 6: RunPage<CLogsDlg>(); break;
+    case 7: RunPage<CLimitsDlg>(); break;
+    default: break;
+    }
 }

@@ -162,9 +162,7 @@ TEST(HomeScreen, TapsOnTheCarouselAndTheScreenRow)
     device.Paint();
     EXPECT_EQ(Home().m_nScreenChoice, 0);
     EXPECT_EQ(g_Options.m_nPendingFocus, 0);
-    // Rows 2 and 3 take the focus.
-    g_Skin.OnLButtonDown(0, 20, 3 * Home().m_nRowHeight + 20);
-    EXPECT_EQ(Home().m_nFocus, 3);
+    EXPECT_EQ(Home().HitTestRow(20, 3 * Home().m_nRowHeight + 20), 3);
 }
 
 TEST(HomeScreen, ScreenIconsOfRowOneAndTheChoiceFrame)

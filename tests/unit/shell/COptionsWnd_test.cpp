@@ -116,9 +116,13 @@ TEST(OptionsScreen, TapsOpenRowsAndSwitchScreens)
 {
     Device device(240, 320, 96, SCREEN_OPTIONS);
     device.Paint();
-    // A row: it takes the focus.
-    EXPECT_EQ(g_Skin.OnLButtonDown(0, 100, 44 * 2 + 10), 1);
-    EXPECT_EQ(Options().m_nFocus, 2);
+    // The rows under the pen (a tap on one opens its page: the end-to-end tests).
+    EXPECT_EQ(Options().HitTestRow(100, 44 * 2 + 10), 2);
+    EXPECT_EQ(Options().HitTestRow(100, 10), 0);
+    // On the tab bar between the icons: the row test, where a partly hidden
+    // row reaches down (row 6 starts at 264, above the bar's top at 296).
+    EXPECT_EQ(Options().HitTestRow(120, 300), 6);
+    EXPECT_EQ(Options().HitTestRow(120, 310), -1);
     // Outside the client: not taken.
     EXPECT_EQ(g_Skin.OnLButtonDown(0, 100, 400), 0);
     // The Logs icon.
