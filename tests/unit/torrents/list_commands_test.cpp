@@ -1,0 +1,255 @@
+// Commands on the selected downloads: queue moves (rows, the manager's list,
+// selection, focus and the engine's queue), pause and resume choosing who
+// qualifies, remove with its two questions, rate limits and comment without a
+// selection.
+#include "list_test_util.h"
+
+#include "user/detail/shell_ui.h"
+
+#include <deque>
+
+using namespace listtest;
+
+namespace {
+
+class ListCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_Options.SetDefaults();
+        SetManagerList({});
+    }
+    void TearDown() override { SetManagerList({}); }
+
+    // Rows named by the letters of `spec`, a '*' after a letter selecting it.
+    std::vector<DL> Load(const std::string& spec)
+    {
+        std::vector<DL> all;
+        for (char c : spec) {
+            if (c == '*') {
+                all.back()->m_bSelected = TRUE;
+            } else if (c != ' ') {
+                wchar_t name[2] = {static_cast<wchar_t>(c), 0};
+                all.push_back(MakeDownload(name));
+            }
+        }
+        SetManagerList(all);
+        list.Rebuild();
+        return all;
+    }
+
+    std::string Focused()
+    {
+        if (list.m_nFocus < 0 || list.m_nFocus >= static_cast<int>(list.m_Items.size()))
+            return "focus " + std::to_string(list.m_nFocus);
+        return WideToUtf8(list.m_Items[static_cast<size_t>(list.m_nFocus)]->m_strName);
+    }
+
+    CDownloadsWnd list;
+};
+
+TEST_F(ListCommandsTest, QueueMovesTable)
+{
+    struct Case {
+        const char* rows;
+        int how;  // 0 up, 1 top, 2 down, 3 bottom
+        const char* order;
+        const char* selected;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"A B* C D*", 0, "B D A C", "B D", "B"},
+        {"A* B C* D", 2, "B D A C", "A C", "C"},
+        {"A* B* C", 0, "B A C", "B", "B"},
+        {"A* B C", 3, "B C A", "A", "A"},
+        {"A B C*", 1, "C A B", "C", "C"},
+        {"A B* C D* E", 1, "B D A C E", "B D", "B"},
+        {"A B* C D* E", 3, "A C E B D", "B D", "D"},
+        {"A B C*", 2, "A B C", "C", "focus -1"},  // the last row stays: nothing moves
+        {"A B C", 0, "A B C", "", "focus -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " how " + std::to_string(c.how));
+        Load(c.rows);
+        list.m_nFocus = -1;
+        list.OnQueueCommand(32885 + static_cast<UINT>(c.how));
+        EXPECT_EQ(Names(list.m_Items), c.order);
+        EXPECT_EQ(Names(ManagerList()), c.order);
+        EXPECT_EQ(Selected(list.m_Items), c.selected);
+        EXPECT_EQ(list.m_nSelected, static_cast<int>(std::string(c.selected).size() + 1) / 2);
+        EXPECT_EQ(Focused(), c.focus);
+    }
+}
+
+TEST_F(ListCommandsTest, QueueMovesWithHiddenDownloadsAndTheEngineQueue)
+{
+    // Hidden downloads (stopped, under the Download filter) keep their places
+    // relative to the anchor in the manager's list.
+    std::vector<DL> all = Load("A B C D");
+    all[0]->m_bStopped = TRUE;
+    list.OnFilterCommand(32841 + 1);
+    ASSERT_EQ(Names(list.m_Items), "B C D");
+    list.SetItemSelected(2, TRUE);  // D
+    list.OnQueueCommand(32885 + 1);  // to the top of the managed list
+    EXPECT_EQ(Names(list.m_Items), "D B C");
+    EXPECT_EQ(Names(ManagerList()), "D A B C");
+
+    // The engine's queue positions follow the moves.
+    EngineTorrents engine;
+    std::vector<DL> queued = Load("P Q R S");
+    for (DL& d : queued)
+        engine.Attach(d, lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+    auto positions = [&] {
+        std::string out;
+        for (DL& d : queued)
+            out += std::to_string(d->GetQueuePosition());
+        return out;
+    };
+    ASSERT_EQ(positions(), "0123");
+    list.SetItemSelected(3, TRUE);  // S
+    list.OnQueueCommand(32885 + 1);
+    EXPECT_EQ(Names(list.m_Items), "S P Q R");
+    EXPECT_EQ(positions(), "1230");
+    list.OnQueueCommand(32885 + 2);  // S down one
+    EXPECT_EQ(Names(list.m_Items), "P S Q R");
+    EXPECT_EQ(positions(), "0231");
+}
+
+TEST_F(ListCommandsTest, PauseAndResumeOnlyWhoQualifies)
+{
+    EngineTorrents engine;
+    std::vector<DL> all = Load("A* B* C");
+    engine.Attach(all[0]);
+    Cache(all[0]).state = lt::torrent_status::downloading;
+    all[1]->m_bStopped = TRUE;
+    list.Rebuild();
+    list.PauseSelected();
+    EXPECT_TRUE(all[0]->m_bPaused);
+    EXPECT_FALSE(all[1]->m_bPaused);
+    EXPECT_TRUE(all[1]->m_bStopped);
+    EXPECT_EQ(Selected(list.m_Items), "A B");  // marks stay
+
+    // Resume: the paused and the stopped one; C (running, selected) is left.
+    list.SetItemSelected(2, TRUE);
+    list.ResumeSelected();
+    EXPECT_FALSE(all[0]->m_bPaused);
+    EXPECT_FALSE(all[1]->m_bStopped);
+    EXPECT_FALSE(all[2]->m_bPaused);
+
+    // Stop: every selected download, in or out of the engine.
+    list.StopSelected();
+    for (DL& d : all)
+        EXPECT_TRUE(d->m_bStopped);
+    EXPECT_FALSE(all[0]->m_bInSession);
+
+    // With nothing selected, nothing happens.
+    list.SelectAll(FALSE);
+    list.ResumeSelected();
+    EXPECT_TRUE(all[0]->m_bStopped);
+}
+
+// Answers the message boxes in turn from a timer of the modal loop, and keeps
+// their texts.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(std::vector<int> answers) : m_answers(answers.begin(), answers.end())
+    {
+        s_pCurrent = this;
+        m_timer = SetTimer(nullptr, 0, 5, &BoxAnswers::Tick);
+    }
+    ~BoxAnswers()
+    {
+        KillTimer(nullptr, m_timer);
+        s_pCurrent = nullptr;
+    }
+    std::vector<std::wstring> texts;
+    size_t Left() const { return m_answers.size(); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND h = nullptr;
+        pl::user::OpenMessageBox* box = pl::user::CurrentMessageBox(&h);
+        if (!box || !s_pCurrent)
+            return;
+        BoxAnswers& self = *s_pCurrent;
+        self.texts.push_back(box->View().text);
+        int answer = IDNO;
+        if (!self.m_answers.empty()) {
+            answer = self.m_answers.front();
+            self.m_answers.pop_front();
+        }
+        box->Answer(answer);
+    }
+
+    static inline BoxAnswers* s_pCurrent = nullptr;
+    std::deque<int> m_answers;
+    UINT_PTR m_timer;
+};
+
+TEST_F(ListCommandsTest, RemoveAsksAboutFilesUntilTheFirstNo)
+{
+    // Four selected: A unfinished (Yes: its files go), B (No: kept, and no
+    // more questions), C unfinished (kept without asking), D completed (never
+    // asked). E is not selected.
+    std::vector<DL> all = Load("A* B* C* D* E");
+    all[3]->m_bCompleted = TRUE;
+    {
+        BoxAnswers answers({IDYES, IDYES, IDNO});
+        list.RemoveSelected();
+        ASSERT_EQ(answers.texts.size(), 3u);
+        EXPECT_EQ(answers.texts[0], L"Do you want to delete the selected item(s)?");
+        EXPECT_EQ(answers.texts[1], L"Do you want to delete the file(s) too?");
+        EXPECT_EQ(answers.texts[2], L"Do you want to delete the file(s) too?");
+    }
+    EXPECT_FALSE(all[0]->m_bCompleted);  // its files are deleted
+    EXPECT_TRUE(all[1]->m_bCompleted);
+    EXPECT_TRUE(all[2]->m_bCompleted);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(all[static_cast<size_t>(i)]->m_bMarkedForDelete);
+    EXPECT_EQ(Names(list.m_Items), "E");
+    EXPECT_EQ(list.m_nSelected, 0);
+    EXPECT_EQ(list.m_nFocus, -6);
+    while (g_Downloads.m_bDeleteWorkerStarted)
+        Sleep(10);
+}
+
+TEST_F(ListCommandsTest, RemoveAnsweredNoOrWithoutSelection)
+{
+    std::vector<DL> all = Load("A* B");
+    {
+        BoxAnswers answers({IDNO});
+        list.RemoveSelected();
+        EXPECT_EQ(answers.texts.size(), 1u);
+    }
+    EXPECT_EQ(Names(ManagerList()), "A B");
+    EXPECT_FALSE(all[0]->m_bCompleted);
+
+    list.SelectAll(FALSE);
+    {
+        BoxAnswers answers({IDYES});
+        list.RemoveSelected();
+        EXPECT_EQ(answers.texts.size(), 1u);  // the first question is still asked
+    }
+    EXPECT_EQ(Names(ManagerList()), "A B");
+}
+
+TEST_F(ListCommandsTest, DetailTabsAndCommandsThatNeedOneSelection)
+{
+    Load("A B");
+    list.OnDownloadsCommand(32812);  // Detail: the current tab
+    EXPECT_EQ(list.m_bDetail, 1);
+    list.m_bDetail = 0;
+    list.ShowDetailTab(32820);  // Trackers, with nothing selected
+    EXPECT_EQ(list.m_bDetail, 1);
+    EXPECT_EQ(list.m_nDetailTab, 7);
+
+    // No selection: no dialog, nothing changes.
+    DL a = list.m_Items[0];
+    list.SetRateLimit(1);
+    list.EditComment();
+    list.MoveStorage();
+    EXPECT_EQ(a->m_nUploadLimit, -1);
+}
+
+}  // namespace
