@@ -116,8 +116,9 @@ TEST_F(ListPaintTest, RowLayoutAtHighResolution)
     // Status icons sit at the left of each row, centred.
     for (int i = 0; i < 3; ++i)
         EXPECT_GT(Drawn(canvas, CRect(ScaleX(4), Y24 + i * row + 10, ScaleX(4) + 22, Y24 + i * row + row - 10)), 0);
-    // Below the last row nothing is drawn until the footer.
-    EXPECT_EQ(Drawn(canvas, CRect(0, Y24 + 3 * row + 2, 480, 640 - Y24 - 2)), 0);
+    // Below the last row nothing is drawn until the footer (whose Torrents
+    // icon stands a little above the band).
+    EXPECT_EQ(Drawn(canvas, CRect(0, Y24 + 3 * row + 2, 480, 640 - Y24 - ScaleY(5) - 2)), 0);
     // The footer: screen icons at both ends, the title between them.
     EXPECT_GT(Drawn(canvas, list.m_rcScreenIcon[0]), 0);
     EXPECT_GT(Drawn(canvas, list.m_rcScreenIcon[3]), 0);
@@ -220,7 +221,7 @@ TEST_F(ListPaintTest, OddNamesAndManyRowsStayInsideTheRows)
         const int fit = (h - 2 * Y24) / row;
         // Rows end above the footer line; between the last drawn row and the
         // footer nothing is drawn.
-        EXPECT_EQ(Drawn(canvas, CRect(0, Y24 + fit * row + 1, w, h - Y24 - 1)), 0);
+        EXPECT_EQ(Drawn(canvas, CRect(0, Y24 + fit * row + 1, w, h - Y24 - ScaleY(5) - 1)), 0);
         // The long name stops at its share of the row: the column between the
         // name's clip and the size text stays empty.
         int s = 0;
@@ -240,9 +241,10 @@ TEST_F(ListPaintTest, ARowTallerThanTheRoomIsNotDrawnOverTheFooter)
     Load(2);
     // Room for the header, the footer and less than one row.
     Canvas canvas(480, 2 * ScaleY(24) + 60);
+    list.m_nFocus = 0;  // the first row, had it room; the sort button's frame reaches below the header
     Paint(canvas);
     Keep(canvas, "tiny");
-    EXPECT_EQ(Drawn(canvas, CRect(0, ScaleY(24) + 2, 480, canvas.height() - ScaleY(24) - 2)), 0);
+    EXPECT_EQ(Drawn(canvas, CRect(0, ScaleY(24) + 2, 480, canvas.height() - ScaleY(24) - ScaleY(5) - 2)), 0);
 }
 
 }  // namespace
