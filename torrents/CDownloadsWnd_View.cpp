@@ -1,10 +1,49 @@
 #include "torrents/CDownloadsWnd_View.h"
 
+#include <cwchar>
+#include <type_traits>
+
 #include "torrents/CDownloadsWnd_ViewTest.h"
+
+// The view, the screen container and the dialogs are built beside the list;
+// each call below reaches them once they are part of the program.
+#if __has_include("shell/CMainView.h")
+#include "shell/CMainView.h"
+#define QVX_LIST_HAVE_VIEW 1
+#endif
+#if __has_include("shell/qvxSkin.h")
+#include "shell/qvxSkin.h"
+#define QVX_LIST_HAVE_SKIN 1
+#endif
+#if __has_include("dialogs/CSetRateDlg.h")
+#include "dialogs/CSetRateDlg.h"
+#define QVX_LIST_HAVE_RATE_DIALOG 1
+#endif
+#if __has_include("dialogs/CSelectFolderDlg.h")
+#include "dialogs/CSelectFolderDlg.h"
+#define QVX_LIST_HAVE_FOLDER_DIALOG 1
+#endif
+#if __has_include("dialogs/CCommentDlg.h")
+#include "dialogs/CCommentDlg.h"
+#define QVX_LIST_HAVE_COMMENT_DIALOG 1
+#endif
 
 namespace {
 
 CWnd* s_pTestView = nullptr;
+
+// Copies a text into a member that is either a text object or a character array.
+template <class T>
+void SetText(T& member, const CString& text)
+{
+    if constexpr (std::is_array_v<T>) {
+        constexpr size_t n = std::extent_v<T>;
+        std::wcsncpy(member, text, n - 1);
+        member[n - 1] = 0;
+    } else {
+        member = text;
+    }
+}
 
 }  // namespace
 
@@ -19,7 +58,11 @@ CWnd* View()
 {
     if (s_pTestView)
         return s_pTestView;
+#ifdef QVX_LIST_HAVE_VIEW
+    return g_pMainView;
+#else
     return nullptr;
+#endif
 }
 
 void Invalidate()
@@ -30,6 +73,10 @@ void Invalidate()
 
 void Relayout()
 {
+#ifdef QVX_LIST_HAVE_VIEW
+    if (!s_pTestView && g_pMainView)
+        g_pMainView->OnSize(RELAYOUT_REQUEST, 0, 0);
+#endif
 }
 
 CRect ClientRect()
@@ -85,23 +132,62 @@ void TrackMenu(CMenu* pMenu, CPoint ptScreen)
         pMenu->TrackPopupMenu(0, ptScreen.x, ptScreen.y, pView);
 }
 
-void SetCurrentScreen(int /*nScreen*/)
+void SetCurrentScreen(int nScreen)
 {
+#ifdef QVX_LIST_HAVE_SKIN
+    g_Skin.SetCurrentScreen(nScreen);
+#else
+    (void)nScreen;
+#endif
 }
 
-int RunRateDialog(const CString& /*strTitle*/, const CString& /*strDescription*/, int* /*pnValue*/)
+int RunRateDialog(const CString& strTitle, const CString& strDescription, int* pnValue)
 {
+#ifdef QVX_LIST_HAVE_RATE_DIALOG
+    CSetRateDlg dlg;
+    SetText(dlg.m_strTitle, strTitle);
+    SetText(dlg.m_strDescription, strDescription);
+    dlg.m_nValue = static_cast<decltype(dlg.m_nValue)>(*pnValue);
+    if (dlg.DoModal() == IDCANCEL)
+        return IDCANCEL;
+    *pnValue = static_cast<int>(dlg.m_nValue);
+    return IDOK;
+#else
+    (void)strTitle;
+    (void)strDescription;
+    (void)pnValue;
     return IDCANCEL;
+#endif
 }
 
-int RunCommentDialog(CString* /*pstrText*/)
+int RunCommentDialog(CString* pstrText)
 {
+#ifdef QVX_LIST_HAVE_COMMENT_DIALOG
+    CCommentDlg dlg;
+    SetText(dlg.m_strText, *pstrText);
+    if (dlg.DoModal() == IDCANCEL)
+        return IDCANCEL;
+    *pstrText = CString(dlg.m_strText);
+    return IDOK;
+#else
+    (void)pstrText;
     return IDCANCEL;
+#endif
 }
 
-int RunSelectFolderDialog(CString* /*pstrPath*/)
+int RunSelectFolderDialog(CString* pstrPath)
 {
+#ifdef QVX_LIST_HAVE_FOLDER_DIALOG
+    CSelectFolderDlg dlg;
+    SetText(dlg.m_szPath, *pstrPath);
+    if (dlg.DoModal() != IDOK)
+        return IDCANCEL;
+    *pstrPath = CString(dlg.m_szPath);
+    return IDOK;
+#else
+    (void)pstrPath;
     return IDCANCEL;
+#endif
 }
 
 int Ask(UINT nTextId, UINT nType)
