@@ -15,6 +15,11 @@
 class CArchive;
 class CObject;
 
+// A place in a sequence the class library walks (collections, the selected
+// rows of a list view); NULL ends the walk.
+struct QvxPositionTag;
+typedef QvxPositionTag* POSITION;
+
 // Run-time class information (window classes, added with the window toolkit):
 // DECLARE_DYNAMIC / IMPLEMENT_DYNAMIC give a class its CRuntimeClass,
 // DECLARE_DYNCREATE / IMPLEMENT_DYNCREATE also a CreateObject.

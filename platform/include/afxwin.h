@@ -1093,3 +1093,5 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, i
 
 // Dialogs, data exchange and AfxMessageBox (dialogs area).
 #include "afxdlgs.h"
+// The standard controls' objects (CEdit, CComboBox, ...).
+#include "afxwinctrls.h"

@@ -1295,6 +1295,208 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 #define STN_ENABLE 2
 #define STN_DISABLE 3
 
+// Edit control ("EDIT"). One line scrolls sideways to keep the caret in
+// view; ES_MULTILINE wraps at the right edge (and at line feeds) and
+// scrolls up and down. ES_NUMBER takes digits only (others beep and are
+// dropped); ES_PASSWORD shows every character as the password character.
+// Keys: the arrows, Home, End, Backspace, Delete; Shift extends the
+// selection; Enter starts a new line only with ES_WANTRETURN (else the
+// dialog hears it). The pen places the caret and drags a selection. The
+// automation channel's `text` command types into the focused edit.
+#define ES_LEFT 0x0000L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
+#define ES_MULTILINE 0x0004L
+#define ES_UPPERCASE 0x0008L
+#define ES_LOWERCASE 0x0010L
+#define ES_PASSWORD 0x0020L
+#define ES_AUTOVSCROLL 0x0040L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_NOHIDESEL 0x0100L
+#define ES_COMBOBOX 0x0200L
+#define ES_OEMCONVERT 0x0400L
+#define ES_READONLY 0x0800L
+#define ES_WANTRETURN 0x1000L
+#define ES_NUMBER 0x2000L
+
+#define EM_GETSEL 0x00B0         // *wParam start, *lParam end (each may be NULL); MAKELONG(start, end)
+#define EM_SETSEL 0x00B1         // wParam start, lParam end (-1: the end); start -1 removes the selection
+#define EM_GETRECT 0x00B2
+#define EM_SETRECT 0x00B3
+#define EM_SCROLL 0x00B5         // wParam SB_LINEUP / SB_LINEDOWN / SB_PAGEUP / SB_PAGEDOWN
+#define EM_LINESCROLL 0x00B6     // wParam columns, lParam lines
+#define EM_SCROLLCARET 0x00B7    // brings the caret into view
+#define EM_GETMODIFY 0x00B8
+#define EM_SETMODIFY 0x00B9
+#define EM_GETLINECOUNT 0x00BA
+#define EM_LINEINDEX 0x00BB      // wParam line (-1: the caret's); its first character
+#define EM_LINELENGTH 0x00C1     // wParam a character index; that line's length
+#define EM_REPLACESEL 0x00C2     // lParam the text put in place of the selection
+#define EM_GETLINE 0x00C4        // wParam line, lParam buffer whose first WORD is its size
+#define EM_LIMITTEXT 0x00C5      // wParam the most characters (0: no limit)
+#define EM_CANUNDO 0x00C6
+#define EM_UNDO 0x00C7
+#define EM_LINEFROMCHAR 0x00C9
+#define EM_SETPASSWORDCHAR 0x00CC  // wParam the character (0: shown as typed)
+#define EM_EMPTYUNDOBUFFER 0x00CD
+#define EM_GETFIRSTVISIBLELINE 0x00CE
+#define EM_SETREADONLY 0x00CF
+#define EM_GETPASSWORDCHAR 0x00D2
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_GETLIMITTEXT 0x00D5
+#define EM_POSFROMCHAR 0x00D6
+#define EM_CHARFROMPOS 0x00D7
+
+// Notifications in WM_COMMAND's high word
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300   // the text changed (after it is shown)
+#define EN_UPDATE 0x0400
+#define EN_ERRSPACE 0x0500
+#define EN_MAXTEXT 0x0501  // typing stopped at the limit
+#define EN_HSCROLL 0x0601
+#define EN_VSCROLL 0x0602
+
+// Combo box ("COMBOBOX"). CBS_DROPDOWNLIST shows the chosen item in a field;
+// a tap (or F4, or Alt+Down) opens the list below it (above it when it does
+// not fit), a tap on an item chooses it and closes the list; Up and Down
+// change the choice while closed. CBS_DROPDOWN and CBS_SIMPLE are drawn and
+// act as the drop-down list (no typed text).
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_OWNERDRAWVARIABLE 0x0020L
+#define CBS_AUTOHSCROLL 0x0040L
+#define CBS_OEMCONVERT 0x0080L
+#define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+#define CBS_NOINTEGRALHEIGHT 0x0400L
+#define CBS_DISABLENOSCROLL 0x0800L
+#define CBS_UPPERCASE 0x2000L
+#define CBS_LOWERCASE 0x4000L
+
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+
+#define CB_GETEDITSEL 0x0140
+#define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
+#define CB_ADDSTRING 0x0143        // lParam text; its index (sorted with CBS_SORT)
+#define CB_DELETESTRING 0x0144     // the count left, or CB_ERR
+#define CB_DIR 0x0145
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147        // CB_ERR when nothing is chosen
+#define CB_GETLBTEXT 0x0148        // wParam index, lParam buffer; the length or CB_ERR
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A     // wParam index (-1: the end)
+#define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C       // wParam start (-1: from the first), lParam prefix; no regard to case
+#define CB_SELECTSTRING 0x014D
+#define CB_SETCURSEL 0x014E        // wParam index (-1: none); the index or CB_ERR
+#define CB_SHOWDROPDOWN 0x014F     // wParam TRUE opens, FALSE closes
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDCONTROLRECT 0x0152
+#define CB_SETITEMHEIGHT 0x0153
+#define CB_GETITEMHEIGHT 0x0154
+#define CB_SETEXTENDEDUI 0x0155
+#define CB_GETEXTENDEDUI 0x0156
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_FINDSTRINGEXACT 0x0158
+#define CB_SETLOCALE 0x0159
+#define CB_GETLOCALE 0x015A
+#define CB_GETTOPINDEX 0x015B
+#define CB_SETTOPINDEX 0x015C
+#define CB_GETHORIZONTALEXTENT 0x015D
+#define CB_SETHORIZONTALEXTENT 0x015E
+#define CB_GETDROPPEDWIDTH 0x015F
+#define CB_SETDROPPEDWIDTH 0x0160
+#define CB_INITSTORAGE 0x0161
+
+// Notifications in WM_COMMAND's high word. A choice by the user sends
+// CBN_SELCHANGE (and, from the open list, CBN_SELENDOK, then CBN_CLOSEUP);
+// CB_SETCURSEL sends nothing.
+#define CBN_ERRSPACE (-1)
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
+
+// List box ("LISTBOX"): rows of text, one chosen (or several with
+// LBS_MULTIPLESEL / LBS_EXTENDEDSEL), scrolling with a scroll bar.
+#define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_NOREDRAW 0x0004L
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
+#define LBS_HASSTRINGS 0x0040L
+#define LBS_USETABSTOPS 0x0080L
+#define LBS_NOINTEGRALHEIGHT 0x0100L
+#define LBS_MULTICOLUMN 0x0200L
+#define LBS_WANTKEYBOARDINPUT 0x0400L
+#define LBS_EXTENDEDSEL 0x0800L
+#define LBS_DISABLENOSCROLL 0x1000L
+#define LBS_NODATA 0x2000L
+#define LBS_NOSEL 0x4000L
+#define LBS_STANDARD (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
+
+#define LB_OKAY 0
+#define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
+
+#define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
+#define LB_SELITEMRANGEEX 0x0183
+#define LB_RESETCONTENT 0x0184
+#define LB_SETSEL 0x0185        // wParam TRUE / FALSE, lParam index (-1: all); several-choice lists
+#define LB_SETCURSEL 0x0186
+#define LB_GETSEL 0x0187
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_SELECTSTRING 0x018C
+#define LB_DIR 0x018D
+#define LB_GETTOPINDEX 0x018E
+#define LB_FINDSTRING 0x018F
+#define LB_GETSELCOUNT 0x0190
+#define LB_GETSELITEMS 0x0191   // wParam count, lParam int array; how many were written
+#define LB_SETTABSTOPS 0x0192
+#define LB_GETHORIZONTALEXTENT 0x0193
+#define LB_SETHORIZONTALEXTENT 0x0194
+#define LB_SETCOLUMNWIDTH 0x0195
+#define LB_ADDFILE 0x0196
+#define LB_SETTOPINDEX 0x0197
+#define LB_GETITEMRECT 0x0198
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
+#define LB_SELITEMRANGE 0x019B
+#define LB_SETANCHORINDEX 0x019C
+#define LB_GETANCHORINDEX 0x019D
+#define LB_SETCARETINDEX 0x019E
+#define LB_GETCARETINDEX 0x019F
+#define LB_SETITEMHEIGHT 0x01A0
+#define LB_GETITEMHEIGHT 0x01A1
+#define LB_FINDSTRINGEXACT 0x01A2
+#define LB_ITEMFROMPOINT 0x01A9
+
+#define LBN_ERRSPACE (-2)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+#define LBN_SELCANCEL 3
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
 // Icons. An icon resource (RT_GROUP_ICON with its RT_ICON images, 32-bit,
 // 24-bit with mask, paletted or PNG) is read into a picture with alpha.
 #define IMAGE_BITMAP 0
@@ -1313,6 +1515,10 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 // Loads the image closest to SM_CXICON x SM_CYICON. NULL with
 // ERROR_RESOURCE_NAME_NOT_FOUND (or ERROR_INVALID_DATA for damaged data).
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+// A bitmap resource (RT_BITMAP, 1 to 32 bits per pixel, uncompressed) as a
+// 32-bit bitmap. NULL with ERROR_RESOURCE_NAME_NOT_FOUND or ERROR_INVALID_DATA.
+HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
+inline HBITMAP LoadBitmap(HINSTANCE i, LPCWSTR n) { return LoadBitmapW(i, n); }
 // IMAGE_ICON only: the image closest to cx x cy (0: SM_CXICON x SM_CYICON
 // with LR_DEFAULTSIZE, else the first image's size), scaled to it.
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);

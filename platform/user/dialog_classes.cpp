@@ -3,6 +3,8 @@
 // time their name is looked up.
 #include "user/detail/dialog.h"
 #include "user/detail/user_state.h"
+#include "user/controls/controls.h"
+#include "commctrl.h"
 
 #include <iterator>
 
@@ -25,6 +27,13 @@ const SystemClass kClasses[] = {
     {L"#32770", DialogClassProc, CS_SAVEBITS | CS_GLOBALCLASS, DLGWINDOWEXTRA},
     {L"BUTTON", ButtonWndProc, CS_PARENTDC | CS_GLOBALCLASS, kButtonExtra},
     {L"STATIC", StaticWndProc, CS_PARENTDC | CS_GLOBALCLASS, kStaticExtra},
+    {L"EDIT", EditWndProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, kControlExtra},
+    {L"COMBOBOX", ComboBoxWndProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, kControlExtra},
+    {L"LISTBOX", ListBoxWndProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, kControlExtra},
+    {PROGRESS_CLASSW, ProgressWndProc, CS_GLOBALCLASS, kControlExtra},
+    {WC_HEADERW, HeaderWndProc, CS_DBLCLKS | CS_GLOBALCLASS, kControlExtra},
+    {WC_LISTVIEWW, ListViewWndProc, CS_DBLCLKS | CS_GLOBALCLASS, kControlExtra},
+    {WC_TREEVIEWW, TreeViewWndProc, CS_DBLCLKS | CS_GLOBALCLASS, kControlExtra},
 };
 
 }  // namespace
