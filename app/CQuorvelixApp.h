@@ -1,5 +1,8 @@
-// The application object, theApp. For now it holds the logger, which every part
-// of the program calls; start-up and shut-down join it later.
+// The application object, theApp: start-up (InitInstance: sockets, registry root,
+// the .torrent association, the settings, the main frame) and the end (ExitInstance
+// saves the settings), the About box, the two shell launches, and the logger, which
+// every part of the program calls. The program's entry routine, AfxWinMain, hands a
+// second start's command line to the instance already running.
 //
 // The logger:
 //   theApp.Log(LOG_INFO, L"Added %s", (LPCWSTR)name);   // outside texts as arguments,
@@ -15,10 +18,13 @@
 //
 // The logger works without a window (nothing is posted then) and never touches
 // a destroyed application object: lines logged before theApp is constructed or
-// after it is destroyed are dropped.
+// after it is destroyed are dropped. theApp is the last global object to go, so
+// the download manager's "Shutdown" and the settings' last save are logged
+// (app/qvxGlobals.cpp).
 #pragma once
 
 #include <afxstr.h>
+#include <afxwin.h>
 #include <windows.h>
 
 #include <atomic>
@@ -33,10 +39,34 @@
 // The line being logged. Only valid while theApp.m_LogLock is held.
 extern WCHAR g_LogBuffer[LOG_BUFFER_SIZE];
 
-class CQuorvelixApp {
+// The window class of the main frame, by which a second start finds the first.
+#define QVX_FRAME_CLASS L"AfxQVX3"
+
+class CQuorvelixApp : public CWinApp {
 public:
     CQuorvelixApp();
-    virtual ~CQuorvelixApp();
+    ~CQuorvelixApp() override;
+
+    // ---- start-up and the end ----
+    BOOL InitInstance() override;
+    // Saves the settings when they were loaded, then the base class's end.
+    int ExitInstance() override;
+    // Writes the .torrent association under HKEY_CLASSES_ROOT unless it already
+    // names this program; true when it wrote it.
+    bool RegisterShellAssociation();
+    // The command line as the program was given it (without the program's name).
+    CString GetCommandLineText();
+    // The About box, modal.
+    afx_msg void OnAppAbout();
+
+    // ---- shell launches (results not checked) ----
+    // The url in the browser.
+    static void OpenUrl(CString url);
+    // A new mail to the address, subject "Quorvelix Info".
+    static void ComposeMail(CString address);
+
+    // True once InitInstance has loaded the settings (so the end may save them).
+    BOOL m_bOptionsLoaded = FALSE;
 
     CQuorvelixApp(const CQuorvelixApp&) = delete;
     CQuorvelixApp& operator=(const CQuorvelixApp&) = delete;
@@ -72,6 +102,20 @@ private:
     // Set while theApp is alive; constant-initialised, so it can be read safely
     // before theApp's construction and after its destruction.
     static std::atomic<bool> s_bAlive;
+
+    DECLARE_MESSAGE_MAP()
 };
 
-extern CQuorvelixApp theApp;
+// The shell's execute operation (document, browser, mail, a program); not checked.
+void LaunchShellDocument(LPCWSTR pszFile, LPCWSTR pszParameters, HWND hOwner, int nShow);
+
+// True when the screen's horizontal resolution is above 96 DPI; measured once.
+bool IsHighDpi();
+
+// The registered number of "SH_UIMETRIC_CHANGE" (0 until InitInstance registers it).
+extern UINT g_uSHUIMetricChange;
+
+// The one application object. It is built in its place among the global objects
+// and destroyed after all of them, so that every global may log until it is gone
+// (app/qvxGlobals.cpp).
+extern CQuorvelixApp& theApp;

@@ -14,7 +14,6 @@ WCHAR g_LogBuffer[LOG_BUFFER_SIZE];
 
 std::atomic<bool> CQuorvelixApp::s_bAlive{false};
 
-CQuorvelixApp theApp;
 
 namespace {
 

@@ -8,8 +8,6 @@
 
 #include <libtorrent/posix_disk_io.hpp>
 
-qvxDownloads g_Downloads;
-
 namespace {
 using Guard = std::lock_guard<std::recursive_mutex>;
 }
@@ -42,6 +40,13 @@ qvxDownloads::qvxDownloads()
 
 qvxDownloads::~qvxDownloads()
 {
+    End();
+}
+
+void qvxDownloads::End()
+{
+    if (m_bEnded.exchange(1))
+        return;
     theApp.Log(LOG_INFO, L"Shutdown");
     Shutdown();
     // Destroying the session sends the "stopped" announces (bounded by the

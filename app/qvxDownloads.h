@@ -105,6 +105,7 @@ public:
     std::unique_ptr<qvxEngineSession> m_pEngine;
     qvxSessionStatus m_Status;      // the worker's last copy; zero before the first
     std::atomic<int> m_bShutdown;  // no more downloads are accepted
+    std::atomic<int> m_bEnded{0};  // End has run
 
     // ---- the end of the program ----
     // Sets m_bShutdown and clears the worker's run flag, once. No lock.
@@ -113,6 +114,10 @@ public:
     // a running delete worker has finished. Idempotent; never call it from the
     // worker or the delete thread.
     void Shutdown();
+    // The manager's end: logs "Shutdown", waits as Shutdown does and destroys the
+    // engine session; once (the destructor calls it too). The end of the program
+    // calls it while the logger and the settings still exist.
+    void End();
 
     // ---- the main view ----
     void SetViewHook(qvxViewHook* pHook);

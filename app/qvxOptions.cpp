@@ -33,10 +33,6 @@ bool SplitName(const CString& name, CString& section, CString& value)
 
 }  // namespace
 
-// Constructed during static initialisation. Its constructor reads no other global
-// object, so the order of construction among translation units cannot hurt it.
-qvxOptions g_Options;
-
 SettingEntry::SettingEntry(LPCWSTR pszName, DWORD* pdwValue, double* pdblValue, CString* pstrValue,
                            bool bProtected)
     : m_strName(pszName), m_pdwValue(pdwValue), m_pdblValue(pdblValue), m_pstrValue(pstrValue),

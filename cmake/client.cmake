@@ -1,5 +1,5 @@
 # The client: one static library made of the five subsystems' folders, plus the
-# thin program executable (added once the main window exists).
+# thin program executable.
 set(QVX_CLIENT_SOURCES)
 set(QVX_CLIENT_LIBS qvplatform qvxres)
 foreach(area framework app shell torrents dialogs)
@@ -12,4 +12,10 @@ if(QVX_CLIENT_SOURCES)
   add_library(qvxclient STATIC ${QVX_CLIENT_SOURCES})
   target_include_directories(qvxclient PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(qvxclient PUBLIC ${QVX_CLIENT_LIBS})
+endif()
+
+# The program itself: a thin entry over the client library.
+if(TARGET qvxclient AND EXISTS ${CMAKE_SOURCE_DIR}/program/main.cpp)
+  add_executable(quorvelix program/main.cpp)
+  target_link_libraries(quorvelix PRIVATE qvxclient)
 endif()

@@ -37,10 +37,6 @@ const FontSpec kFonts[] = {
 
 }  // namespace
 
-// Constructed last of the program's global objects; its constructor reads only
-// the system colours.
-qvInterface g_Interface;
-
 COLORREF BlendColors(COLORREF a, COLORREF b, int w)
 {
     auto channel = [w](int ca, int cb) { return ca * (255 - w) / 255 + cb * w / 255; };

@@ -7,10 +7,6 @@
 
 IImagingFactory* g_pImagingFactory = nullptr;
 
-// Constructed with the program's other global objects; its constructor uses no
-// other global object.
-qvxImages g_Images;
-
 qvxImages::qvxImages()
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);

@@ -1,0 +1,55 @@
+// The record of a second start's command line.
+#include "app/qvxCopyData.h"
+
+std::string CopyDataFromText(LPCWSTR pszText)
+{
+    std::string bytes;
+    auto unit = [&bytes](unsigned u) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>((u >> 8) & 0xFF);
+    };
+    for (const WCHAR* p = pszText ? pszText : L""; *p; ++p) {
+        unsigned c = static_cast<unsigned>(*p);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        }
+    }
+    unit(0);
+    return bytes;
+}
+
+CString TextFromCopyData(const COPYDATASTRUCT* pRecord)
+{
+    if (!pRecord || !pRecord->lpData || pRecord->cbData < 2)
+        return CString();
+    const auto* data = static_cast<const unsigned char*>(pRecord->lpData);
+    const size_t units = pRecord->cbData / 2;
+    std::wstring text;
+    for (size_t i = 0; i < units; ++i) {
+        unsigned u = data[2 * i] | (data[2 * i + 1] << 8);
+        if (u == 0)
+            return text.size() <= QVX_MAX_COPYDATA_CHARS ? CString(text.c_str()) : CString();
+        if (text.size() >= QVX_MAX_COPYDATA_CHARS)
+            return CString();
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            const unsigned low = data[2 * i + 2] | (data[2 * i + 3] << 8);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                u = 0xFFFD;
+            }
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            u = 0xFFFD;
+        }
+        text += static_cast<wchar_t>(u);
+    }
+    // No terminator within the record.
+    return CString();
+}

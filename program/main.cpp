@@ -1,0 +1,85 @@
+// The program file's entry: sets up the device screen (and the automation channel
+// when asked), turns the remaining arguments into the device's command line and
+// runs the program's entry routine.
+//
+//   quorvelix [--screen=WxH[@DPI]] [--landscape] [--headless] [--automation=PATH] [FILE.torrent]
+//
+// A .torrent named by a host path is handed over as the device path of that file,
+// in double quotes, as the shell's file association passes it.
+#include <afxwin.h>
+#include <qvxdevice.h>
+#include <qvxhost.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <string>
+#include <thread>
+
+#include "app/CQuorvelixApp.h"
+
+namespace {
+
+// Termination requests take the same road as the Exit command: they are blocked in
+// every thread from the very start (the engine's threads start while the global
+// objects are built) and taken by one thread, which closes the main window.
+__attribute__((constructor(101))) void BlockTerminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void WaitForTerminationRequests()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0)
+            continue;
+        // Until the main window exists there is nothing to close: start-up goes on
+        // and the request is carried out as soon as it can be.
+        HWND hWnd;
+        while (!(hWnd = theApp.GetMainWindowHandle()))
+            Sleep(50);
+        PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    }
+}
+
+std::wstring DeviceCommandLine(int argc, char** argv)
+{
+    std::wstring line;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring arg;
+        const std::string host = argv[i];
+        if (!host.empty() && host[0] != '\\') {
+            arg = HostToDevicePath(host);
+        }
+        if (arg.empty()) {
+            const int n = MultiByteToWideChar(CP_UTF8, 0, host.c_str(), -1, nullptr, 0);
+            arg.resize(n > 0 ? static_cast<size_t>(n) : 1);
+            MultiByteToWideChar(CP_UTF8, 0, host.c_str(), -1, arg.data(), n);
+            arg.resize(wcslen(arg.c_str()));
+        }
+        if (!line.empty())
+            line += L' ';
+        line += L'"' + arg + L'"';
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!QvxHostStart(&argc, argv))
+        return 2;
+    std::thread(WaitForTerminationRequests).detach();
+    static std::wstring s_cmdLine = DeviceCommandLine(argc, argv);
+    return AfxWinMain(nullptr, nullptr, s_cmdLine.data(), SW_SHOW);
+}

@@ -1,0 +1,168 @@
+// The main frame.
+#include "shell/CMainFrame.h"
+
+#include <aygshell.h>
+#include <winshell.h>
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvxDownloads.h"
+#include "framework/qvInterface.h"
+#include "res/resource.h"
+#include "app/qvxCopyData.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_SETFOCUS()
+    ON_MESSAGE(WM_QVX_LOGLINE, &CMainFrame::OnLogMessage)
+    ON_WM_COPYDATA()
+    ON_WM_CLOSE()
+    ON_WM_INITMENUPOPUP()
+    ON_WM_HELPINFO()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = AfxWndProc;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.lpszClassName = QVX_FRAME_CLASS;
+    // A second registration fails and changes nothing.
+    RegisterClassW(&wc);
+    cs.lpszClass = QVX_FRAME_CLASS;
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    // Log lines reach the Logs screen from here on.
+    theApp.SetMainWindowHandle(m_hWnd);
+    if (!m_wndView.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this,
+                          AFX_IDW_PANE_FIRST))
+        return -1;
+    if (!m_wndCommandBar.Create(this) || !m_wndCommandBar.AddAdornments(0))
+        return -1;
+    m_wndCommandBar.SetBarStyle(m_wndCommandBar.GetBarStyle() | CBRS_SIZE_FIXED);
+
+    CRect desktop, bar;
+    CWnd::GetDesktopWindow()->GetWindowRect(&desktop);
+    m_wndCommandBar.GetWindowRect(&bar);
+    SetWindowPos(nullptr, 0, 0, desktop.Width(), desktop.Height() - bar.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    SetForegroundWindow();
+
+    SHMENUBARINFO mbi{};
+    mbi.cbSize = 36;
+    mbi.hwndParent = m_hWnd;
+    mbi.dwFlags = 0;
+    mbi.nToolBarId = IDR_MAINFRAME;
+    mbi.hInstRes = AfxGetResourceHandle();
+    if (!SHCreateMenuBar(&mbi)) {
+        m_hMenuBar = nullptr;
+        return -1;
+    }
+    m_hMenuBar = mbi.hwndMB;
+    return 0;
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_uSHUIMetricChange != 0 && message == g_uSHUIMetricChange) {
+        g_Interface.CreateFonts(nullptr, 0);
+        return 1;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_wndView.GetSafeHwnd() && m_wndView.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMainFrame::OnSetFocus(CWnd*)
+{
+    if (m_wndView.GetSafeHwnd())
+        m_wndView.SetFocus();
+}
+
+LRESULT CMainFrame::OnLogMessage(WPARAM wParam, LPARAM lParam)
+{
+    if (m_wndView.GetSafeHwnd())
+        m_wndView.SendMessage(WM_QVX_LOGLINE, wParam, lParam);
+    else
+        free(reinterpret_cast<void*>(lParam));
+    return 0;
+}
+
+BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    // A malformed record (no terminator inside it, or larger than any command
+    // line) is refused as a whole; nothing past its byte count is read.
+    const CString text = TextFromCopyData(pCopyDataStruct);
+    if (!text.IsEmpty())
+        OpenTorrentArgument(text);
+    return CFrameWnd::OnCopyData(pWnd, pCopyDataStruct);
+}
+
+void CMainFrame::OnClose()
+{
+    g_Downloads.RequestStop();
+    CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy()
+{
+    // Lines logged from now on reach only the log file.
+    theApp.SetMainWindowHandle(nullptr);
+    CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    CFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (m_wndView.GetSafeHwnd())
+        m_wndView.OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+}
+
+BOOL CMainFrame::OnHelpInfo(HELPINFO*)
+{
+    WCHAR path[MAX_PATH] = L"";
+    SHGetSpecialFolderPath(nullptr, path, CSIDL_WINDOWS, FALSE);
+    CString program = path;
+    program += L"\\PegHelp.exe";
+    LaunchShellDocument(program, L"Pentravane.htm#Main_Contents", nullptr, SW_SHOWNORMAL);
+    return TRUE;
+}
+
+CString CMainFrame::ParseTorrentArgument(LPCWSTR pszArgument)
+{
+    CString text = pszArgument ? pszArgument : L"";
+    // The shell passes the path in double quotes.
+    if (!text.IsEmpty())
+        text = text.Mid(1);
+    const int lastQuote = text.ReverseFind(L'"');
+    text = lastQuote >= 0 ? text.Left(lastQuote) : CString();
+    if (text.Find(L".torrent") < 0)
+        return CString();
+    return text;
+}
+
+void CMainFrame::OpenTorrentArgument(LPCWSTR pszArgument)
+{
+    if (m_wndView.GetSafeHwnd())
+        m_wndView.BringWindowToTop();
+    const CString path = ParseTorrentArgument(pszArgument);
+    if (!path.IsEmpty() && m_wndView.GetSafeHwnd())
+        m_wndView.SendMessage(WM_QVX_ADDTORRENT, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(path)));
+}

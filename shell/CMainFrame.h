@@ -1,0 +1,45 @@
+// The main frame: the program's one top-level window (window class "AfxQVX3",
+// by which a second start finds it). It holds the soft-key bar (menu bar 128) and
+// the one view, takes over a second start's command line (WM_COPYDATA), forwards
+// log lines to the view, answers the help key and turns the close request into
+// the download manager's stop request.
+#pragma once
+
+#include <afxext.h>
+#include <afxwin.h>
+
+#include "shell/CMainView.h"
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Opens the add dialog for a .torrent path given as the shell passes it (in
+    // double quotes): the first character is dropped and the text is cut before
+    // its last double quote; the rest must contain ".torrent" (exact case).
+    void OpenTorrentArgument(LPCWSTR pszArgument);
+    // What OpenTorrentArgument takes out of an argument; empty when nothing.
+    static CString ParseTorrentArgument(LPCWSTR pszArgument);
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CCommandBar m_wndCommandBar;
+    CMainView m_wndView;
+    HWND m_hMenuBar = nullptr;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg LRESULT OnLogMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,11 @@
+# The application object, the frame and the view, the About box, the off-screen
+# surface and the one ordered definition of the program's global objects.
+list(APPEND QVX_CLIENT_SOURCES
+  app/CAboutDlg.cpp
+  app/CQuorvelixApp.cpp
+  app/qvxCopyData.cpp
+  app/qvxGlobals.cpp
+  shell/CMainFrame.cpp
+  shell/CMainView.cpp
+  shell/CMemDC.cpp
+)

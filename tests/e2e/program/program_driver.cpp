@@ -1,0 +1,313 @@
+// The end-to-end driver of the real program.
+#include "program_driver.h"
+
+#include "sandbox.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace qvx::test {
+
+using namespace std::chrono_literals;
+
+std::string ProgramPath()
+{
+    return QVX_PROGRAM;
+}
+
+std::string QvxctlPath()
+{
+    return QVX_QVXCTL;
+}
+
+Program::Program(const std::string& name) : Program(Sandbox::Current().MakeDir(name), true) {}
+
+Program::Program(const std::filesystem::path& home, bool) : m_home(home)
+{
+    std::filesystem::create_directories(DeviceRoot());
+    std::filesystem::create_directories(ConfigDir());
+    std::filesystem::create_directories(RuntimeDir());
+    ::chmod(RuntimeDir().c_str(), 0700);
+}
+
+Program::~Program()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_pid > 0 && !m_exited) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::filesystem::path Program::DataFolder() const
+{
+    return DeviceRoot() / ".local/share/Quorvelx";
+}
+
+std::vector<std::string> Program::Environment() const
+{
+    return {
+        "QVX_DEVICE_ROOT=" + DeviceRoot().string(),
+        "QVX_CONFIG_DIR=" + ConfigDir().string(),
+        "QVX_RUNTIME_DIR=" + RuntimeDir().string(),
+        "HOME=" + DeviceRoot().string(),
+        "XDG_CONFIG_HOME=" + ConfigDir().string(),
+        "XDG_DATA_HOME=" + (DeviceRoot() / ".local/share").string(),
+        "XDG_RUNTIME_DIR=" + RuntimeDir().string(),
+    };
+}
+
+pid_t Program::Spawn(const std::vector<std::string>& args)
+{
+    std::vector<std::string> env = Environment();
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        std::string name = kv.substr(0, kv.find('='));
+        bool ours = false;
+        for (const auto& o : env)
+            ours = ours || o.compare(0, name.size() + 1, name + "=") == 0;
+        // A display would open a desktop window; the tests are headless anyway.
+        if (!ours && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QVX_AUTOMATION")
+            env.push_back(kv);
+    }
+    std::vector<std::string> argv = {ProgramPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto& e : env)
+        cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, cargv.data(), cenv.data()) != 0)
+        return -1;
+    return pid;
+}
+
+bool Program::Start(const std::vector<std::string>& args, std::chrono::milliseconds limit)
+{
+    std::vector<std::string> all = {"--headless", "--automation=" + Socket()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::filesystem::remove(Socket());
+    m_exited = false;
+    m_pending.clear();
+    m_pid = Spawn(all);
+    if (m_pid <= 0 || !Connect(limit))
+        return false;
+    // The automation channel opens before the program has made its window.
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (Do("tree").find("class=\"AfxQVX3\"") == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end || Wait(0ms) != -1)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return Do("wait-idle " + std::to_string(limit.count())) == "";
+}
+
+bool Program::Connect(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exited = true;
+            return false;
+        }
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            m_fd = fd;
+            return true;
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+std::string Program::Do(const std::string& command)
+{
+    if (m_fd < 0)
+        return "error: not connected";
+    const std::string line = command + "\n";
+    if (::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+        return "error: send";
+    std::string out;
+    for (;;) {
+        size_t nl;
+        while ((nl = m_pending.find('\n')) != std::string::npos) {
+            std::string l = m_pending.substr(0, nl);
+            m_pending.erase(0, nl + 1);
+            if (l == "ok")
+                return out;
+            if (l.rfind("error: ", 0) == 0)
+                return l;
+            out += l + "\n";
+        }
+        char buf[4096];
+        ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n <= 0)
+            return "error: closed";
+        m_pending.append(buf, static_cast<size_t>(n));
+    }
+}
+
+std::string Program::Ctl(const std::vector<std::string>& args, int* status)
+{
+    int pipefd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0)
+        return "";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    std::vector<std::string> argv = {QvxctlPath(), "--socket", Socket()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(pipefd[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while (rc == 0 && (n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    ::close(pipefd[0]);
+    int st = 0;
+    if (rc == 0)
+        ::waitpid(pid, &st, 0);
+    if (status)
+        *status = rc != 0 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return out;
+}
+
+std::string Program::Shot(const std::string& name)
+{
+    const std::filesystem::path dir = Sandbox::Current().Top() / "shots";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / (name + ".png")).string();
+    return Do("screenshot " + path) == "" ? path : "";
+}
+
+int Program::Exit(std::chrono::milliseconds limit)
+{
+    Do("softkey right");
+    Do("wait-idle");
+    Do("pick \"Exit\"");
+    return Wait(limit);
+}
+
+void Program::Signal(int sig)
+{
+    if (m_pid > 0 && !m_exited)
+        ::kill(m_pid, sig);
+}
+
+int Program::Wait(std::chrono::milliseconds limit)
+{
+    if (m_pid <= 0)
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exited = true;
+            if (m_fd >= 0) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+}
+
+int Program::RunSecond(const std::vector<std::string>& args, std::chrono::milliseconds limit)
+{
+    std::vector<std::string> all = {"--headless"};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(all);
+    if (pid <= 0)
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(10ms);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+std::string Program::UserHive() const
+{
+    std::string all;
+    if (!std::filesystem::exists(ConfigDir()))
+        return all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ConfigDir())) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.rfind("hkcu", 0) == 0 && e.path().extension() == ".reg")
+            all += ReadFileBytes(e.path());
+    }
+    return all;
+}
+
+std::string Program::Setting(const std::string& section, const std::string& name) const
+{
+    const std::string hive = UserHive();
+    const std::string key = "Software\\Tessavar\\Quorvelix\\3.0\\" + section;
+    size_t at = hive.find(key + "]");
+    if (at == std::string::npos)
+        return "";
+    size_t next = hive.find("\n[", at);
+    const std::string block = hive.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    std::istringstream in(block);
+    std::string line;
+    const std::string prefix = "\"" + name + "\"=";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            return line.substr(prefix.size());
+    return "";
+}
+
+std::string TreeLine(const std::string& tree, const std::string& pattern)
+{
+    std::smatch m;
+    std::regex re("[^\\n]*" + pattern + "[^\\n]*");
+    return std::regex_search(tree, m, re) ? m.str() : "";
+}
+
+std::string CentreOf(const std::string& line)
+{
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")))
+        return "0 0";
+    const int l = std::stoi(m[1]), t = std::stoi(m[2]), r = std::stoi(m[3]), b = std::stoi(m[4]);
+    return std::to_string((l + r) / 2) + " " + std::to_string((t + b) / 2);
+}
+
+}  // namespace qvx::test

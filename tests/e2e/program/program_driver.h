@@ -1,0 +1,112 @@
+// Drives the real `quorvelix` program for end-to-end tests, as a user (or a
+// script) would: it starts the program headless in a home of its own (a fresh
+// device root, config folder and runtime folder, so each test has its own
+// registry, data folder and single-instance lock), talks to it through the
+// automation channel, and stops it.
+//
+//   qvx::test::Program app("home-screen");      // a fresh home in the test's sandbox
+//   ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+//   app.Do("tap 120 200");                      // an automation command; "" + ok
+//   app.Shot("home");                           // <sandbox>/shots/home.png, path returned
+//   EXPECT_EQ(app.Exit(), 0);                   // Exit from the soft-key menu, wait
+//
+// Do() returns the answer's lines before "ok" (each ending in "\n"), or the line
+// "error: ..." when the command failed. Start() waits until the program is idle.
+// The destructor kills a program still running (SIGKILL) and waits for it.
+//
+// Link the library `qvx_program_driver` (it builds quorvelix and qvxctl first).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qvx::test {
+
+// Where the programs under test are.
+std::string ProgramPath();  // quorvelix
+std::string QvxctlPath();   // qvxctl
+
+class Program {
+public:
+    // A home named `name` inside the running test's sandbox, created empty.
+    explicit Program(const std::string& name);
+    // A home at `home` (created when missing; kept as it is otherwise, so a second
+    // Program on the same home sees what the first left: registry, data folder).
+    explicit Program(const std::filesystem::path& home, bool keep);
+    ~Program();
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // ---- the home ----
+    const std::filesystem::path& Home() const { return m_home; }
+    std::filesystem::path DeviceRoot() const { return m_home / "root"; }
+    std::filesystem::path ConfigDir() const { return m_home / "config"; }
+    std::filesystem::path RuntimeDir() const { return m_home / "run"; }
+    // The host folder of the default data folder (\Application Data\Quorvelx).
+    std::filesystem::path DataFolder() const;
+    std::string Socket() const { return (RuntimeDir() / "qvx.sock").string(); }
+    // The environment the program runs with (the home's folders), as NAME=VALUE.
+    std::vector<std::string> Environment() const;
+
+    // ---- running it ----
+    // Starts quorvelix --headless --automation=<Socket()> plus `args`, connects and
+    // waits until its main window is there and it is idle (up to `limit`). False
+    // when it did not come up.
+    bool Start(const std::vector<std::string>& args = {},
+               std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // One automation command.
+    std::string Do(const std::string& command);
+    // Runs qvxctl --socket <Socket()> with the arguments (no shell); its standard
+    // output, and its exit status in *status when given.
+    std::string Ctl(const std::vector<std::string>& args, int* status = nullptr);
+    // A screenshot to <sandbox>/shots/<name>.png; the path ("" when it failed).
+    std::string Shot(const std::string& name);
+    // The window tree.
+    std::string Tree() { return Do("tree"); }
+
+    // ---- stopping it ----
+    // Exit from the right soft key's menu, then Wait.
+    int Exit(std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Sends a signal (SIGTERM by default).
+    void Signal(int sig);
+    // Waits for the end: the exit status (0-255), 128 + n for a signal n, or -1
+    // when it has not ended within `limit`.
+    int Wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
+    bool Running() const { return m_pid > 0 && !m_exited; }
+    pid_t Pid() const { return m_pid; }
+
+    // Runs another start of quorvelix in the same home (headless, no automation)
+    // with `args` and waits for it: its exit status as Wait gives it.
+    int RunSecond(const std::vector<std::string>& args,
+                  std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+    // ---- what it left ----
+    // The registry hive of the current user (the settings), as text.
+    std::string UserHive() const;
+    // A setting's stored value as the hive shows it ("" when missing), e.g.
+    // Setting("Views", "dwCurrSelect").
+    std::string Setting(const std::string& section, const std::string& name) const;
+
+private:
+    pid_t Spawn(const std::vector<std::string>& args);
+    bool Connect(std::chrono::milliseconds limit);
+
+    std::filesystem::path m_home;
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    bool m_exited = false;
+    std::string m_pending;
+};
+
+// The line of a window tree (or any text) that matches `pattern` (a regular
+// expression); "" when none does.
+std::string TreeLine(const std::string& tree, const std::string& pattern);
+// The centre "X Y" of a tree line's rectangle.
+std::string CentreOf(const std::string& line);
+
+}  // namespace qvx::test
