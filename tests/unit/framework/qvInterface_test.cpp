@@ -11,6 +11,10 @@
 
 #include <vector>
 
+// These tests are built from the foundation's sources without the client library,
+// which defines the program's global objects.
+qvInterface g_Interface;
+
 namespace {
 
 struct Screen {

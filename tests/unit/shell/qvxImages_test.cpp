@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// These tests are built from the icon sources without the client library, which
+// defines the program's global objects.
+qvxImages g_Images;
+
 using gfxtest::Canvas;
 
 namespace {
