@@ -1297,7 +1297,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 // Edit control ("EDIT"). One line scrolls sideways to keep the caret in
 // view; ES_MULTILINE wraps at the right edge (and at line feeds) and
-// scrolls up and down. ES_NUMBER takes digits only (others beep and are
+// scrolls up and down. ES_NUMBER takes digits only (others are quietly
 // dropped); ES_PASSWORD shows every character as the password character.
 // Keys: the arrows, Home, End, Backspace, Delete; Shift extends the
 // selection; Enter starts a new line only with ES_WANTRETURN (else the

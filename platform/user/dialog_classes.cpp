@@ -27,6 +27,8 @@ const SystemClass kClasses[] = {
     {L"#32770", DialogClassProc, CS_SAVEBITS | CS_GLOBALCLASS, DLGWINDOWEXTRA},
     {L"BUTTON", ButtonWndProc, CS_PARENTDC | CS_GLOBALCLASS, kButtonExtra},
     {L"STATIC", StaticWndProc, CS_PARENTDC | CS_GLOBALCLASS, kStaticExtra},
+    {L"EDIT", EditWndProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, kControlExtra},
+    {L"COMBOBOX", ComboBoxWndProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, kControlExtra},
     {PROGRESS_CLASSW, ProgressWndProc, CS_GLOBALCLASS, kControlExtra},
     {WC_HEADERW, HeaderWndProc, CS_DBLCLKS | CS_GLOBALCLASS, kControlExtra},
     {WC_LISTVIEWW, ListViewWndProc, CS_DBLCLKS | CS_GLOBALCLASS, kControlExtra},

@@ -277,7 +277,16 @@ TEST_F(CDialogTest, ItemListsFillTheirControlsAndBrokenInitStillRuns)
 {
     CMiscDlg dlg;
     dlg.m_throwInInit = true;
-    Script({[&] { PostMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0); }});
+    Script({[&] {
+        // The platform's combo box, once there, holds the items instead of the stand-in.
+        if (g_comboItems.empty())
+            for (int i = 0; i < int(SendDlgItemMessageW(dlg.m_hWnd, 1036, CB_GETCOUNT, 0, 0)); ++i) {
+                wchar_t text[64] = {};
+                SendDlgItemMessageW(dlg.m_hWnd, 1036, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                g_comboItems.emplace_back(text);
+            }
+        PostMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    }});
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(g_comboItems, (std::vector<std::wstring>{L"None", L"Sock4", L"HTTP"}));
     EXPECT_EQ(Log(), "init cancel");
