@@ -665,6 +665,22 @@ BOOL CDownloadsWnd_Base::BeginPaneMenu(CMenu* pMenu, UINT nIndex)
     return TRUE;
 }
 
+void CDownloadsWnd_Base::AppendPaneItem(CMenu* pMenu, UINT nId, UINT nText)
+{
+    if (nText == 0)
+        AppendSeparator(pMenu);
+    else
+        AppendEncoded(pMenu, nId, nText);
+}
+
+void CDownloadsWnd_Base::AppendPaneText(CMenu* pMenu, UINT nId, const CString& text, HMENU hPopup)
+{
+    if (hPopup)
+        AppendItem(pMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hPopup), text);
+    else
+        AppendItem(pMenu, MF_STRING, nId, text);
+}
+
 void CDownloadsWnd_Base::EndPaneMenu(CMenu* pMenu, int nOwnTab)
 {
     CMenu details;

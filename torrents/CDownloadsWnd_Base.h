@@ -89,6 +89,10 @@ public:
     // Tools and Exit. Returns FALSE (menu untouched) unless nIndex is 402.
     static BOOL BeginPaneMenu(CMenu* pMenu, UINT nIndex);
     static void EndPaneMenu(CMenu* pMenu, int nOwnTab);
+    // Appends an item with an encoded text (nText 0: a separator), or with a
+    // text of the caller's; hPopup non-null appends a popup instead.
+    static void AppendPaneItem(CMenu* pMenu, UINT nId, UINT nText);
+    static void AppendPaneText(CMenu* pMenu, UINT nId, const CString& text, HMENU hPopup = nullptr);
     // Key A of the panes with a fixed header (Logs, Peers, Pieces, Speed, Files)
     // and key B of the panes whose header scrolls as their first row (General,
     // Transfers). Return the key's result.

@@ -1,92 +1,199 @@
 #include "torrents/CDownloadsWnd_General.h"
 
-CDownloadsWnd_General::CDownloadsWnd_General() {}
+#include "framework/qvInterface.h"
+#include "framework/qvScreenMetrics.h"
+#include "framework/qvUtils.h"
+#include "shell/qvPNGIcons.h"
+
+CDownloadsWnd_General::CDownloadsWnd_General()
+{
+    m_nRows = 7;
+    m_bHeaderScrolls = TRUE;
+}
+
 CDownloadsWnd_General::~CDownloadsWnd_General() = default;
 
 void CDownloadsWnd_General::GetHeaderLines(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
 {
-    (void)pDC;
-    (void)rect;
-    (void)line1;
-    (void)line2;
+    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontBold);
+    int s = 0;
+    GetStatusIcon(&s);
+    CString name = m_pDownload.m_pObject ? m_pDownload.m_pObject->m_strName : CString();
+    SplitTwoLines(pDC, name, rect.Width() - ScaleX(8) - s, line1, line2);
+    pDC->SelectObject(pOld);
 }
 
 void CDownloadsWnd_General::Paint(CDC* pDC, const CRect& rect)
 {
     CDownloadsWnd_Base::Paint(pDC, rect);
+    DrawRows(pDC, rect);
+}
+
+void CDownloadsWnd_General::DrawRows(CDC* pDC, const CRect& rect)
+{
+    CRect row(rect.left, rect.top, rect.right, rect.top + m_nRowHeight);
+    int skip = GetScrollPosition();
+    const int barTop = rect.bottom - GetTabBarHeight();
+    for (int i = 0; i < 7; ++i) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        if (row.bottom > barTop)
+            break;
+        DrawRow(pDC, i, row, i == m_nFocus + 1);
+        row.OffsetRect(0, m_nRowHeight);
+    }
+}
+
+void CDownloadsWnd_General::DrawRow(CDC* pDC, int nRow, const CRect& rect, BOOL bFocused)
+{
+    if (bFocused || nRow == 0)
+        DrawRowBox(pDC, rect, TRUE);
+    CString line1, line2;
+    GetRowTexts(pDC, nRow, rect, line1, line2);
+    CFont* pOld = pDC->SelectObject(nRow == 0 ? &g_Interface.m_fontBold : &g_Interface.m_fontNormal);
+    COLORREF oldColor = pDC->SetTextColor(RGB(255, 255, 255));
+    int oldMode = pDC->SetBkMode(TRANSPARENT);
+    const int h = rect.Height();
+
+    auto lineY = [&](const CString& text, int centre) { return centre - pDC->GetTextExtent(text).cy / 2; };
+    int upper = line2.IsEmpty() ? rect.top + h / 2 : rect.top + h / 4;
+    int lower = rect.bottom - h / 4;
+
+    if (nRow == 0 || nRow == 1 || nRow == 6) {
+        int s = 0;
+        UINT icon;
+        if (nRow == 0)
+            icon = GetStatusIcon(&s);
+        else
+            icon = g_PNGIcons.GetIconId(nRow == 1 ? ICON_FOLDER : ICON_COMMENT, 16, &s);
+        DrawIcon(pDC, icon, rect.left + ScaleX(4), rect.top + h / 2 - s / 2, s);
+        int x = rect.left + ScaleX(4) + s + ScaleX(2);
+        CRect clip(x, rect.top, rect.right, rect.bottom);
+        pDC->ExtTextOut(x, lineY(line1, upper), ETO_CLIPPED, &clip, line1, nullptr);
+        if (!line2.IsEmpty())
+            pDC->ExtTextOut(x, lineY(line2, lower), ETO_CLIPPED, &clip, line2, nullptr);
+    } else {
+        pDC->SelectObject(nRow == 2 ? &g_Interface.m_fontNormal : &g_Interface.m_fontBold);
+        CSize e1 = pDC->GetTextExtent(line1);
+        pDC->ExtTextOut(rect.left + (rect.Width() - e1.cx) / 2, upper - e1.cy / 2, ETO_CLIPPED, &rect, line1, nullptr);
+        if (!line2.IsEmpty()) {
+            pDC->SelectObject(nRow == 3 ? &g_Interface.m_fontSmall : &g_Interface.m_fontNormal);
+            CSize e2 = pDC->GetTextExtent(line2);
+            pDC->ExtTextOut(rect.left + (rect.Width() - e2.cx) / 2, lower - e2.cy / 2, ETO_CLIPPED, &rect, line2,
+                            nullptr);
+        }
+    }
+    DrawSeparator(pDC, rect.left, rect.top, rect.right, rect.bottom, FALSE);
+    pDC->SetBkMode(oldMode);
+    pDC->SetTextColor(oldColor);
+    pDC->SelectObject(pOld);
+}
+
+void CDownloadsWnd_General::GetRowTexts(CDC* pDC, int nRow, const CRect& rect, CString& line1, CString& line2)
+{
+    line1.Empty();
+    line2.Empty();
+    qvDownload* dl = m_pDownload.m_pObject;
+    switch (nRow) {
+    case 0: GetHeaderLines(pDC, rect, line1, line2); break;
+    case 1: GetSavePathTexts(pDC, rect, line1, line2); break;
+    case 2: GetSizeTexts(line1, line2); break;
+    case 3:
+        line1.LoadString(6217);
+        if (dl)
+            line2 = dl->m_strInfoHash;
+        break;
+    case 4:
+        line1.LoadString(6218);
+        if (dl)
+            line2 = dl->GetCreationDateText();
+        break;
+    case 5:
+        line1.LoadString(6219);
+        if (dl)
+            line2 = dl->m_strCreatedBy;
+        break;
+    case 6: GetCommentTexts(pDC, rect, line1, line2); break;
+    default: break;
+    }
+}
+
+void CDownloadsWnd_General::GetSavePathTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
+{
+    qvDownload* dl = m_pDownload.m_pObject;
+    CString text;
+    if (dl) {
+        text = dl->m_strSavePath;
+        if (dl->GetFileCount() <= 1)
+            text += dl->GetFilePath(0);
+    }
+    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontNormal);
+    int s = 0;
+    GetStatusIcon(&s);
+    SplitTwoLines(pDC, text, rect.Width() - ScaleX(8) - s, line1, line2);
+    pDC->SelectObject(pOld);
+}
+
+void CDownloadsWnd_General::GetSizeTexts(CString& line1, CString& line2)
+{
+    qvDownload* dl = m_pDownload.m_pObject;
+    if (!dl)
+        return;
+    CString format;
+    format.LoadString(6215);
+    line1.Format(format, (LPCWSTR)FormatByteSize(dl->GetTotalSize()), (LPCWSTR)FormatByteSize(dl->GetTotalDone()),
+                 static_cast<int>(dl->GetProgress() * 100));
+    format.LoadString(6216);
+    line2.Format(format, dl->m_nNumPieces, (LPCWSTR)FormatByteSize(dl->m_nPieceLength), dl->GetLastPiecesHave());
+}
+
+void CDownloadsWnd_General::GetCommentTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
+{
+    CString text = m_pDownload.m_pObject ? m_pDownload.m_pObject->m_strComment : CString();
+    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontNormal);
+    int s = 0;
+    GetStatusIcon(&s);
+    SplitTwoLines(pDC, text, rect.Width() - ScaleX(8) - s, line1, line2);
+    pDC->SelectObject(pOld);
 }
 
 BOOL CDownloadsWnd_General::OnLButtonDown(UINT nFlags, int x, int y)
 {
-    (void)nFlags;
-    (void)x;
-    (void)y;
+    if (CDownloadsWnd_Base::OnLButtonDown(nFlags, x, y))
+        return 1;
+    int row = 0;
+    if (HitTestRow(x, y, &row)) {
+        m_nFocus = row;
+        ActivateRow(row);
+    }
     return 0;
 }
 
 void CDownloadsWnd_General::ActivateRow(int nRow)
 {
-    (void)nRow;
+    CDownloadsWnd_Base::ActivateRow(nRow);
+    if (nRow == 0)
+        DetailHost::MoveStorage();
+    else if (nRow == 5)
+        DetailHost::EditComment();
 }
 
 BOOL CDownloadsWnd_General::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    (void)nChar;
     (void)nRepCnt;
     (void)nFlags;
-    return KeyA(nChar);
+    return KeyB(nChar);
 }
 
 void CDownloadsWnd_General::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
 {
-    (void)pPopupMenu;
-    (void)nIndex;
     (void)bSysMenu;
-    if (BeginPaneMenu(pPopupMenu, nIndex))
-        EndPaneMenu(pPopupMenu, 0);
-}
-
-void CDownloadsWnd_General::DrawRows(CDC* pDC, const CRect& rect)
-{
-    (void)pDC;
-    (void)rect;
-}
-
-void CDownloadsWnd_General::DrawRow(CDC* pDC, int nRow, const CRect& rect, BOOL bFocused)
-{
-    (void)pDC;
-    (void)nRow;
-    (void)rect;
-    (void)bFocused;
-}
-
-void CDownloadsWnd_General::GetRowTexts(CDC* pDC, int nRow, const CRect& rect, CString& line1, CString& line2)
-{
-    (void)pDC;
-    (void)nRow;
-    (void)rect;
-    (void)line1;
-    (void)line2;
-}
-
-void CDownloadsWnd_General::GetSavePathTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
-{
-    (void)pDC;
-    (void)rect;
-    (void)line1;
-    (void)line2;
-}
-
-void CDownloadsWnd_General::GetSizeTexts(CString& line1, CString& line2)
-{
-    (void)line1;
-    (void)line2;
-}
-
-void CDownloadsWnd_General::GetCommentTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
-{
-    (void)pDC;
-    (void)rect;
-    (void)line1;
-    (void)line2;
+    if (!BeginPaneMenu(pPopupMenu, nIndex))
+        return;
+    AppendPaneItem(pPopupMenu, 32822, 2024);
+    AppendPaneItem(pPopupMenu, 32823, 2025);
+    AppendPaneItem(pPopupMenu, 0, 0);
+    EndPaneMenu(pPopupMenu, 0);
 }
