@@ -1,0 +1,11 @@
+# The detail view: the pane frame, the eight panes and the speed graph; the
+# panes' arithmetic as tables, their painting and input on images.
+qvx_test(detail_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/detail_test_util.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/detail_arith_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/detail_graph_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/detail_panes_test.cpp
+  LIBS qvxclient)
+target_include_directories(detail_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/tests/unit/framework)
+# The tests switch the screen, the clock and the keys through the layer's seams.
+target_compile_definitions(detail_tests PRIVATE QVX_PLATFORM_INTERNAL)
