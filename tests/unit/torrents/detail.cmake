@@ -5,7 +5,8 @@ qvx_test(detail_tests
           ${CMAKE_CURRENT_LIST_DIR}/detail_arith_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/detail_graph_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/detail_panes_test.cpp
-  LIBS qvxclient)
+          ${CMAKE_CURRENT_LIST_DIR}/detail_gallery_test.cpp
+  LIBS qvxclient PkgConfig::QVX_GDI_DEPS)
 target_include_directories(detail_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/tests/unit/framework)
 # The tests switch the screen, the clock and the keys through the layer's seams.
 target_compile_definitions(detail_tests PRIVATE QVX_PLATFORM_INTERNAL)
