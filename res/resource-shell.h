@@ -12,8 +12,6 @@
 #define ID_ABOUT_EMAIL 32772
 
 // ---- Soft-key bars ----
-#define IDR_OKCANCEL_MENUBAR 101    // Cancel | OK
-#define IDR_FILES_MENUBAR 102       // Cancel | Menu (popup 4 of menu 128)
 #define IDR_ADDNEW_MENUBAR 103      // Cancel | Menu (popup 3)
 #define IDR_ABOUT_MENUBAR 104       // OK | URL (popup 1)
 #define IDR_PREVNEXT_MENUBAR 113    // Previous | Next

@@ -123,8 +123,12 @@ void CMainFrame::OnClose()
 
 void CMainFrame::OnDestroy()
 {
-    // Lines logged from now on reach only the log file.
+    // Lines logged from now on reach only the log file; those still waiting for
+    // the window would never be delivered, so their copies are freed here.
     theApp.SetMainWindowHandle(nullptr);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_QVX_LOGLINE, WM_QVX_LOGLINE, PM_REMOVE))
+        free(reinterpret_cast<void*>(msg.lParam));
     CFrameWnd::OnDestroy();
 }
 

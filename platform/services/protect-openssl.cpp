@@ -23,6 +23,19 @@
 namespace pl::protect {
 namespace {
 
+// The crypto library cleans itself up at exit, from a handler it registers the
+// first time it is used; a program's global object that protects data from its
+// destructor (the settings save once more when they go) would then call into a
+// library already shut down. Starting the library before any other global object
+// is built puts its clean-up after the last of them is destroyed.
+__attribute__((constructor(101))) void StartCryptoBeforeGlobalObjects()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS, nullptr);
+    unsigned char warm;
+    // The random generator keeps state of its own, made on first use.
+    RAND_bytes(&warm, 1);
+}
+
 constexpr char kBlobMagic[4] = {'Q', 'V', 'X', 'P'};
 constexpr unsigned char kBlobVersion = 1;
 constexpr std::size_t kNonceSize = 12;
