@@ -3,10 +3,12 @@
 // and not the linker's. Every program and test that links the client gets them
 // all, through whichever of them it names.
 //
-// Built in this order: the download manager g_Downloads (its engine session and
+// Built in this order: the torrent list g_DownloadsWnd (for now still defined
+// with the list, torrents/CDownloadsWnd_Global.cpp), the ten line-speed names
+// of the speed guide, the download manager g_Downloads (its engine session and
 // the engine's threads start here), the images g_Images, the settings g_Options,
-// the application object theApp, the screen container g_Skin, the fonts and
-// colours g_Interface.
+// the application object theApp, the screen container g_Skin (its screens and
+// the eight detail panes), the fonts and colours g_Interface.
 //
 // The end:
 // 1. A guard built after everything else ends first: it waits for the worker's
@@ -15,7 +17,7 @@
 //    logger still exist.
 // 2. The objects go in reverse order of construction (g_Interface, g_Skin,
 //    g_Options, which saves once more, g_Images, g_Downloads, whose destructor
-//    finds nothing left to do), except theApp:
+//    finds nothing left to do, the speed names, g_DownloadsWnd), except theApp:
 // 3. theApp, which holds the logger, goes last, so every line logged by the end
 //    of the others is still written.
 #include <new>
@@ -23,9 +25,10 @@
 #include "app/CQuorvelixApp.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CSpeedGuideDlg.h"
 #include "framework/qvInterface.h"
-#include "shell/CMainView_Skin.h"
 #include "shell/qvxImages.h"
+#include "shell/qvxSkin.h"
 
 namespace {
 
@@ -54,6 +57,8 @@ struct qvxAppLastToGo {
 // A reference to static storage: constant-initialised, valid before any code runs.
 CQuorvelixApp& theApp = s_AppStorage.app;
 
+CString g_SpeedGuideNames[10] = {L"Dial up", L"64k",     L"128k",    L"256k",   L"512k",
+                                 L"1Mbit",   L"3.5Mbit", L"7Mbit",   L"10Mbit", L"100Mbit"};
 qvxDownloads g_Downloads;
 qvxImages g_Images;
 qvxOptions g_Options;
@@ -68,9 +73,7 @@ struct qvxAppInPlace {
 } s_AppInPlace;
 }  // namespace
 
-#ifdef QVX_SKIN_STAND_IN
 qvxSkin g_Skin;
-#endif
 qvInterface g_Interface;
 
 namespace {

@@ -6,8 +6,6 @@
 #include "framework/qvUtils.h"
 #include "res/resource.h"
 
-CString g_SpeedGuideNames[10] = {L"Dial up", L"64k",     L"128k",    L"256k",   L"512k",
-                                 L"1Mbit",   L"3.5Mbit", L"7Mbit",   L"10Mbit", L"100Mbit"};
 
 const int SPEED_GUIDE_PRESETS[SG_COLUMNS * SG_ROWS] = {
     // upload slots

@@ -4,5 +4,4 @@ list(APPEND QVX_CLIENT_SOURCES
   shell/CLogsWnd.cpp
   shell/COptionsWnd.cpp
   shell/qvxSkin.cpp
-  shell/qvxSkin_Global.cpp
 )

@@ -7,7 +7,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,142 @@ TEST(ProgramStart, FirstStartMakesTheDataFolderAndExitSavesTheSettings)
     EXPECT_EQ(app.Setting("General", "strDataFolder"), "\"\\\\.local\\\\share\\\\Quorvelx\\\\\"");
     EXPECT_EQ(app.Setting("Views", "dwCurrSelect"), "dword:00000000");
     EXPECT_TRUE(std::filesystem::exists(app.DataFolder() / "QuorvelixRS.dat.dll"));
+}
+
+}  // namespace
+
+namespace {
+
+// Settings stored before the program starts: the hive as the program writes it.
+void StoreSettings(Program& app, const std::string& generalValues)
+{
+    qvx::test::WriteFileBytes(app.ConfigDir() / "hkcu.reg",
+                              "; Quorvelix registry: HKEY_CURRENT_USER\n\n"
+                              "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n" +
+                                  generalValues + "\n");
+}
+
+// The log file's lines (UTF-16LE with a byte-order mark), ASCII only.
+std::vector<std::string> LogLines(const std::filesystem::path& file)
+{
+    const std::string bytes = qvx::test::ReadFileBytes(file);
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            // Without the time stamp "[hh:mm:ss] ".
+            if (line.size() > 11 && line[0] == '[' && line[9] == ']')
+                line.erase(0, 11);
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+int CountFrames(const std::string& tree)
+{
+    int n = 0;
+    for (size_t at = 0; (at = tree.find("class=\"AfxQVX3\"", at)) != std::string::npos; ++at)
+        ++n;
+    return n;
+}
+
+TEST(ProgramStart, ASecondStartHandsItsCommandLineOverAndEnds)
+{
+    Program app("second-start");
+    ASSERT_TRUE(app.Start());
+    const std::filesystem::path torrent = app.DeviceRoot() / "handed over.torrent";
+    qvx::test::WriteFileBytes(torrent, "d4:infod6:lengthi1e4:name1:x12:piece lengthi16384e6:pieces20:"
+                                       "aaaaaaaaaaaaaaaaaaaaee");
+    // With a path, and without arguments: each ends at once with -1 and makes no window.
+    EXPECT_EQ(app.RunSecond({torrent.string()}), 255);
+    EXPECT_EQ(app.RunSecond({}), 255);
+    EXPECT_EQ(app.Do("wait-idle"), "");
+    EXPECT_EQ(CountFrames(app.Tree()), 1) << app.Tree();
+    EXPECT_TRUE(app.Running());
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+TEST(ProgramStart, TheAssociationIsWrittenOnce)
+{
+    Program app("association");
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(app.Exit(), 0);
+    const std::filesystem::path hkcr = app.ConfigDir() / "hkcr.reg";
+    const std::string first = qvx::test::ReadFileBytes(hkcr);
+    EXPECT_NE(first.find("[torrentfile\\shell\\Open\\command]"), std::string::npos) << first;
+    EXPECT_NE(first.find("\\\"%1\\\""), std::string::npos) << first;
+    EXPECT_NE(first.find(",-128"), std::string::npos) << first;
+    const auto written = std::filesystem::last_write_time(hkcr);
+
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(app.Exit(), 0);
+    EXPECT_EQ(qvx::test::ReadFileBytes(hkcr), first);
+    EXPECT_EQ(std::filesystem::last_write_time(hkcr), written);
+}
+
+TEST(ProgramEnd, ATerminationRequestTakesTheRoadOfExitAndShutdownIsLoggedLast)
+{
+    Program app("terminate");
+    StoreSettings(app, "\"bDebugLog\"=dword:00000001\n\"bDebug\"=dword:00000001\n");
+    ASSERT_TRUE(app.Start());
+    app.Signal(SIGTERM);
+    EXPECT_EQ(app.Wait(), 0);
+    // The settings were saved, and the download manager's own "Shutdown" (after
+    // the view's) reached the log file; only the settings' last save follows it.
+    EXPECT_EQ(app.Setting("General", "bDebugLog"), "dword:00000001");
+    const auto lines = LogLines(app.DataFolder() / "Quorvelix3.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Shutdown");
+    EXPECT_EQ(lines.back(), "Save Options");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Shutdown"), 2);
+
+    // Interrupting works the same way.
+    ASSERT_TRUE(app.Start());
+    app.Signal(SIGINT);
+    EXPECT_EQ(app.Wait(), 0);
+    const auto again = LogLines(app.DataFolder() / "Quorvelix3.log");
+    EXPECT_EQ(std::count(again.begin(), again.end(), "Shutdown"), 4);
+}
+
+TEST(ProgramStart, ADataFolderThatCannotBeMadeIsReportedAndTheProgramRuns)
+{
+    Program app("blocked-data");
+    qvx::test::WriteFileBytes(app.DeviceRoot() / "blocked", "a file, not a folder");
+    StoreSettings(app, "\"strDataFolder\"=\"\\\\blocked\\\\data\\\\\"\n");
+    ASSERT_TRUE(app.Start());
+    const std::string box = app.Do("msgbox");
+    ASSERT_EQ(box.rfind("error", 0), std::string::npos) << box << app.Tree();
+    EXPECT_NE(box.find("blocked"), std::string::npos) << box;
+    EXPECT_NE(box.find("cannot be created"), std::string::npos) << box;
+    EXPECT_EQ(app.Do("answer ok"), "");
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+TEST(ProgramStart, ADamagedListFileIsKeptAside)
+{
+    Program app("damaged-list");
+    StoreSettings(app, "\"bDebugLog\"=dword:00000001\n");
+    std::filesystem::create_directories(app.DataFolder());
+    const std::string garbage = "this is not a downloads list";
+    qvx::test::WriteFileBytes(app.DataFolder() / "qvxDLDs.wsv", garbage);
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(app.Exit(), 0);
+    // Nothing was lost: the file is where it was, or kept aside under a name that
+    // says why before a new list replaced it; the log says what happened.
+    bool kept = qvx::test::ReadFileBytes(app.DataFolder() / "qvxDLDs.wsv") == garbage;
+    for (const auto& e : std::filesystem::directory_iterator(app.DataFolder()))
+        if (e.path().filename().string().rfind("qvxDLDs.wsv.damaged-", 0) == 0)
+            kept = kept || qvx::test::ReadFileBytes(e.path()) == garbage;
+    EXPECT_TRUE(kept);
+    bool logged = false;
+    for (const auto& line : LogLines(app.DataFolder() / "Quorvelix3.log"))
+        logged = logged || line.find("qvxDLDs.wsv") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace
