@@ -33,6 +33,12 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+// The checker lists the suppressions it used at every exit, which reads as a
+// fault on a clean run; a real leak is still reported in full.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 #endif
 
 namespace pl::gdi {
@@ -163,12 +169,36 @@ std::string ToUtf8(std::wstring_view text, std::vector<int>* offsets)
     return out;
 }
 
-std::string FamilyFor(const LOGFONTW& lf)
+// The device's interface faces are narrow sans faces: dialog templates are
+// laid out in units of their average character width, and a 156-unit template
+// must fit the device's 240 px (480 px at 192 DPI). The regular sans face is
+// about a tenth too wide for that, so these names take its condensed cut.
+bool IsDeviceInterfaceFace(const std::wstring& face)
+{
+    static const wchar_t* const kFaces[] = {L"ms sans serif", L"ms shell dlg", L"ms shell dlg 2", L"tahoma"};
+    std::wstring lower;
+    for (wchar_t c : face)
+        lower += (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c;
+    for (const wchar_t* f : kFaces)
+        if (lower == f)
+            return true;
+    return false;
+}
+
+std::string FamilyFor(const LOGFONTW& lf, bool* condensed)
 {
     std::wstring face;
     for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i)
         face += lf.lfFaceName[i];
     Engine& e = engine();
+    *condensed = false;
+    if (IsDeviceInterfaceFace(face) && e.Installed(ToUtf8(face, nullptr)).empty()) {
+        std::string sans = e.Installed("DejaVu Sans");
+        if (!sans.empty()) {
+            *condensed = true;
+            return sans;
+        }
+    }
     if (!face.empty()) {
         std::string found = e.Installed(ToUtf8(face, nullptr));
         if (!found.empty())
@@ -294,8 +324,11 @@ FontImpl& Realize(Font& font)
     f->underline = lf.lfUnderline != 0;
     f->strikeOut = lf.lfStrikeOut != 0;
     f->desc = pango_font_description_new();
-    std::string family = FamilyFor(lf);
+    bool condensed = false;
+    std::string family = FamilyFor(lf, &condensed);
     pango_font_description_set_family(f->desc, family.c_str());
+    if (condensed)
+        pango_font_description_set_stretch(f->desc, PANGO_STRETCH_CONDENSED);
     int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
     pango_font_description_set_weight(f->desc, PangoWeight(weight));
     pango_font_description_set_style(f->desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);

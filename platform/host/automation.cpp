@@ -260,18 +260,31 @@ std::string Run(const std::string& line)
                 auto* m = pl::user::CurrentOpenMenu(nullptr);
                 if (!m)
                     return;
+                // An index is all digits; anything else is an item's text, quoted
+                // or not, matched as shown (with or without its mnemonic '&').
                 int index = -1;
-                if (!what.empty() && what.front() == '"') {
-                    std::wstring want = Wide(what.substr(1, what.size() >= 2 ? what.size() - 2 : 0));
+                const bool number = !what.empty() && what.size() <= 9 &&
+                                    what.find_first_not_of("0123456789") == std::string::npos;
+                if (number) {
+                    index = std::stoi(what);
+                } else if (!what.empty()) {
+                    std::string text = what;
+                    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+                        text = text.substr(1, text.size() - 2);
+                    const std::wstring want = Wide(text);
+                    auto shown = [](std::wstring t) {
+                        std::wstring out;
+                        for (size_t i = 0; i < t.size(); ++i) {
+                            if (t[i] == L'&' && i + 1 < t.size())
+                                ++i;
+                            out += t[i];
+                        }
+                        return out;
+                    };
                     auto items = m->Items();
-                    for (size_t i = 0; i < items.size(); ++i)
-                        if (items[i].text == want)
+                    for (size_t i = 0; i < items.size() && index < 0; ++i)
+                        if (items[i].text == want || shown(items[i].text) == want)
                             index = static_cast<int>(i);
-                } else {
-                    try {
-                        index = std::stoi(what);
-                    } catch (const std::logic_error&) {
-                    }
                 }
                 ok = index >= 0 && m->Pick(index);
             });

@@ -68,3 +68,41 @@ inline DWORD_PTR SHGetFileInfo(LPCWSTR p, DWORD a, SHFILEINFOW* i, UINT cb, UINT
 {
     return SHGetFileInfoW(p, a, i, cb, f);
 }
+
+// ---- Launching documents ----------------------------------------------------
+//
+// ShellExecuteEx opens what the device's shell would open, with the host's
+// desktop opener (xdg-open), given an argument list and never a command line for
+// a shell. What it opens:
+//   lpFile ":MSPIE", lpParameters an http:// or https:// URL  -> the browser
+//   lpFile ":MSINBOX", lpParameters a "mailto:" text          -> the mail program
+//   lpFile "\Windows\PegHelp.exe", lpParameters "page.htm#anchor"
+//                                 -> that page of the program's own folder
+//   lpFile a device path of an existing file (no parameters)  -> that file
+// Anything else fails with ERROR_NO_ASSOCIATION; an unusable path with the file
+// system's error. When the environment variable QVX_SHELL_LAUNCH_LOG names a file,
+// nothing is started: each launch appends one line to it, the opener's arguments
+// separated by tabs (for tests). Without an opener the call fails with
+// ERROR_FILE_NOT_FOUND. The opener is not waited for.
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+
+typedef struct _SHELLEXECUTEINFO {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    LPVOID lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;  // always NULL: the opener is not the document's program
+} SHELLEXECUTEINFO, *LPSHELLEXECUTEINFO;
+
+BOOL ShellExecuteEx(LPSHELLEXECUTEINFO lpExecInfo);

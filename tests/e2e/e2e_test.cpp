@@ -222,7 +222,9 @@ TEST(EndToEnd, SampleProgramDrivenThroughTheAutomationChannel)
     // Quit from the menu ends the program.
     ASSERT_EQ(app.Do("softkey right"), "");
     ASSERT_EQ(app.Do("wait-idle"), "");
-    ASSERT_EQ(app.Do("pick \"Quit\""), "");
+    // As typed in a shell: the item's text needs no quotes.
+    std::string pick = std::string(QVX_QVXCTL) + " --socket " + sock + " pick Quit";
+    EXPECT_EQ(std::system(pick.c_str()), 0);
     EXPECT_EQ(app.Wait(10s), 0);
 }
 
@@ -240,6 +242,15 @@ TEST(EndToEnd, QvxctlPrintsAnswersAndFailsOnErrors)
     size_t n = fread(buf, 1, sizeof buf - 1, p);
     EXPECT_EQ(pclose(p), 0);
     EXPECT_EQ(std::string(buf, n), "480x640@192\n");
+    // Its help names the environment variable it falls back on.
+    cmd = std::string(QVX_QVXCTL) + " --help";
+    p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        help.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_NE(help.find("QVX_AUTOMATION"), std::string::npos) << help;
     cmd = std::string(QVX_QVXCTL) + " --socket " + sock + " pick 3 2>/dev/null";
     p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -101,8 +101,16 @@ cairo_surface_t* DrawEntry(const Entry& e)
 
 int main(int argc, char** argv)
 {
+    const char* usage =
+        "usage: qvicons MANIFEST OUTDIR [--sheet FILE]\n"
+        "Draws every icon the manifest lists into OUTDIR as PNG files; --sheet also\n"
+        "writes one contact sheet of them all.\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--sheet")) {
-        std::cerr << "usage: qvicons MANIFEST OUTDIR [--sheet FILE]\n";
+        std::cerr << usage;
         return 1;
     }
     std::vector<Entry> entries;

@@ -24,8 +24,14 @@ const char kHelp[] =
     "  tap X Y | hold X Y | drag X1 Y1 X2 Y2 [STEPS]\n"
     "  key NAME-OR-VK [down|up] | text CHARACTERS | softkey left|right\n"
     "  rotate | wait-idle [MS] | screenshot PATH | pixel X Y | tree\n"
-    "  menu | pick INDEX | pick \"TEXT\" | cancel-menu\n"
-    "  msgbox | answer ok|cancel|yes|no|ID | mode | sip | cursor | textsize POINTS\n";
+    "  menu | pick INDEX | pick TEXT | cancel-menu\n"
+    "  msgbox | answer ok|cancel|yes|no|ID | mode | sip | cursor | textsize POINTS\n"
+    "options:\n"
+    "  --socket PATH   the program's automation socket (its --automation=PATH);\n"
+    "                  without it, the environment variable QVX_AUTOMATION names it\n"
+    "Without a command, commands are read from standard input, one per line.\n"
+    "Exit status: 0 when every answer was ok, 1 on an error answer, 2 when the\n"
+    "socket cannot be reached.\n";
 
 int Connect(const std::string& path)
 {
@@ -101,6 +107,10 @@ int main(int argc, char** argv)
         } else {
             break;
         }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "qvxctl: no socket: give --socket PATH or set QVX_AUTOMATION\n");
+        return 2;
     }
     int fd = Connect(path);
     if (fd < 0)

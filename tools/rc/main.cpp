@@ -17,12 +17,17 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: qvrc [-I dir] [-D NAME[=value]] [--symbol NAME] [--depfile FILE] [--check-encoded TEXTS]\n"
+    "            SCRIPT.rc -o OUT.cpp\n"
+    "       qvrc --update-encoded TEXTS SCRIPT.rc\n"
+    "       qvrc --encode TEXT\n"
+    "Compiles a resource script into C++ tables; --update-encoded rewrites the script's\n"
+    "block of twice-encoded strings from TEXTS; --encode prints one text encoded twice.\n";
+
 int Usage()
 {
-    std::cerr << "usage: qvrc [-I dir] [-D NAME[=value]] [--symbol NAME] [--depfile FILE] [--check-encoded TEXTS]\n"
-                 "            SCRIPT.rc -o OUT.cpp\n"
-                 "       qvrc --update-encoded TEXTS SCRIPT.rc\n"
-                 "       qvrc --encode TEXT\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -98,6 +103,10 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         if (a == "-o") {
             output = value("a file");
         } else if (a == "-I") {

@@ -8,6 +8,7 @@
 #include "user/detail/screen.h"
 #include "user/detail/shell_ui.h"
 #include "user/detail/window.h"
+#include "gdi/detail/screen.h"
 
 #include <thread>
 
@@ -84,6 +85,31 @@ TEST_F(DialogManager, ControlsAreMadeFromTheTemplateInDialogUnitsOfItsFont)
     DestroyWindow(sys);
     DestroyWindow(dlg);
     DestroyWindow(owner);
+}
+
+// The device's dialogs are 156 units wide and must fit its screen: the
+// template's "MS Sans Serif" (and the interface's "Tahoma") take a face whose
+// base units make 156 units at most the screen's 240 px at 96 DPI and 480 px at
+// 192 DPI.
+TEST_F(DialogManager, AFullWidthTemplateFitsTheScreenAtBothResolutions)
+{
+    const pl::gdi::ScreenMetrics old = pl::gdi::GetScreenMetrics();
+    for (int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        pl::gdi::SetScreenMetrics({dpi * 5 / 2, dpi * 10 / 3, dpi, dpi});
+        for (const wchar_t* face : {L"MS Sans Serif", L"Tahoma"}) {
+            LOGFONTW lf{};
+            lf.lfHeight = -((8 * dpi + 36) / 72);
+            wcscpy(lf.lfFaceName, face);
+            HFONT font = CreateFontIndirectW(&lf);
+            SIZE base = pl::user::FontBaseUnits(font);
+            EXPECT_LE(Du(156, base.cx, 4), dpi * 5 / 2) << "face " << (face[0] == L'M' ? "MS Sans Serif" : "Tahoma");
+            // Not squeezed past legibility either.
+            EXPECT_GE(Du(156, base.cx, 4), dpi * 2);
+            DeleteObject(font);
+        }
+    }
+    pl::gdi::SetScreenMetrics(old);
 }
 
 TEST_F(DialogManager, AMissingControlClassFailsTheDialogUnlessToldNotTo)
