@@ -127,9 +127,9 @@ TEST(GdiText, MetricsMatchTheDrawnGlyphs)
 TEST(GdiText, MissingFaceResolvesToTheSansFace)
 {
     Canvas a(200, 40), b(200, 40);
-    HFONT tahoma = MakeFont(-20, FW_NORMAL, CLEARTYPE_QUALITY, L"Tahoma");
+    HFONT verdana = MakeFont(-20, FW_NORMAL, CLEARTYPE_QUALITY, L"Verdana");
     HFONT sans = MakeFont(-20, FW_NORMAL, CLEARTYPE_QUALITY, L"DejaVu Sans");
-    SelectObject(a.dc(), tahoma);
+    SelectObject(a.dc(), verdana);
     SelectObject(b.dc(), sans);
     ExtTextOutW(a.dc(), 2, 2, 0, nullptr, L"Quorvelix", 9, nullptr);
     ExtTextOutW(b.dc(), 2, 2, 0, nullptr, L"Quorvelix", 9, nullptr);
@@ -137,8 +137,27 @@ TEST(GdiText, MissingFaceResolvesToTheSansFace)
     EXPECT_NE(a.Count(kWhite), 200 * 40);
     SelectObject(a.dc(), GetStockObject(SYSTEM_FONT));
     SelectObject(b.dc(), GetStockObject(SYSTEM_FONT));
-    DeleteObject(tahoma);
+    DeleteObject(verdana);
     DeleteObject(sans);
+}
+
+// The device's own interface faces are narrower than the sans face: they take
+// its condensed cut, the same for every one of them.
+TEST(GdiText, DeviceInterfaceFacesAreTheCondensedSansFace)
+{
+    SIZE sizes[3]{};
+    const wchar_t* faces[] = {L"Tahoma", L"MS Sans Serif", L"DejaVu Sans"};
+    for (int i = 0; i < 3; ++i) {
+        Canvas c(10, 10);
+        HFONT f = MakeFont(-20, FW_NORMAL, CLEARTYPE_QUALITY, faces[i]);
+        SelectObject(c.dc(), f);
+        GetTextExtentPoint32W(c.dc(), L"Quorvelix torrents", 18, &sizes[i]);
+        SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+        DeleteObject(f);
+    }
+    EXPECT_EQ(sizes[0].cx, sizes[1].cx);
+    EXPECT_LT(sizes[0].cx * 100, sizes[2].cx * 95);
+    EXPECT_GT(sizes[0].cx * 100, sizes[2].cx * 80);
 }
 
 TEST(GdiText, QualitySwitchesBetweenGreyAndMonoText)
