@@ -5,6 +5,8 @@
 
 #include "text/detail/utf.h"
 
+#include <algorithm>
+
 namespace pl::user {
 namespace {
 
@@ -14,6 +16,7 @@ public:
 
     bool ok() const { return m_ok; }
     size_t pos() const { return m_pos; }
+    size_t remaining() const { return m_pos < m_n ? m_n - m_pos : 0; }
 
     WORD U16()
     {
@@ -138,7 +141,10 @@ std::optional<DialogTemplate> ParseDialogTemplate(const void* data, size_t size)
     if (!r.ok())
         return std::nullopt;
 
-    t.items.reserve(count);
+    // The count is the template's claim; reserve only what the remaining bytes
+    // could hold (an item takes at least 24 bytes: its fixed part, an ordinal or
+    // empty class and title, and the creation-data size).
+    t.items.reserve(std::min<size_t>(count, r.remaining() / 24));
     for (WORD i = 0; i < count; ++i) {
         r.Align4();
         DialogItemTemplate it;

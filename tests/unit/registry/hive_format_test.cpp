@@ -1,6 +1,9 @@
 // The hive file format on its own: every kind of value and name survives a write
 // and a read, and damaged input is skipped line by line without harm.
+#include "registry/detail/config_files.h"
 #include "registry/detail/hive.h"
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -189,4 +192,20 @@ TEST(HiveFormat, MutatedFilesNeverCrashAndReachAStableFormAfterOneWrite)
         ASSERT_EQ(report.badLines, 0u) << text;
         ASSERT_EQ(SerializeHive(*twice, "T"), written) << text;
     }
+}
+
+// What a failed write reports: a full disk, a quota and a file-size limit all
+// read as a full disk to the caller, never as an unknown write error.
+TEST(ConfigFiles, WriteErrorsMapToThePlatformsCodes)
+{
+    struct Case {
+        int err;
+        LONG code;
+    } cases[] = {
+        {0, ERROR_SUCCESS},           {ENOSPC, ERROR_DISK_FULL},    {EDQUOT, ERROR_DISK_FULL},
+        {EFBIG, ERROR_DISK_FULL},     {EACCES, ERROR_ACCESS_DENIED}, {EROFS, ERROR_ACCESS_DENIED},
+        {ENOENT, ERROR_PATH_NOT_FOUND}, {EIO, ERROR_CANTWRITE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pl::cfg::Win32ErrorFromErrno(c.err), c.code) << c.err;
 }
