@@ -45,19 +45,34 @@ std::vector<std::string> Split(const std::string& line)
     return out;
 }
 
-int Int(const std::vector<std::string>& a, size_t i)
+// Argument i as a number within [lo, hi]. Every command states its range, so
+// the arithmetic done with the values (a drag's steps, a wait's time) cannot
+// overflow whatever a client sends.
+int Int(const std::vector<std::string>& a, size_t i, long lo, long hi)
 {
     if (i >= a.size())
         throw Error{"missing argument"};
+    long v = 0;
     try {
         size_t used = 0;
-        int v = std::stoi(a[i], &used, 0);
+        v = std::stol(a[i], &used, 0);
         if (used != a[i].size())
             throw Error{"not a number: " + a[i]};
-        return v;
     } catch (const std::logic_error&) {
         throw Error{"not a number: " + a[i]};
     }
+    if (v < lo || v > hi)
+        throw Error{"out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + "): " + a[i]};
+    return static_cast<int>(v);
+}
+
+// Screen coordinates: anything a pen could reach on a screen and well beyond,
+// small enough that differences and products with a step count stay in range.
+constexpr long kCoordMin = -32768, kCoordMax = 32767;
+
+POINT Point(const std::vector<std::string>& a, size_t i)
+{
+    return POINT{Int(a, i, kCoordMin, kCoordMax), Int(a, i + 1, kCoordMin, kCoordMax)};
 }
 
 std::wstring Wide(const std::string& s)
@@ -169,11 +184,11 @@ std::string Run(const std::string& line)
     const std::string& c = a[0];
     std::ostringstream out;
     if (c == "tap") {
-        POINT p{Int(a, 1), Int(a, 2)};
+        POINT p = Point(a, 1);
         input::PenDown(p);
         input::PenUp(p);
     } else if (c == "hold") {
-        POINT p{Int(a, 1), Int(a, 2)};
+        POINT p = Point(a, 1);
         uint64_t before = input::GestureCount();
         input::PenDown(p, true);
         // Keep the pen down until the window has looked at the tap (and
@@ -183,8 +198,8 @@ std::string Run(const std::string& line)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         input::PenUp(p);
     } else if (c == "drag") {
-        POINT from{Int(a, 1), Int(a, 2)}, to{Int(a, 3), Int(a, 4)};
-        int steps = a.size() > 5 ? std::max(1, Int(a, 5)) : 8;
+        POINT from = Point(a, 1), to = Point(a, 3);
+        int steps = a.size() > 5 ? Int(a, 5, 1, 1000) : 8;
         // Moves at a steady pace, as a hand does: a pen resting on its first
         // point would be taken for a tap-and-hold. Moves the window has not
         // taken yet merge into the latest one, as on the device.
@@ -216,7 +231,7 @@ std::string Run(const std::string& line)
     } else if (c == "rotate") {
         Rotate();
     } else if (c == "wait-idle") {
-        WaitIdleOrThrow(a.size() > 1 ? static_cast<DWORD>(Int(a, 1)) : 5000);
+        WaitIdleOrThrow(a.size() > 1 ? static_cast<DWORD>(Int(a, 1, 0, 600000)) : 5000);
     } else if (c == "screenshot") {
         std::string path = Rest(line, "screenshot");
         if (path.empty())
@@ -224,7 +239,8 @@ std::string Run(const std::string& line)
         if (!SavePng(Snapshot(), path))
             throw Error{"cannot write " + path};
     } else if (c == "pixel") {
-        int x = Int(a, 1), y = Int(a, 2);
+        POINT at = Point(a, 1);
+        int x = at.x, y = at.y;
         Image img = Snapshot();
         if (x < 0 || y < 0 || x >= img.width || y >= img.height)
             throw Error{"outside the screen"};
@@ -319,9 +335,7 @@ std::string Run(const std::string& line)
         ScreenMode m = CurrentMode();
         out << m.width << 'x' << m.height << '@' << m.dpi << '\n';
     } else if (c == "textsize") {
-        int points = Int(a, 1);
-        if (points < 4 || points > 72)
-            throw Error{"text size out of range (4-72 points)"};
+        int points = Int(a, 1, 4, 72);
         pl::user::SetUITextPoints(points);
     } else if (c == "sip") {
         auto r = pl::user::LastSipRequest();

@@ -86,6 +86,30 @@ TEST_F(Automation, BadCommandsAnswerWithAnError)
     }
 }
 
+// Every numeric argument is checked against its range before any arithmetic:
+// extreme, negative, missing and non-numeric values get an error answer.
+TEST_F(Automation, NumericArgumentsOutOfRangeAreRefused)
+{
+    const char* bad[] = {
+        "tap 2147483647 0", "tap -2147483648 0", "tap 40000 10", "tap 10 -40000", "tap 0x7fffffff 1",
+        "tap 1e3 4", "tap 1 2.5", "tap 99999999999999999999 1", "hold 1073741824 1", "hold a b",
+        "drag 0 0 1073741824 0 2", "drag -2147483648 0 0 0", "drag 0 0 10 10 0", "drag 0 0 10 10 -1",
+        "drag 0 0 10 10 2147483647", "drag 0 0 10", "drag 0 0 10 z",
+        "wait-idle -1", "wait-idle 4294967296", "wait-idle soon",
+        "pixel 2147483647 2147483647", "pixel -1", "pixel x 1",
+        "textsize 2147483647", "textsize -5", "textsize 3", "textsize big",
+    };
+    for (const char* line : bad) {
+        std::string r = Exec(line);
+        EXPECT_EQ(r.rfind("error: ", 0), 0u) << line << " -> " << r;
+    }
+    // The edges of the ranges are still taken.
+    for (const char* good : {"tap -32768 -32768", "tap 32767 32767", "drag 0 60 10 70 1", "wait-idle 0"}) {
+        std::string r = Exec(good);
+        EXPECT_TRUE(r == "ok\n" || r.rfind("error: not idle", 0) == 0) << good << " -> " << r;
+    }
+}
+
 TEST_F(Automation, TheTreeListsWindowsWithTheirStates)
 {
     std::string tree = Exec("tree");
