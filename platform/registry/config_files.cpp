@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -178,6 +179,36 @@ FileLock::~FileLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);  // releases the lock
+}
+
+bool KeepDamaged(const std::string& path, bool move, std::string* kept)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".damaged-" + stamp;
+    // link() never replaces an existing name, so two processes keeping copies at
+    // once each get their own.
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            if (move && ::unlink(path.c_str()) != 0) {
+                int err = errno;
+                ::unlink(name.c_str());
+                errno = err;
+                return false;
+            }
+            if (kept)
+                *kept = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 LONG Win32ErrorFromErrno(int err)

@@ -108,9 +108,8 @@ private:
             m_warnedDamage = id;
             // The next save drops what could not be read; keep the damaged file
             // beside the hive so nothing typed by hand is lost for good.
-            const std::string keep = m_path + ".damaged";
-            ::unlink(keep.c_str());
-            bool kept = ::link(m_path.c_str(), keep.c_str()) == 0;
+            std::string keep;
+            bool kept = cfg::KeepDamaged(m_path, false, &keep);
             Warn("registry: skipped " + std::to_string(report.badLines) + " damaged line(s) in " + m_path +
                  " (first at line " + std::to_string(report.firstBadLine) + ")" +
                  (kept ? "; the file as read is kept as " + keep : std::string()));

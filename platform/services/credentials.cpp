@@ -266,8 +266,8 @@ DWORD Modify(bool mayReplaceDamaged, Change&& change)
     if (rc == ERROR_INVALID_DATA && mayReplaceDamaged) {
         // The store cannot be opened (damaged, or the key is gone). Writing a new
         // one must not destroy it: it is kept aside in case the key comes back.
-        const std::string keep = path + ".damaged";
-        if (std::rename(path.c_str(), keep.c_str()) != 0)
+        std::string keep;
+        if (!cfg::KeepDamaged(path, true, &keep))
             return ERROR_INVALID_DATA;
         std::fprintf(stderr, "credentials: %s could not be opened; it was kept as %s and a new store started\n",
                      path.c_str(), keep.c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,24 @@ void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes)
 {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> KeptDamagedCopies(const std::filesystem::path& file)
+{
+    std::vector<std::filesystem::path> names;
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(e.path());
+    // "-2", "-3" sort after the first name of the same second.
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        return a.string().size() != b.string().size() ? a.string().size() < b.string().size() : a < b;
+    });
+    std::vector<std::string> out;
+    for (const auto& n : names)
+        out.push_back(ReadFileBytes(n));
+    return out;
 }
 
 }  // namespace qvx::test

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qvx::test {
 
@@ -32,5 +33,8 @@ private:
 // Reads a whole file; empty when missing.
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+// The contents of the copies kept beside a file ("<file>.damaged-..."), oldest
+// name first.
+std::vector<std::string> KeptDamagedCopies(const std::filesystem::path& file);
 
 }  // namespace qvx::test

@@ -55,6 +55,13 @@ private:
     int m_error = 0;
 };
 
+// Keeps a file that could not be read beside it under a name of its own,
+// "<path>.damaged-YYYYMMDD-HHMMSS" (local time) with "-2", "-3", ... when that
+// exists, so a later damage never overwrites a copy kept earlier. With move the
+// file leaves its place, else it stays and the copy is a second link to it.
+// False (errno set) when nothing could be kept; *kept names the copy.
+bool KeepDamaged(const std::string& path, bool move, std::string* kept);
+
 // ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ... for an errno value.
 LONG Win32ErrorFromErrno(int err);
 

@@ -534,7 +534,7 @@ TEST_F(Registry, ADamagedHiveLoadsWhatItCanReportsOnceAndKeepsACopy)
     ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
     EXPECT_NE(warnings[0].find("2 damaged line(s)"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("line 3"), std::string::npos) << warnings[0];
-    EXPECT_EQ(qvx::test::ReadFileBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(qvx::test::KeptDamagedCopies(path), std::vector<std::string>{damaged});
 
     // The next change writes a clean file; the copy stays.
     const DWORD port = 6999;
@@ -545,7 +545,7 @@ TEST_F(Registry, ADamagedHiveLoadsWhatItCanReportsOnceAndKeepsACopy)
     ASSERT_EQ(RegQueryValueExW(k, L"dwLP", nullptr, &type, reinterpret_cast<LPBYTE>(&d), &cb), ERROR_SUCCESS);
     EXPECT_EQ(d, port);
     EXPECT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
-    EXPECT_EQ(qvx::test::ReadFileBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(qvx::test::KeptDamagedCopies(path), std::vector<std::string>{damaged});
 
     // Not text at all.
     std::string junk(4096, '\0');
@@ -555,4 +555,6 @@ TEST_F(Registry, ADamagedHiveLoadsWhatItCanReportsOnceAndKeepsACopy)
     Restart();
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, 0, &k), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(warnings.size(), 2u);
+    // The second damage is kept beside the first, which stays as it was.
+    EXPECT_EQ(qvx::test::KeptDamagedCopies(path), (std::vector<std::string>{damaged, junk}));
 }

@@ -223,9 +223,14 @@ TEST_F(Credentials, ADamagedStoreIsKeptAsideAndNeverCrashes)
 
     // A write starts a new store and keeps the damaged one beside it.
     ASSERT_TRUE(Write(L"new", L"bob", "pw2"));
-    EXPECT_EQ(qvx::test::ReadFileBytes(path + ".damaged"), "not a store");
+    EXPECT_EQ(qvx::test::KeptDamagedCopies(path), std::vector<std::string>{"not a store"});
     EXPECT_EQ(Get(L"new").secret, "pw2");
     EXPECT_FALSE(Get(kHash).found);
+
+    // A second damage is kept beside the first, which stays as it was.
+    qvx::test::WriteFileBytes(path, "damaged again");
+    ASSERT_TRUE(Write(L"newer", L"carol", "pw3"));
+    EXPECT_EQ(qvx::test::KeptDamagedCopies(path), (std::vector<std::string>{"not a store", "damaged again"}));
 }
 
 TEST_F(Credentials, ProcessesWritingAtOnceKeepEveryCredential)
