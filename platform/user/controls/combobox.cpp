@@ -172,6 +172,9 @@ void PaintList(HWND list, HDC hdc)
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     RestoreDC(hdc, saved);
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    FrameRect(hdc, &rc, frame);
+    DeleteObject(frame);
 }
 
 void CloseList(HWND h, Combo& c, bool chosen)
@@ -360,6 +363,8 @@ LRESULT CALLBACK ComboBoxWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCCREATE: {
         auto* st = new Combo;
         SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(st));
+        // WS_VSCROLL in a template is meant for the open list, which scrolls itself.
+        SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) & ~LONG_PTR(WS_VSCROLL | WS_HSCROLL));
         if (const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam))
             st->droppedHeight = std::max(0, cs->cy);
         return DefWindowProcW(h, msg, wParam, lParam);
