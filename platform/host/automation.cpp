@@ -10,6 +10,7 @@
 #include "user/detail/shell_ui.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sstream>
+#include <system_error>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -353,12 +355,15 @@ std::string Run(const std::string& line)
 
 struct Server {
     std::mutex m;
+    std::condition_variable allDone;
     int listenFd = -1;
     int stopPipe[2] = {-1, -1};
     std::string path;
     std::thread listener;
-    std::vector<std::thread> connections;
+    int active = 0;  // connection threads running
     std::atomic<bool> stopping{false};
+    std::atomic<int> firstCommandMs{10000};
+    std::atomic<int> idleMs{300000};
 };
 
 Server& S()
@@ -367,8 +372,11 @@ Server& S()
     return *s;
 }
 
-bool ReadLine(int fd, std::string& buf, std::string& line)
+// False at the end of the connection, on a stop, or after timeoutMs without a
+// whole line.
+bool ReadLine(int fd, std::string& buf, std::string& line, int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         size_t nl = buf.find('\n');
         if (nl != std::string::npos) {
@@ -380,13 +388,17 @@ bool ReadLine(int fd, std::string& buf, std::string& line)
         }
         if (buf.size() > 65536)
             return false;  // a line this long is not a command
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
         pollfd p[2] = {{fd, POLLIN, 0}, {S().stopPipe[0], POLLIN, 0}};
-        if (poll(p, 2, -1) < 0) {
+        int rc = poll(p, 2, int(left.count()));
+        if (rc < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        if (p[1].revents)
+        if (rc == 0 || p[1].revents)
             return false;
         char chunk[4096];
         ssize_t n = read(fd, chunk, sizeof chunk);
@@ -417,12 +429,33 @@ void Serve(int fd)
         return;
     }
     std::string buf, line;
-    while (!S().stopping && ReadLine(fd, buf, line)) {
+    bool first = true;
+    while (!S().stopping && ReadLine(fd, buf, line, first ? S().firstCommandMs.load() : S().idleMs.load())) {
         if (line.empty())
             continue;
+        first = false;
         if (!WriteAll(fd, Execute(line)))
             break;
     }
+    close(fd);
+}
+
+void ServeAndCount(int fd)
+{
+    Serve(fd);
+    std::lock_guard l(S().m);
+    --S().active;
+    S().allDone.notify_all();
+}
+
+// A refusal is a courtesy: the socket is non-blocking for it, so a client that
+// reads nothing cannot hold the listener.
+void Refuse(int fd, const char* why)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    [[maybe_unused]] ssize_t n = send(fd, why, std::strlen(why), MSG_NOSIGNAL);
     close(fd);
 }
 
@@ -440,12 +473,40 @@ void Listen()
         int fd = accept4(S().listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        std::lock_guard l(S().m);
-        S().connections.emplace_back(Serve, fd);
+        {
+            std::lock_guard l(S().m);
+            if (S().active >= kMaxConnections) {
+                Refuse(fd, "error: too many connections (at most 32 at once)\n");
+                continue;
+            }
+            ++S().active;
+        }
+        try {
+            std::thread(ServeAndCount, fd).detach();
+        } catch (const std::system_error&) {
+            {
+                std::lock_guard l(S().m);
+                --S().active;
+                S().allDone.notify_all();
+            }
+            Refuse(fd, "error: the program cannot serve another connection now\n");
+        }
     }
 }
 
 }  // namespace
+
+Timeouts SetTimeouts(Timeouts t)
+{
+    Timeouts old{S().firstCommandMs.exchange(t.firstCommandMs), S().idleMs.exchange(t.idleMs)};
+    return old;
+}
+
+int ActiveConnections()
+{
+    std::lock_guard l(S().m);
+    return S().active;
+}
 
 std::string Execute(const std::string& line)
 {
@@ -506,7 +567,6 @@ bool Start(const std::string& path, std::string* error)
 void Stop()
 {
     Server& s = S();
-    std::vector<std::thread> conns;
     {
         std::lock_guard l(s.m);
         if (s.listenFd < 0)
@@ -517,14 +577,9 @@ void Stop()
     }
     if (s.listener.joinable())
         s.listener.join();
-    {
-        std::lock_guard l(s.m);
-        conns.swap(s.connections);
-    }
-    for (auto& t : conns)
-        if (t.joinable())
-            t.join();
-    std::lock_guard l(s.m);
+    std::unique_lock l(s.m);
+    // The connections see the stop pipe and end.
+    s.allDone.wait(l, [&] { return s.active == 0; });
     close(s.listenFd);
     close(s.stopPipe[0]);
     close(s.stopPipe[1]);

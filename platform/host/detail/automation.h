@@ -11,7 +11,7 @@
 //   softkey left|right | rotate | wait-idle [MS]
 //   screenshot PATH | pixel X Y   (pixel prints RRGGBB)
 //   tree                          (the window tree, see host.h)
-//   menu | pick INDEX | pick "TEXT" | cancel-menu
+//   menu | pick INDEX | pick TEXT | cancel-menu (TEXT quoted or not)
 //   msgbox | answer ok|cancel|yes|no|abort|retry|ignore|ID
 //   mode | sip | cursor | textsize POINTS (the shell's text size: the
 //                                  windows get SH_UIMETRIC_CHANGE)
@@ -29,5 +29,20 @@ void Stop();
 // Runs one command line and returns its whole answer (for tests and for the
 // socket's connection threads).
 std::string Execute(const std::string& line);
+
+// Connections: at most kMaxConnections at once (a surplus one is answered
+// "error: too many connections" and closed); a connection that sends nothing
+// for its first command within the first-command time, or goes quiet for the
+// idle time between commands, is closed. Each connection has a thread of its
+// own that ends with it; a thread that cannot be made refuses the connection.
+inline constexpr int kMaxConnections = 32;
+struct Timeouts {
+    int firstCommandMs = 10000;
+    int idleMs = 300000;
+};
+// For tests: shorter times. Returns the ones in force before.
+Timeouts SetTimeouts(Timeouts t);
+// Connections being served now.
+int ActiveConnections();
 
 }  // namespace pl::host::automation

@@ -12,6 +12,7 @@
 #include <cairo.h>
 #include <cstring>
 #include <regex>
+#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -231,6 +232,103 @@ TEST_F(Automation, TheSocketAnswersItsOwnUserOnly)
     close(fd);
     automation::Stop();
     EXPECT_NE(access(path.c_str(), F_OK), 0);  // the socket file goes with the channel
+}
+
+int ConnectTo(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends one command and reads until its "ok" or "error" line (or the end).
+std::string Ask(int fd, const std::string& command)
+{
+    std::string req = command + "\n";
+    if (write(fd, req.data(), req.size()) != ssize_t(req.size()))
+        return "<write failed>";
+    std::string got;
+    char buf[256];
+    while (got.find("ok\n") == std::string::npos && got.find("error: ") == std::string::npos) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, size_t(n));
+    }
+    return got;
+}
+
+int ThreadCount()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
+// Many connections, one after another and at once: the program keeps
+// answering, refuses what is over its limit with a clear answer, closes
+// connections that send nothing, and its threads go back to where they were.
+TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
+{
+    auto& box = qvx::test::Sandbox::Current();
+    const std::string path = (box.MakeDir("auto-many") / "a.sock").string();
+    std::string why;
+    ASSERT_TRUE(automation::Start(path, &why)) << why;
+    const auto old = automation::SetTimeouts({300, 300});
+    const int threadsBefore = ThreadCount();
+
+    // (50,000 in a run by hand; 20,000 keeps the suite quick.)
+    for (int i = 0; i < 20000; ++i) {
+        int fd = ConnectTo(path);
+        ASSERT_GE(fd, 0) << i;
+        close(fd);
+    }
+    // Each closed connection's thread ends when it sees the end.
+    for (int i = 0; i < 500 && automation::ActiveConnections() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int fd = ConnectTo(path);
+    EXPECT_EQ(Ask(fd, "mode"), "480x640@192\nok\n");
+    close(fd);
+
+    // 1,000 idle connections at once: the first 32 are served (and then
+    // dropped for saying nothing), the rest refused at once.
+    automation::SetTimeouts({5000, 5000});
+    std::vector<int> idle;
+    int refused = 0;
+    for (int i = 0; i < 1000; ++i) {
+        int c = ConnectTo(path);
+        ASSERT_GE(c, 0) << i;
+        idle.push_back(c);
+    }
+    for (int c : idle) {
+        char buf[128];
+        ssize_t n = read(c, buf, sizeof buf);  // a refusal, or the end after the time-out
+        if (n > 0 && std::string(buf, size_t(n)).rfind("error: too many connections", 0) == 0)
+            ++refused;
+        close(c);
+    }
+    EXPECT_EQ(refused, 1000 - automation::kMaxConnections);
+    for (int i = 0; i < 500 && automation::ActiveConnections() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(automation::ActiveConnections(), 0);
+    fd = ConnectTo(path);
+    EXPECT_EQ(Ask(fd, "mode"), "480x640@192\nok\n");
+    close(fd);
+    for (int i = 0; i < 200 && ThreadCount() > threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(ThreadCount(), threadsBefore);
+
+    automation::SetTimeouts(old);
+    automation::Stop();
 }
 
 }  // namespace
