@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <system_error>
+#include <map>
 #include <unistd.h>
 
 namespace pl::user {
@@ -37,7 +39,13 @@ namespace {
 
 constexpr int kIoTimeoutMs = 5000;
 constexpr int kKeepAliveMs = 1000;
-constexpr int kMaxConnections = 16;
+// A client sends its request as soon as it is connected; one that has not
+// within this time is dropped.
+constexpr int kRequestTimeoutMs = 1000;
+constexpr int kMaxConnections = 64;
+// Connections the kernel holds until they are accepted: a client connects
+// without waiting, so a burst must not find the queue full.
+constexpr int kListenBacklog = 256;
 
 struct Server {
     std::mutex lock;
@@ -53,6 +61,51 @@ Server& TheServer()
 }
 
 std::atomic<int> g_connections{0};
+
+// Connections that have not sent their request yet, oldest first. When every
+// place is taken, the oldest of them gives its place to the newcomer: silent
+// connections, however many and however fast they come, never keep a real
+// request out.
+struct Waiting {
+    std::mutex lock;
+    std::map<uint64_t, int> fds;  // arrival number -> socket
+    uint64_t next = 0;
+};
+
+Waiting& TheWaiting()
+{
+    static Waiting* w = new Waiting;
+    return *w;
+}
+
+uint64_t StartWaiting(int fd)
+{
+    Waiting& w = TheWaiting();
+    std::lock_guard g(w.lock);
+    uint64_t n = w.next++;
+    w.fds.emplace(n, fd);
+    return n;
+}
+
+void StopWaiting(uint64_t n)
+{
+    Waiting& w = TheWaiting();
+    std::lock_guard g(w.lock);
+    w.fds.erase(n);
+}
+
+// Ends the wait of the oldest silent connection (its thread sees the end and
+// closes it); false when no connection is waiting.
+bool DropOldestWaiting()
+{
+    Waiting& w = TheWaiting();
+    std::lock_guard g(w.lock);
+    if (w.fds.empty())
+        return false;
+    ::shutdown(w.fds.begin()->second, SHUT_RDWR);
+    w.fds.erase(w.fds.begin());
+    return true;
+}
 
 void RemoveSocketAtExit()
 {
@@ -170,22 +223,25 @@ void HandleCopyData(int fd, Reader& r)
         Reply(fd, false, 0, ERROR_INVALID_WINDOW_HANDLE);
 }
 
-void Serve(int fd)
+void Serve(int fd, uint64_t arrival)
 {
     struct Closer {
         int fd;
+        uint64_t arrival;
         ~Closer()
         {
+            StopWaiting(arrival);  // before the close, so no one shuts a reused socket
             ::close(fd);
             --g_connections;
         }
-    } closer{fd};
+    } closer{fd, arrival};
     if (!PeerIsSameUser(fd))
         return;
     Op op;
     std::string payload;
-    if (!RecvFrame(fd, &op, &payload, kMaxCopyData + 256, kIoTimeoutMs))
+    if (!RecvFrame(fd, &op, &payload, kMaxCopyData + 256, kRequestTimeoutMs))
         return;
+    StopWaiting(arrival);
     Reader r(payload);
     switch (op) {
     case Op::Find:
@@ -241,12 +297,19 @@ void AcceptLoop(int listenFd)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
-        if (++g_connections > kMaxConnections) {
-            --g_connections;
-            ::close(c);
+        if (g_connections.load() >= kMaxConnections && !DropOldestWaiting()) {
+            ::close(c);  // every place holds a request being served
             continue;
         }
-        std::thread(Serve, c).detach();
+        ++g_connections;
+        uint64_t arrival = StartWaiting(c);
+        try {
+            std::thread(Serve, c, arrival).detach();
+        } catch (const std::system_error&) {
+            StopWaiting(arrival);
+            ::close(c);
+            --g_connections;
+        }
     }
 }
 
@@ -281,7 +344,7 @@ void EnsureServer()
     // published socket that refuses connections therefore belongs to a process
     // that is gone, and any process may remove it.
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(temp.c_str(), 0600) != 0 ||
-        ::listen(fd, kMaxConnections) != 0 || ::rename(temp.c_str(), final.c_str()) != 0) {
+        ::listen(fd, kListenBacklog) != 0 || ::rename(temp.c_str(), final.c_str()) != 0) {
         std::fprintf(stderr, "quorvelix: cannot listen on %s: %s\n", final.c_str(), std::strerror(errno));
         ::close(fd);
         ::unlink(temp.c_str());

@@ -381,3 +381,49 @@ TEST_F(Remote, MalformedRequestsGetNoAnswerAndDoNoHarm)
     ::close(fd);
     DestroyWindow(home);
 }
+
+namespace {
+
+// Silent connections cannot keep a real request out: with 100 of them open
+// (more than the places the window socket has), a Find is answered at once,
+// and the silent ones are dropped.
+TEST_F(Remote, SilentConnectionsDoNotStarveARealRequest)
+{
+    using namespace pl::user::remote;
+    HWND home = MakeHome(L"QvxBusy");
+    ASSERT_TRUE(home);
+    const std::string path = ServerSocketPath();
+    ASSERT_FALSE(path.empty());
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) {
+        int fd = ConnectUnix(path);
+        ASSERT_GE(fd, 0) << i << ": " << std::strerror(errno);
+        silent.push_back(fd);
+    }
+    // Open, that is: taken in by the server (which is on threads of its own).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        int fd = ConnectUnix(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(SendFrame(fd, Op::Find, Writer().U8(1).WStr(L"QvxBusy").U8(0).WStr(L"").Data(), 1000));
+        Op op;
+        std::string payload;
+        ASSERT_TRUE(RecvFrame(fd, &op, &payload, 4096, 5000)) << round;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(op, Op::Found);
+        EXPECT_LT(ms.count(), 250) << round;
+        ::close(fd);
+    }
+    // Each silent connection ends without an answer.
+    for (int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 5000), 1);
+        char b;
+        EXPECT_EQ(::read(fd, &b, 1), 0);
+        ::close(fd);
+    }
+    DestroyWindow(home);
+}
+
+}  // namespace
