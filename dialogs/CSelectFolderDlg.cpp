@@ -2,7 +2,7 @@
 
 #include <aygshell.h>
 #include <commctrl.h>
-#include <shellapi.h>
+#include <winshell.h>
 
 #include "app/CQuorvelixApp.h"
 #include "dialogs/CFileOpenDlg.h"

@@ -2,7 +2,7 @@
 
 #include <aygshell.h>
 #include <commctrl.h>
-#include <shellapi.h>
+#include <winshell.h>
 
 #include "dialogs/CFileOpenDlg.h"
 
@@ -260,11 +260,17 @@ void qvListCtrl::OnRefresh()
 
 BOOL qvListCtrl::ShellOpen(LPCWSTR pszPath)
 {
+#ifdef SEE_MASK_NOCLOSEPROCESS
     SHELLEXECUTEINFO sei{};
     sei.cbSize = sizeof(sei);
     sei.lpFile = pszPath;
     sei.nShow = SW_SHOW;
     return ::ShellExecuteEx(&sei);
+#else
+    // The shell cannot open documents on this platform yet.
+    (void)pszPath;
+    return FALSE;
+#endif
 }
 
 void qvListCtrl::OnOpen()

@@ -19,7 +19,7 @@
 #include "dialogs/CSetRateDlg.h"
 #define QVX_LIST_HAVE_RATE_DIALOG 1
 #endif
-#if __has_include("dialogs/CSelectFolderDlg.h")
+#if __has_include("dialogs/CSelectFolderDlg.h") && __has_include(<afxcmn.h>)
 #include "dialogs/CSelectFolderDlg.h"
 #define QVX_LIST_HAVE_FOLDER_DIALOG 1
 #endif
