@@ -37,7 +37,7 @@ BOOL CBandwidthDlg::OnInitDialog()
     SetDlgItemInt(1013, static_cast<UINT>(m_nUploadKB), TRUE);
     SetDlgItemInt(1014, static_cast<UINT>(m_nDownloadKB), TRUE);
     SetDlgItemInt(1017, static_cast<UINT>(m_nSlots), TRUE);
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CBandwidthDlg::OnOK()

@@ -26,7 +26,7 @@ BOOL CConnectionSettingsDlg::OnInitDialog()
     SetDialogFonts(this, 3, {1006, 1007, 1017});
     SetDlgItemInt(1005, static_cast<UINT>(m_nPort), TRUE);
     UpdateChecks();
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CConnectionSettingsDlg::UpdateChecks()

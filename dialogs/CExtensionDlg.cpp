@@ -24,7 +24,7 @@ BOOL CExtensionDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetDialogFonts(this, 3, {1033, 1034, 1035, 1000});
     UpdateChecks();
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CExtensionDlg::UpdateChecks()

@@ -88,7 +88,7 @@ BOOL CFileOpenDlg::OnInitDialog()
     SHMENUBARINFO mbi{};
     mbi.cbSize = 36;
     mbi.hwndParent = m_hWnd;
-    mbi.nToolBarId = IDR_MENUBAR_CANCELMENU;
+    mbi.nToolBarId = IDR_FILES_MENUBAR;
     mbi.hInstRes = AfxGetResourceHandle();
     if (!SHCreateMenuBar(&mbi))
         return TRUE;
@@ -139,8 +139,9 @@ BOOL CFileOpenDlg::OnInitDialog()
 
     FillFileList(m_strFolder, m_strFilter);
 
-    if (m_imlSortMarks.Create(IDB_SORT_MARKS, 16, 0, RGB(255, 0, 255)))
-        m_List.GetHeaderCtrl()->SetImageList(&m_imlSortMarks);
+    CHeaderCtrl* pHeader = m_List.GetHeaderCtrl();
+    if (pHeader && m_imlSortMarks.Create(IDB_SORT_MARKS, 16, 0, RGB(255, 0, 255)))
+        pHeader->SetImageList(&m_imlSortMarks);
     UpdateSortMarks();
 
     const int nView = m_nViewMode;

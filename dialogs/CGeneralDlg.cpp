@@ -32,7 +32,7 @@ BOOL CGeneralDlg::OnInitDialog()
     m_bClearType = g_Options.bClearType ? 1 : 0;
     m_bBigCache = g_Options.dwC == BIG_CACHE ? 1 : 0;
     UpdateChecks();
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CGeneralDlg::UpdateChecks()

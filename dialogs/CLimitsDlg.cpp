@@ -35,7 +35,7 @@ BOOL CLimitsDlg::OnInitDialog()
     SetDlgItemInt(1024, static_cast<UINT>(m_nSeeds), TRUE);
     SetDlgItemInt(1025, static_cast<UINT>(m_nConnections), TRUE);
     SetDlgItemInt(1027, static_cast<UINT>(m_nActives), TRUE);
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CLimitsDlg::OnOK()

@@ -25,7 +25,7 @@ BOOL CLogsDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetDialogFonts(this, 4, {1018, 1019, 1020, 1021});
     UpdateChecks();
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CLogsDlg::UpdateChecks()

@@ -24,7 +24,7 @@ BOOL CProtocolEncryptionDlg::OnInitDialog()
     SendDlgItemMessage(1027, CB_SETCURSEL, static_cast<WPARAM>(PolicyToItem(m_dwInPolicy)));
     SendDlgItemMessage(1028, CB_SETCURSEL, static_cast<WPARAM>(PolicyToItem(m_dwOutPolicy)));
     SendDlgItemMessage(1029, CB_SETCURSEL, static_cast<WPARAM>(LevelToItem(m_dwLevel)));
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CProtocolEncryptionDlg::OnOK()

@@ -50,7 +50,7 @@ BOOL CProxyDlg::OnInitDialog()
     SetDlgItemText(1038, m_strHost);
     SetDlgItemText(1017, m_strUser);
     SetDlgItemText(1025, m_strPassword);
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CProxyDlg::OnOK()

@@ -79,7 +79,7 @@ BOOL CSelectFolderDlg::OnInitDialog()
         SelectPath(m_Tree, m_szPath);
     }
     m_bLayout = TRUE;
-    const BOOL bBar = CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    const BOOL bBar = CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
     Layout();
     return bBar;
 }

@@ -19,7 +19,7 @@ BOOL CSetRateDlg::OnInitDialog()
     SetDlgItemText(1003, m_strTitle);
     SetDlgItemText(1000, m_strDescription);
     SetDlgItemInt(1001, static_cast<UINT>(m_nValue), TRUE);
-    const BOOL bBar = CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    const BOOL bBar = CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
     UpdateData(FALSE);
     return bBar;
 }

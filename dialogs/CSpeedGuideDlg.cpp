@@ -39,7 +39,7 @@ BOOL CSpeedGuideDlg::OnInitDialog()
     SendDlgItemMessage(1042, CB_SETCURSEL, static_cast<WPARAM>(static_cast<int>(g_Options.dwSG)));
     ShowPreset();
     UpdateData(FALSE);
-    return CreateDialogMenuBar(this, IDR_MENUBAR_OKCANCEL);
+    return CreateDialogMenuBar(this, IDR_OKCANCEL_MENUBAR);
 }
 
 void CSpeedGuideDlg::ShowPreset()

@@ -6,18 +6,6 @@
 
 #include <initializer_list>
 
-// The combo-box messages the pages send, until the platform's controls header
-// names them.
-#ifndef CB_ADDSTRING
-#define CB_ADDSTRING 0x0143
-#define CB_GETCOUNT 0x0146
-#define CB_GETCURSEL 0x0147
-#define CB_SETCURSEL 0x014E
-#endif
-#ifndef CBN_CLOSEUP
-#define CBN_CLOSEUP 8
-#endif
-
 // The first nBold controls of the list get the bold interface font, the rest
 // the normal one (WM_SETFONT, redraw on). Ids the dialog lacks are skipped.
 void SetDialogFonts(CWnd* pDlg, int nBold, std::initializer_list<int> ids);

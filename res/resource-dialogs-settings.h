@@ -3,8 +3,6 @@
 // dialogs share the same numbers).
 #pragma once
 
-// The soft-key bar of every page and small value dialog: Cancel and OK.
-#define IDR_MENUBAR_OKCANCEL 101
 
 // The settings pages.
 #define IDD_GENERAL 109

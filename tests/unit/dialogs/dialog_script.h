@@ -7,17 +7,6 @@
 
 #include "dialogs/qvDialogPattern.h"
 
-// Edit-control names, until the platform's controls header gives them.
-#ifndef EM_SETSEL
-#define EM_SETSEL 0x00B1
-#endif
-#ifndef ES_NUMBER
-#define ES_NUMBER 0x2000L
-#endif
-#ifndef ES_PASSWORD
-#define ES_PASSWORD 0x0020L
-#endif
-
 #include <functional>
 #include <string>
 #include <vector>
