@@ -2,6 +2,10 @@
 // Control ids are written as numbers in the script and the dialogs.
 #pragma once
 
+// The soft-key bar of the file picker (and of the add dialogs' file page):
+// Cancel, and "Menu" opening popup 4 of menu 128.
+#define IDR_FILES_MENUBAR 102
+
 
 #define IDD_FILE_OPEN 112
 #define IDD_SELECT_FOLDER 120

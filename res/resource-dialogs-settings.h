@@ -3,6 +3,9 @@
 // dialogs share the same numbers).
 #pragma once
 
+// The soft-key bar of every page and small value dialog: Cancel and OK.
+#define IDR_OKCANCEL_MENUBAR 101
+
 
 // The settings pages.
 #define IDD_GENERAL 109
