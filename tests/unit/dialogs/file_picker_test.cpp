@@ -499,13 +499,14 @@ TEST_F(FolderPickerTest, TapAndHoldOffersNewRenameDelete)
 {
     CSelectFolderDlg dlg;
     std::vector<std::wstring> items;
+    POINT held{};
     Script({[&] {
                 RECT r;
                 dlg.m_Tree.GetClientRect(&r);
                 POINT pt{10, 5};
                 dlg.m_Tree.ClientToScreen(&pt);
+                held = pt;
                 pl::user::input::PenDown(pt, true);
-                pl::user::input::PenUp(pt);
             },
             [&] {
                 HWND h;
@@ -514,6 +515,7 @@ TEST_F(FolderPickerTest, TapAndHoldOffersNewRenameDelete)
                         items.push_back(item.text);
                     menu->Cancel();
                 }
+                pl::user::input::PenUp(held);
             },
             [] { SoftKey(0); }});
     dlg.DoModal();
