@@ -41,10 +41,13 @@ struct Device {
     CWnd view;
 };
 
+std::unique_ptr<Device> g_pDevice;
+
 Device& TheDevice()
 {
-    static Device device;
-    return device;
+    if (!g_pDevice)
+        g_pDevice = std::make_unique<Device>();
+    return *g_pDevice;
 }
 
 void Repaint(benchmark::State& state, int screen)
@@ -76,4 +79,13 @@ void BM_Options(benchmark::State& state) { Repaint(state, SCREEN_OPTIONS); }
 BENCHMARK(BM_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Logs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Options)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The view goes before the program's global objects do.
+    g_pDevice.reset();
+    return 0;
+}
