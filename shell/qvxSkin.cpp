@@ -11,12 +11,7 @@
 #include "shell/qvPNGIcons.h"
 #include "shell/qvxImages.h"
 
-#if __has_include("shell/CMainView.h")
 #include "shell/CMainView.h"
-#define QVX_HAVE_MAIN_VIEW 1
-#else
-#define QVX_HAVE_MAIN_VIEW 0
-#endif
 
 namespace {
 
@@ -53,11 +48,7 @@ CWnd* qvxSkin::GetView()
 {
     if (s_pTestView)
         return s_pTestView;
-#if QVX_HAVE_MAIN_VIEW
     return g_pMainView;
-#else
-    return nullptr;
-#endif
 }
 
 void qvxSkin::SetViewForTests(CWnd* pWnd)
@@ -71,10 +62,8 @@ void qvxSkin::RelayoutView()
         g_Skin.OnSize(RELAYOUT_REQUEST, 0, 0);
         return;
     }
-#if QVX_HAVE_MAIN_VIEW
     if (g_pMainView)
         g_pMainView->OnSize(RELAYOUT_REQUEST, 0, 0);
-#endif
 }
 
 void qvxSkin::InvalidateView(BOOL bErase)

@@ -28,7 +28,16 @@
 #include "shell/CHomeWnd.h"
 #include "shell/CLogsWnd.h"
 #include "shell/COptionsWnd.h"
-#include "shell/qvxSkin_StandIns.h"
+#include "torrents/CDownloadsWnd.h"
+#include "torrents/CDownloadsWnd_Base.h"
+#include "torrents/CDownloadsWnd_Files.h"
+#include "torrents/CDownloadsWnd_General.h"
+#include "torrents/CDownloadsWnd_Logs.h"
+#include "torrents/CDownloadsWnd_Peers.h"
+#include "torrents/CDownloadsWnd_Pieces.h"
+#include "torrents/CDownloadsWnd_Speed.h"
+#include "torrents/CDownloadsWnd_Trackers.h"
+#include "torrents/CDownloadsWnd_Transfers.h"
 
 // A size type of the program's own: CMainView::OnSize with it skips the class
 // library's size handling and lays the current screen out again.

@@ -2,7 +2,5 @@
 # in the folder QVX_SCREENS_SHOTS names, when it is set.
 if(TARGET quorvelix)
   qvx_test(screens_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/screens_e2e_test.cpp
-           LIBS qvplatform PkgConfig::QVX_GDI_DEPS LABELS e2e)
-  target_compile_definitions(screens_e2e_tests PRIVATE QVX_PROGRAM="$<TARGET_FILE:quorvelix>")
-  add_dependencies(screens_e2e_tests quorvelix)
+           LIBS qvx_program_driver qvplatform PkgConfig::QVX_GDI_DEPS LABELS e2e)
 endif()

@@ -7,6 +7,7 @@
 // tells the Logs screen (its own items first) and the torrent list (its
 // filter and sort submenus) from the rest; the Home screen has its status
 // strip's separator line where the Options screen has rows.
+#include "program_driver.h"
 #include "sandbox.h"
 
 #include <windows.h>
@@ -38,115 +39,21 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// One run of the program in a sandbox folder of the test's own.
-class Program {
+// The shared driver of the program, with the few steps these tests repeat.
+class Program : public qvx::test::Program {
 public:
-    Program(const fs::path& top, std::vector<std::string> args) : m_top(top)
-    {
-        m_socket = (top / "run" / "qvx.sock").string();
-        fs::create_directories(top / "run");
-        fs::create_directories(top / "root");
-        fs::create_directories(top / "config");
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string v(*e);
-            if (v.rfind("QVX_DEVICE_ROOT=", 0) && v.rfind("QVX_CONFIG_DIR=", 0) && v.rfind("QVX_RUNTIME_DIR=", 0))
-                env.push_back(v);
-        }
-        env.push_back("QVX_DEVICE_ROOT=" + (top / "root").string());
-        env.push_back("QVX_CONFIG_DIR=" + (top / "config").string());
-        env.push_back("QVX_RUNTIME_DIR=" + (top / "run").string());
-        std::vector<char*> envp;
-        for (auto& v : env)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        args.insert(args.begin(), {QVX_PROGRAM, "--headless", "--automation=" + m_socket});
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, QVX_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-    }
-    ~Program()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        if (m_pid > 0 && !m_exited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    explicit Program(const fs::path& home) : qvx::test::Program(home, true) {}
 
-    bool Connect()
-    {
-        auto end = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < end) {
-            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::strncpy(addr.sun_path, m_socket.c_str(), sizeof addr.sun_path - 1);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-                m_fd = fd;
-                return Do("wait-idle 20000").empty();
-            }
-            close(fd);
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
-    // The answer's lines before "ok"; "error: ..." when it failed.
-    std::string Do(const std::string& command)
-    {
-        std::string line = command + "\n";
-        if (send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()))
-            return "error: send";
-        std::string out;
-        for (;;) {
-            size_t nl;
-            while ((nl = m_pending.find('\n')) != std::string::npos) {
-                std::string l = m_pending.substr(0, nl);
-                m_pending.erase(0, nl + 1);
-                if (l == "ok")
-                    return out;
-                if (l.rfind("error: ", 0) == 0)
-                    return l;
-                out += l + "\n";
-            }
-            char buf[4096];
-            ssize_t n = read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return "error: closed";
-            m_pending.append(buf, size_t(n));
-        }
-    }
     // A command, then waiting until the program is idle again.
     std::string Act(const std::string& command)
     {
         std::string r = Do(command);
-        std::string w = Do("wait-idle 10000");
-        return r + w;
+        return r + Do("wait-idle 10000");
     }
-
-    int Wait(std::chrono::milliseconds limit)
-    {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-
     // The view's rectangle on the screen (the frame's first pane, id 0xE900).
     RECT ViewRect()
     {
-        std::string tree = Do("tree");
+        std::string tree = Tree();
         std::smatch m;
         RECT r{0, 0, 0, 0};
         if (std::regex_search(tree, m, std::regex("id=59648 [^\\n]*rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")))
@@ -158,8 +65,7 @@ public:
         std::string p = Do("pixel " + std::to_string(x) + " " + std::to_string(y));
         return p.rfind("error", 0) == 0 ? 0xFFFFFFFFu : unsigned(std::stoul(p, nullptr, 16));
     }
-
-    // The soft-key menu's items as "text" lines, the menu closed again.
+    // The soft-key menu's items, the menu closed again.
     std::string SoftKeyMenu()
     {
         if (!Act("softkey right").empty())
@@ -177,59 +83,21 @@ public:
         r += Act("pick \"" + item + "\"");
         return r;
     }
-
-private:
-    fs::path m_top;
-    std::string m_socket;
-    pid_t m_pid = -1;
-    int m_fd = -1;
-    bool m_exited = false;
-    std::string m_pending;
 };
 
-// Settings written as the program reads them (the test uses the same folder).
-class Settings {
-public:
-    explicit Settings(const fs::path& top) : m_old(getenv("QVX_CONFIG_DIR") ? getenv("QVX_CONFIG_DIR") : "")
-    {
-        fs::create_directories(top / "config");
-        setenv("QVX_CONFIG_DIR", (top / "config").c_str(), 1);
-    }
-    ~Settings() { setenv("QVX_CONFIG_DIR", m_old.c_str(), 1); }
-    void SetDword(LPCWSTR section, LPCWSTR name, DWORD value)
-    {
-        HKEY key = Open(section);
-        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-        RegCloseKey(key);
-    }
-    void SetString(LPCWSTR section, LPCWSTR name, LPCWSTR value)
-    {
-        HKEY key = Open(section);
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                       DWORD((wcslen(value) + 1) * sizeof(WCHAR)));
-        RegCloseKey(key);
-    }
-    DWORD GetDword(LPCWSTR section, LPCWSTR name, DWORD missing = 0xFFFFFFFF)
-    {
-        HKEY key = Open(section);
-        DWORD value = missing, size = sizeof value, type = 0;
-        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
-            value = missing;
-        RegCloseKey(key);
-        return value;
-    }
+// Settings stored before the program starts: the user's registry hive of the
+// home, as the program keeps it (a text of keys and values).
+void StoreSettings(const fs::path& top, const std::string& values)
+{
+    fs::create_directories(top / "config");
+    std::ofstream(top / "config" / "hkcu.reg") << "; Quorvelix registry: HKEY_CURRENT_USER\n\n" << values;
+}
 
-private:
-    static HKEY Open(LPCWSTR section)
-    {
-        std::wstring path = std::wstring(L"Software\\Tessavar\\Quorvelix\\3.0\\") + section;
-        HKEY key = nullptr;
-        DWORD disposition = 0;
-        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
-        return key;
-    }
-    std::string m_old;
-};
+std::string ScreenSetting(int screen)
+{
+    return "[Software\\Tessavar\\Quorvelix\\3.0\\Views]\n\"dwCurrSelect\"=dword:0000000" + std::to_string(screen) +
+           "\n\n";
+}
 
 enum class Screen { Home, Torrents, Logs, Options, Unknown };
 
@@ -297,8 +165,8 @@ void Shot(Program& app, const std::string& name)
 TEST(ScreensEndToEnd, ReachedByTapsKeysAndMenus)
 {
     fs::path top = NewTop("screens-nav");
-    Program app(top, {});
-    ASSERT_TRUE(app.Connect());
+    Program app(top);
+    ASSERT_TRUE(app.Start());
     RECT view = app.ViewRect();
     ASSERT_GT(view.bottom, view.top);
     const int row = 88;  // a Home row at 192 DPI
@@ -333,32 +201,25 @@ TEST(ScreensEndToEnd, ReachedByTapsKeysAndMenus)
               "");
     EXPECT_EQ(Shown(app, 192), Screen::Options);
 
-    EXPECT_EQ(app.Choose("Exit"), "");
-    EXPECT_EQ(app.Wait(60s), 0);
+    EXPECT_EQ(app.Exit(), 0);
 }
 
 TEST(ScreensEndToEnd, TheScreenShownLastComesBackAtTheNextStart)
 {
     fs::path top = NewTop("screens-restore");
     {
-        Program app(top, {});
-        ASSERT_TRUE(app.Connect());
+        Program app(top);
+        ASSERT_TRUE(app.Start());
         EXPECT_EQ(app.Choose("Logs", "Views"), "");
-        EXPECT_EQ(app.Choose("Exit"), "");
-        EXPECT_EQ(app.Wait(60s), 0);
+        EXPECT_EQ(app.Exit(), 0);
+        EXPECT_EQ(app.Setting("Views", "dwCurrSelect"), "dword:00000002");
     }
-    {
-        Settings settings(top);
-        EXPECT_EQ(settings.GetDword(L"Views", L"dwCurrSelect"), 2u);
-    }
-    Program app(top, {});
-    ASSERT_TRUE(app.Connect());
+    Program app(top);
+    ASSERT_TRUE(app.Start());
     EXPECT_EQ(Shown(app, 192), Screen::Logs);
     EXPECT_EQ(app.Choose("Options", "Views"), "");
-    EXPECT_EQ(app.Choose("Exit"), "");
-    EXPECT_EQ(app.Wait(60s), 0);
-    Settings settings(top);
-    EXPECT_EQ(settings.GetDword(L"Views", L"dwCurrSelect"), 3u);
+    EXPECT_EQ(app.Exit(), 0);
+    EXPECT_EQ(app.Setting("Views", "dwCurrSelect"), "dword:00000003");
 }
 
 TEST(ScreensEndToEnd, LogsScreenShowsTheDownloadManagersLines)
@@ -366,15 +227,12 @@ TEST(ScreensEndToEnd, LogsScreenShowsTheDownloadManagersLines)
     // A damaged downloads list: the manager keeps it aside and says so at the
     // error level, which the Logs screen shows in red.
     fs::path top = NewTop("screens-logs");
-    {
-        Settings settings(top);
-        settings.SetString(L"General", L"strDataFolder", L"\\qvdata\\");
-        settings.SetDword(L"Views", L"dwCurrSelect", 2);
-    }
+    StoreSettings(top, ScreenSetting(2) + "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n"
+                                          "\"strDataFolder\"=\"\\\\qvdata\\\\\"\n\n");
     fs::create_directories(top / "root" / "qvdata");
     std::ofstream(top / "root" / "qvdata" / "qvxDLDs.wsv") << "this is no downloads list";
-    Program app(top, {});
-    ASSERT_TRUE(app.Connect());
+    Program app(top);
+    ASSERT_TRUE(app.Start());
     ASSERT_EQ(Shown(app, 192), Screen::Logs);
     RECT view = app.ViewRect();
     fs::path png = top / "logs.png";
@@ -396,8 +254,7 @@ TEST(ScreensEndToEnd, LogsScreenShowsTheDownloadManagersLines)
     cairo_surface_destroy(s);
     EXPECT_GT(red, 20) << "no error line";
     EXPECT_GT(white, 20) << "no information line";
-    EXPECT_EQ(app.Choose("Exit"), "");
-    EXPECT_EQ(app.Wait(60s), 0);
+    EXPECT_EQ(app.Exit(), 0);
 }
 
 // Each screen at both device classes, portrait and landscape: the background
@@ -420,12 +277,9 @@ TEST(ScreensEndToEnd, EachScreenAtBothResolutionsAndOrientations)
     for (const Mode& mode : modes) {
         for (Screen screen : screens) {
             fs::path top = NewTop("screens-shot-" + std::to_string(n++));
-            {
-                Settings settings(top);
-                settings.SetDword(L"Views", L"dwCurrSelect", screen == Screen::Home ? 0 : screen == Screen::Logs ? 2 : 3);
-            }
-            Program app(top, mode.args);
-            ASSERT_TRUE(app.Connect());
+            StoreSettings(top, ScreenSetting(screen == Screen::Home ? 0 : screen == Screen::Logs ? 2 : 3));
+            Program app(top);
+            ASSERT_TRUE(app.Start(mode.args));
             RECT view = app.ViewRect();
             ASSERT_GT(view.right, view.left);
             EXPECT_EQ(Shown(app, mode.dpi), screen) << mode.tag << " " << Name(screen);
@@ -435,8 +289,7 @@ TEST(ScreensEndToEnd, EachScreenAtBothResolutionsAndOrientations)
             unsigned top_ = app.Pixel(view.left, view.top);
             unsigned bottom = app.Pixel(view.left, view.bottom - 1);
             EXPECT_NE(top_, bottom) << mode.tag << " " << Name(screen);
-            EXPECT_EQ(app.Choose("Exit"), "");
-            EXPECT_EQ(app.Wait(60s), 0);
+            EXPECT_EQ(app.Exit(), 0);
         }
     }
 }
@@ -444,12 +297,9 @@ TEST(ScreensEndToEnd, EachScreenAtBothResolutionsAndOrientations)
 TEST(ScreensEndToEnd, RotationLaysTheScreenOutAgain)
 {
     fs::path top = NewTop("screens-rotate");
-    {
-        Settings settings(top);
-        settings.SetDword(L"Views", L"dwCurrSelect", 3);
-    }
-    Program app(top, {});
-    ASSERT_TRUE(app.Connect());
+    StoreSettings(top, ScreenSetting(3));
+    Program app(top);
+    ASSERT_TRUE(app.Start());
     EXPECT_EQ(Shown(app, 192), Screen::Options);
     EXPECT_EQ(app.Act("rotate"), "");
     RECT view = app.ViewRect();
@@ -458,6 +308,5 @@ TEST(ScreensEndToEnd, RotationLaysTheScreenOutAgain)
     Shot(app, "rotated-Options");
     EXPECT_EQ(app.Act("rotate"), "");
     EXPECT_EQ(Shown(app, 192), Screen::Options);
-    EXPECT_EQ(app.Choose("Exit"), "");
-    EXPECT_EQ(app.Wait(60s), 0);
+    EXPECT_EQ(app.Exit(), 0);
 }
