@@ -173,3 +173,43 @@ TEST(ProgramStart, ADamagedListFileIsKeptAside)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AboutBox, ItsLinksOpenTheWebPageAndANewMail)
+{
+    Program app("about");
+    const std::filesystem::path launches = app.Home() / "launches.txt";
+    ::setenv("QVX_SHELL_LAUNCH_LOG", launches.c_str(), 1);
+    ASSERT_TRUE(app.Start());
+    ::unsetenv("QVX_SHELL_LAUNCH_LOG");
+    ASSERT_EQ(app.Do("softkey right"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    ASSERT_EQ(app.Do("pick \"Tools\""), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    ASSERT_EQ(app.Do("pick \"About Quorvelix...\""), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    std::string tree = app.Tree();
+    EXPECT_NE(TreeLine(tree, "text=\"About Quorvelix\""), "") << tree;
+    EXPECT_NE(TreeLine(tree, "id=1001 text=\"Quorvelix 3.2\""), "") << tree;
+    EXPECT_NE(TreeLine(tree, "id=1000 text=\"BitTorrent for your Pocket PC\""), "") << tree;
+
+    // A tap on the web link, then Email from the right soft key.
+    ASSERT_EQ(app.Do("tap " + qvx::test::CentreOf(TreeLine(tree, "id=1002 "))), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    ASSERT_EQ(app.Do("softkey right"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    ASSERT_EQ(app.Do("pick \"Email\""), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    const std::string log = qvx::test::ReadFileBytes(launches);
+    EXPECT_NE(log.find("https://www.tessavar.example/quorvelix/"), std::string::npos) << log;
+    EXPECT_NE(log.find("mailto:quorvelix@tessavar.example?subject=Quorvelix Info"), std::string::npos) << log;
+
+    // OK closes it; the program goes on.
+    ASSERT_EQ(app.Do("softkey left"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    EXPECT_EQ(TreeLine(app.Tree(), "text=\"About Quorvelix\""), "");
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+}  // namespace
