@@ -3,8 +3,7 @@
 // and not the linker's. Every program and test that links the client gets them
 // all, through whichever of them it names.
 //
-// Built in this order: the torrent list g_DownloadsWnd (for now still defined
-// with the list, torrents/CDownloadsWnd_Global.cpp), the ten line-speed names
+// Built in this order: the torrent list g_DownloadsWnd, the ten line-speed names
 // of the speed guide, the download manager g_Downloads (its engine session and
 // the engine's threads start here), the images g_Images, the settings g_Options,
 // the application object theApp, the screen container g_Skin (its screens and
@@ -29,6 +28,7 @@
 #include "framework/qvInterface.h"
 #include "shell/qvxImages.h"
 #include "shell/qvxSkin.h"
+#include "torrents/CDownloadsWnd.h"
 
 namespace {
 
@@ -57,6 +57,7 @@ struct qvxAppLastToGo {
 // A reference to static storage: constant-initialised, valid before any code runs.
 CQuorvelixApp& theApp = s_AppStorage.app;
 
+CDownloadsWnd g_DownloadsWnd;
 CString g_SpeedGuideNames[10] = {L"Dial up", L"64k",     L"128k",    L"256k",   L"512k",
                                  L"1Mbit",   L"3.5Mbit", L"7Mbit",   L"10Mbit", L"100Mbit"};
 qvxDownloads g_Downloads;

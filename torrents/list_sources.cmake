@@ -2,7 +2,6 @@
 list(APPEND QVX_CLIENT_SOURCES
   torrents/CDownloadsWnd.cpp
   torrents/CDownloadsWnd_Commands.cpp
-  torrents/CDownloadsWnd_Global.cpp
   torrents/CDownloadsWnd_Input.cpp
   torrents/CDownloadsWnd_Paint.cpp
   torrents/CDownloadsWnd_View.cpp
