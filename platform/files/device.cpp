@@ -185,7 +185,10 @@ struct ProgramFile {
 
 const ProgramFile& programFile()
 {
-    static const ProgramFile pf = [] {
+    // Never destroyed: files are opened and named from the destructors of
+    // global objects, which may run after a local static made later than them
+    // would be gone.
+    static const ProgramFile& pf = *new ProgramFile([] {
         ProgramFile f;
         std::string exe = realPath("/proc/self/exe");
         if (exe.empty()) {
@@ -197,7 +200,7 @@ const ProgramFile& programFile()
             f.name = exe.substr(slash + 1);
         }
         return f;
-    }();
+    }());
     return pf;
 }
 
