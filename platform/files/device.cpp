@@ -21,6 +21,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace pl::files {
@@ -358,6 +359,21 @@ const Mount* virtualPrefixOf(const Config& cfg, const std::vector<std::wstring>&
     return nullptr;
 }
 
+// The whole device name kept beside the host entry at hostPath, when it maps back
+// to that entry's host name.
+bool keptDeviceName(const std::string& hostPath, std::string_view hostName, std::wstring& out)
+{
+    char value[1024];
+    ssize_t n = ::lgetxattr(hostPath.c_str(), kLongNameAttribute, value, sizeof(value));
+    if (n <= 0)
+        return false;
+    std::wstring name = DecodeHostName(std::string_view(value, static_cast<size_t>(n)));
+    if (HostNameOf(name) != hostName)
+        return false;  // copied or renamed by something else: the host name holds
+    out = std::move(name);
+    return true;
+}
+
 // Looks for a name in a host folder without regard to case; the smallest match in
 // byte order when several differ only by case.
 bool findNoCase(const std::string& dir, const std::wstring& name, std::string& found)
@@ -370,7 +386,7 @@ bool findNoCase(const std::string& dir, const std::wstring& name, std::string& f
         std::string_view n = e->d_name;
         if (n == "." || n == "..")
             continue;
-        if (EqualNoCase(DecodeHostName(n), name) && (!any || n < found)) {
+        if (EqualNoCase(DeviceNameOf(dir, n), name) && (!any || n < found)) {
             found = n;
             any = true;
         }
@@ -380,6 +396,26 @@ bool findNoCase(const std::string& dir, const std::wstring& name, std::string& f
 }
 
 }  // namespace
+
+std::wstring DeviceNameOf(const std::string& folderHost, std::string_view hostName)
+{
+    std::wstring name;
+    if (IsLongNameForm(hostName) && keptDeviceName(joinHost(folderHost, std::string(hostName)), hostName, name))
+        return name;
+    return DecodeHostName(hostName);
+}
+
+bool NoteDeviceName(const std::string& hostPath, std::wstring_view deviceName)
+{
+    const std::string whole = EncodeHostName(deviceName);
+    if (whole.size() <= kHostNameMaxBytes)
+        return true;
+    if (::lsetxattr(hostPath.c_str(), kLongNameAttribute, whole.data(), whole.size(), 0) != 0) {
+        SetLastError(errno == ENOTSUP || errno == EPERM ? ERROR_FILENAME_EXCED_RANGE : ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
 
 DWORD Resolved::MissingError() const
 {
@@ -443,6 +479,12 @@ Resolved Resolve(std::wstring_view devicePath)
             parts.pop_back();
             continue;
         }
+        // The device's own limit for one name; longer names than the host allows
+        // within it are mapped (HostNameOf).
+        if (p.size() > kDeviceNameMaxChars) {
+            r.error = ERROR_FILENAME_EXCED_RANGE;
+            return r;
+        }
         parts.push_back(std::move(p));
     }
     wchar_t lastChar = devicePath.back();
@@ -484,7 +526,7 @@ Resolved Resolve(std::wstring_view devicePath)
     for (size_t i = start; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         std::wstring comp = parts[i];
-        std::string hostName = EncodeHostName(comp);
+        std::string hostName = HostNameOf(comp);
         std::string candidate = joinHost(cur, hostName);
         struct stat st;
         bool found = false;
@@ -500,7 +542,7 @@ Resolved Resolve(std::wstring_view devicePath)
                     comp = mount->aliasDevice;
                     found = true;
                 } else if (findNoCase(cur, comp, hostName)) {
-                    comp = DecodeHostName(hostName);
+                    comp = DeviceNameOf(cur, hostName);
                     found = true;
                 }
                 if (found) {
@@ -529,8 +571,8 @@ Resolved Resolve(std::wstring_view devicePath)
             }
             r.host = candidate;
             for (size_t k = i + 1; k < parts.size(); ++k)
-                r.host = joinHost(r.host, EncodeHostName(parts[k]));
-            r.hostName = last ? hostName : EncodeHostName(parts.back());
+                r.host = joinHost(r.host, HostNameOf(parts[k]));
+            r.hostName = last ? hostName : HostNameOf(parts.back());
             r.name = parts.back();
             r.parentExists = last;
             r.parentVirtual = last && inVirtual;
@@ -553,8 +595,8 @@ Resolved Resolve(std::wstring_view devicePath)
             // A file where a folder is needed: nothing below it exists.
             r.host = candidate;
             for (size_t k = i + 1; k < parts.size(); ++k)
-                r.host = joinHost(r.host, EncodeHostName(parts[k]));
-            r.hostName = EncodeHostName(parts.back());
+                r.host = joinHost(r.host, HostNameOf(parts[k]));
+            r.hostName = HostNameOf(parts.back());
             r.name = parts.back();
             r.finalIsLink = false;
             return r;
@@ -607,7 +649,7 @@ bool ListFolder(const Resolved& folder, std::vector<ListedEntry>& out)
             ListedEntry entry;
             entry.host = joinHost(folder.host, std::string(n));
             entry.name = (atMountTop && !mount->aliasHost.empty() && n == mount->aliasHost) ? mount->aliasDevice
-                                                                                           : DecodeHostName(n);
+                                                                                           : DeviceNameOf(folder.host, n);
             entry.readOnly = folder.readOnly;
             struct stat st;
             if (::lstat(entry.host.c_str(), &st) != 0)
@@ -723,6 +765,7 @@ std::wstring HostToDevicePath(const std::string& hostPath)
         return {};
     }
     bool first = true;
+    std::string folderHost = best ? best->host : cfg->root;
     size_t i = 0;
     while (i < rest.size()) {
         size_t j = rest.find('/', i);
@@ -734,8 +777,9 @@ std::wstring HostToDevicePath(const std::string& hostPath)
                 return {};  // no device path can name it
             std::wstring name = (first && best && !best->aliasHost.empty() && part == best->aliasHost)
                                     ? best->aliasDevice
-                                    : DecodeHostName(part);
+                                    : DeviceNameOf(folderHost, part);
             device += L"\\" + name;
+            folderHost = joinHost(folderHost, part);
             first = false;
         }
         i = j + 1;

@@ -178,6 +178,11 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             existed = true;  // created by someone else meanwhile
         } else if (fd < 0) {
             return failed(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
+        } else if (!NoteDeviceName(r.host, r.name)) {
+            const DWORD e = GetLastError();
+            ::close(fd);
+            ::unlink(r.host.c_str());
+            return failed(e);
         }
     }
     if (fd < 0) {

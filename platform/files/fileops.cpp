@@ -394,6 +394,11 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
         return fail(ERROR_INVALID_NAME);
     if (::mkdir(r.host.c_str(), 0777) != 0)
         return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    if (!NoteDeviceName(r.host, r.name)) {
+        DWORD e = GetLastError();
+        ::rmdir(r.host.c_str());
+        return fail(e);
+    }
     return TRUE;
 }
 
@@ -465,6 +470,11 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
     std::string tmp = tempName(parentOf(dst.host), "copy");
     if (!copyFileNew(src.host, tmp))
         return fail(ErrorFromErrno(errno));
+    if (!NoteDeviceName(tmp, dst.name)) {
+        DWORD e = GetLastError();
+        ::unlink(tmp.c_str());
+        return fail(e);
+    }
     bool placed = bFailIfExists ? placeNoReplace(tmp, dst.host, false) : ::rename(tmp.c_str(), dst.host.c_str()) == 0;
     if (!placed) {
         int e = errno;
@@ -511,12 +521,12 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
         std::wstring wanted = givenName(lpNewFileName);
         if (!IsValidNewName(wanted))
             return fail(ERROR_INVALID_NAME);
-        target = parentOf(src.host) + "/" + EncodeHostName(wanted);
+        target = parentOf(src.host) + "/" + HostNameOf(wanted);
         if (target == src.host)
-            return TRUE;
+            return NoteDeviceName(target, wanted);
         if (::rename(src.host.c_str(), target.c_str()) != 0)
             return fail(ErrorFromErrno(errno));
-        return TRUE;
+        return NoteDeviceName(target, wanted);
     }
     if (!IsValidNewName(dst.name))
         return fail(ERROR_INVALID_NAME);
@@ -527,13 +537,15 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
         if (!srcReal.empty() && within(dstParentReal, srcReal))
             return fail(ERROR_ACCESS_DENIED);
     }
+    // An over-long name keeps its whole form beside the entry, which a rename
+    // carries along; a failure to keep it leaves the entry under its short form.
     if (renameNoReplace(src.host, target, isDir))
-        return TRUE;
+        return NoteDeviceName(target, dst.name);
     if (errno != EXDEV)
         return fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
     if (!moveAcross(src.host, target, isDir))
         return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
-    return TRUE;
+    return NoteDeviceName(target, dst.name);
 }
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, ULARGE_INTEGER* lpFreeBytesAvailableToCaller,
@@ -620,6 +632,8 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
             }
             removeTree(src.host);
         }
+        if (!NoteDeviceName(dst.host, dst.name))
+            return FALSE;
     }
 
     if (dwFlags & MOVEFILE_WRITE_THROUGH) {

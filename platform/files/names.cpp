@@ -1,6 +1,8 @@
 #include "files/detail/names.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cwctype>
 #include <locale.h>
 
@@ -73,6 +75,56 @@ std::string EncodeHostName(std::wstring_view text)
         }
     }
     return out;
+}
+
+namespace {
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+std::string HostNameOf(std::wstring_view deviceName)
+{
+    std::string whole = EncodeHostName(deviceName);
+    if (whole.size() <= kHostNameMaxBytes)
+        return whole;
+    // FNV-1a, 64 bits: stable across builds and runs, unlike std::hash.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : whole) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    // The extension stays, so that the host's own tools still know the kind of file.
+    std::string extension;
+    size_t dot = deviceName.rfind(L'.');
+    if (dot != std::wstring_view::npos && dot > 0 && deviceName.size() - dot <= 17) {
+        extension = EncodeHostName(deviceName.substr(dot));
+        if (extension.size() > 40 || extension.find('~') != std::string::npos)
+            extension.clear();
+    }
+    size_t cut = std::min(kLongNamePrefixBytes, whole.size());
+    while (cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80)
+        --cut;  // whole characters only
+    static const char* digits = "0123456789abcdef";
+    std::string out = whole.substr(0, cut) + "~";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        out += digits[(hash >> shift) & 15];
+    return out + extension;
+}
+
+bool IsLongNameForm(std::string_view hostName)
+{
+    size_t tilde = hostName.rfind('~');
+    if (tilde == std::string_view::npos || tilde + 17 > hostName.size())
+        return false;
+    for (size_t i = tilde + 1; i < tilde + 17; ++i)
+        if (!isHex(hostName[i]))
+            return false;
+    std::string_view rest = hostName.substr(tilde + 17);
+    return rest.empty() || (rest[0] == '.' && rest.find('.', 1) == std::string_view::npos);
 }
 
 namespace {

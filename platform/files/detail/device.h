@@ -66,6 +66,15 @@ struct ListedEntry {
 // folder cannot be read (last error set).
 bool ListFolder(const Resolved& folder, std::vector<ListedEntry>& out);
 
+// The device name of the entry hostName in the host folder folderHost: the whole
+// name kept beside an over-long one (see HostNameOf), else the decoded host name.
+std::wstring DeviceNameOf(const std::string& folderHost, std::string_view hostName);
+// Keeps deviceName beside the host entry hostPath (which has, or is about to get,
+// the host name HostNameOf(deviceName)) when that name is over-long; nothing to do
+// (true) otherwise. False when the host's file system cannot keep it (last error
+// set).
+bool NoteDeviceName(const std::string& hostPath, std::wstring_view deviceName);
+
 // The host path of the running program and its device path.
 std::string ProgramHostPath();
 std::wstring ProgramDevicePath();

@@ -17,6 +17,24 @@ std::wstring DecodeHostName(std::string_view bytes);
 // Unicode scalar values (other surrogates, above U+10FFFF) encode as U+FFFD.
 std::string EncodeHostName(std::wstring_view text);
 
+// Over-long names. The device allows 255 characters in one name; the host allows
+// 255 bytes, and a name of 100 CJK characters is 300 bytes in UTF-8. Such a name is
+// kept on the host under a shorter form: the first bytes of its UTF-8 (whole
+// characters, at most kLongNamePrefixBytes), "~", 16 hexadecimal digits of a hash
+// of the whole name, and the name's extension when it has a short one. The whole
+// name goes into the entry's extended attribute kLongNameAttribute; listings show
+// it, once the attribute's name, mapped the same way, gives that host name back.
+// Names that fit keep their plain UTF-8 form.
+inline constexpr size_t kDeviceNameMaxChars = 255;
+inline constexpr size_t kHostNameMaxBytes = 255;
+inline constexpr size_t kLongNamePrefixBytes = 190;
+inline constexpr const char* kLongNameAttribute = "user.qvx.name";
+// The host name of one device name component: EncodeHostName, or the short form.
+std::string HostNameOf(std::wstring_view deviceName);
+// True when a host name has the short form's shape (so it may stand for a longer
+// device name).
+bool IsLongNameForm(std::string_view hostName);
+
 // Simple case folding of one character (locale independent, full Unicode range
 // that the C library knows).
 wchar_t FoldChar(wchar_t c);
