@@ -205,9 +205,12 @@ void qvBase64Coder::EncodeQuantum(const BYTE* group, int count, BYTE* out)
 
 int qvBase64Coder::DecodeQuantum(const BYTE* sextets, BYTE* out)
 {
+    // Padding belongs only in the third and fourth places; a "=" earlier is not
+    // padding and enters the arithmetic like any other character outside the
+    // alphabet.
     BYTE values[4];
     for (int k = 0; k < 4; ++k)
-        values[k] = sextets[k] == kPadding ? 0 : sextets[k];
+        values[k] = k >= 2 && sextets[k] == kPadding ? 0 : sextets[k];
     JoinSextets(values, out);
     int real = 0;
     for (int k = 0; k < 3; ++k)

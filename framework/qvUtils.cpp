@@ -197,10 +197,12 @@ BOOL RegGetDefaultString(HKEY root, LPCWSTR subKey, LPWSTR buffer, DWORD bufferB
     if (RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return FALSE;
     DWORD type = 0;
-    DWORD size = bufferBytes - sizeof(WCHAR);  // keep room for a terminator
+    // A text whose terminating zero takes the buffer's last character fits.
+    const DWORD chars = bufferBytes / sizeof(WCHAR);
+    DWORD size = chars * sizeof(WCHAR);
     LONG rc = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
     RegCloseKey(key);
-    buffer[bufferBytes / sizeof(WCHAR) - 1] = 0;
+    buffer[chars - 1] = 0;  // data stored without a terminator still ends here
     return rc == ERROR_SUCCESS && buffer[0] != 0;
 }
 

@@ -57,8 +57,12 @@ std::wstring FindStringTableKey(const BYTE* block, DWORD size)
     static const char16_t kMarker[] = u"StringFileInfo";
     const size_t markerBytes = (sizeof(kMarker) / sizeof(kMarker[0]) - 1) * 2;
     // The fixed part ends after the header (6 bytes), the key "VS_VERSION_INFO" with its
-    // zero and padding (34 bytes) and VS_FIXEDFILEINFO (52 bytes).
-    const DWORD fixedEnd = 92;
+    // zero and padding to a DWORD boundary (34 bytes) and the value, whose length the
+    // header gives: 52 bytes of VS_FIXEDFILEINFO, or none in a block without one.
+    if (size < 6)
+        return {};
+    const DWORD valueBytes = static_cast<DWORD>(block[2] | (block[3] << 8));
+    const DWORD fixedEnd = 40 + valueBytes;
     if (size < fixedEnd + markerBytes)
         return {};
     for (DWORD pos = fixedEnd; pos + markerBytes <= size; ++pos) {

@@ -42,6 +42,10 @@ TEST(qvBase64Coder, DecodingIgnoresWhitespaceAndKeepsPaddedLength)
     EXPECT_EQ(Decoded("TQ=="), std::string("M\0\0", 3));
     // A short last group counts its characters.
     EXPECT_EQ(Decoded("TWFuTQ"), std::string("ManM\0", 5));
+    // Only the third and fourth places are padding: a "=" before them enters the
+    // arithmetic as its table value 255, as any character outside the alphabet does.
+    EXPECT_EQ(Decoded("=A=="), std::string("\xfc\x00\x00", 3));
+    EXPECT_EQ(Decoded("T=Fu"), std::string("\x4f\xf1\x6e", 3));
 }
 
 TEST(qvBase64Coder, TextRoundTripThroughUtf8)

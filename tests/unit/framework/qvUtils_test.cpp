@@ -145,3 +145,26 @@ TEST(qvUtils, ApplyGmtOffset)
     }
     ResetFolderCachesForTests();
 }
+
+TEST(qvUtils, RegGetDefaultStringTakesAValueThatExactlyFillsTheBuffer)
+{
+    RegSetDefaultString(HKEY_CLASSES_ROOT, L"qvxtest.fill", L"abc");
+    WCHAR buffer[8];
+    // "abc" and its zero fill four characters.
+    const DWORD unit = sizeof(WCHAR);
+    struct Case {
+        DWORD bytes;
+        BOOL ok;
+        const wchar_t* text;
+    } cases[] = {{4 * unit, TRUE, L"abc"}, {8 * unit, TRUE, L"abc"}, {3 * unit, FALSE, L""}};
+    for (const Case& c : cases) {
+        std::fill(std::begin(buffer), std::end(buffer), L'x');
+        EXPECT_EQ(RegGetDefaultString(HKEY_CLASSES_ROOT, L"qvxtest.fill", buffer, c.bytes), c.ok) << c.bytes;
+        EXPECT_STREQ(buffer, c.text) << c.bytes;
+    }
+    RegSetDefaultString(HKEY_CLASSES_ROOT, L"qvxtest.empty", L"");
+    EXPECT_FALSE(RegGetDefaultString(HKEY_CLASSES_ROOT, L"qvxtest.empty", buffer, sizeof(buffer)));
+    EXPECT_FALSE(RegGetDefaultString(HKEY_CLASSES_ROOT, L"qvxtest.none", buffer, sizeof(buffer)));
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"qvxtest.fill");
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"qvxtest.empty");
+}

@@ -140,6 +140,18 @@ TEST(qvVersionInfo, ParsesProductVersionVariants)
     }
 }
 
+TEST(qvVersionInfo, ABlockWithoutFixedPartIsSearchedFromTheEndOfItsHeader)
+{
+    // No fixed part and no translation table: "StringFileInfo" lies at byte 40, well
+    // before where a fixed part would have ended.
+    auto block = BlockBuilder::Block({}, u"040904e4", {{u"ProductVersion", u"6.1"}, {u"ProductName", u"Q"}}, {});
+    qvVersionInfo info;
+    EXPECT_TRUE(info.ParseVersionBlock(block.data(), static_cast<DWORD>(block.size())));
+    EXPECT_EQ(info.m_strProductVersion, L"6.1");
+    EXPECT_EQ(info.m_strProductName, L"Q");
+    EXPECT_TRUE(info.m_clientVersion.empty());
+}
+
 TEST(qvVersionInfo, PartsWithLeadingZeros)
 {
     EXPECT_EQ((vqvAppVersionPart{5, 2}.ToString()), L"005");
