@@ -88,6 +88,7 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
     Guard lock(m_Lock);
     m_pEngine->m_Handle = handle;
     m_bInSession = TRUE;
+    m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
 }
 
 void qvDownload::DetachHandle()
@@ -131,13 +132,13 @@ void qvDownload::Refresh()
     UpdatePieceMap();
 }
 
-// A move of the data that the engine could not make (a file in the way, no room)
-// leaves the data where it was, while MoveStorage already named the new folder:
-// the record follows the folder the engine actually uses.
+// Outside a move the record follows the folder the engine actually uses (a move
+// whose answer was lost, for one); during a move, the answer decides.
 void qvDownload::FollowEngineSavePath()
 {
     const std::string& engine = m_pEngine->m_Status.save_path;
-    if (engine.empty())
+    // During a move the engine's answer (MoveStorageDone) decides.
+    if (engine.empty() || !m_strMoveTarget.IsEmpty())
         return;
     auto normal = [](const std::string& path) {
         std::string text = std::filesystem::path(path).lexically_normal().string();
@@ -399,6 +400,24 @@ CString qvDownload::GetTorrentFilePath()
             m_strName += L".torrent";
     }
     return GetTorrentsFolder() + m_strName;
+}
+
+BOOL qvDownload::IsStorableName(const CString& name)
+{
+    // The stored .torrent is named after the download: one name of the device, at
+    // most 255 characters once the name rule has added its ending, and none of the
+    // characters a device name cannot hold.
+    CString stored = name;
+    if (stored.Right(7).CompareNoCase(L"torrent") != 0)
+        stored += L".torrent";
+    if (name.IsEmpty() || stored.GetLength() > 255 || name == L"." || name == L"..")
+        return FALSE;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const WCHAR c = name[i];
+        if (c < 0x20 || wcschr(L"\\/:*?\"<>|", c))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL qvDownload::TorrentFileExists()

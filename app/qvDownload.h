@@ -100,6 +100,13 @@ public:
     // or NO_FAILURE; m_TrackerFailUrls holds the URL each tick belongs to.
     std::vector<DWORD> m_TrackerFailTicks;
     std::vector<std::string> m_TrackerFailUrls;
+    // The folder (ending in "\") of a move the engine is making; empty otherwise.
+    // m_strSavePath changes only with the engine's answer.
+    CString m_strMoveTarget;
+    // The stored .torrent's size and time when the engine refused it; empty
+    // otherwise. The queue step tries it again only once this changes or the user
+    // resumes the download.
+    CString m_strAddRefusedStamp;
     // m_Handle and m_Status (app/qvEngineTorrent.h); never null.
     std::unique_ptr<qvEngineTorrent> m_pEngine;
     std::recursive_mutex m_Lock;
@@ -151,6 +158,9 @@ public:
     CString GetCreationDateText();
     BOOL HasSkippedFiles();
     BOOL TorrentFileExists();
+    // Whether the device can store a .torrent named after this download name (the
+    // name rule applied): the add refuses a download whose name it cannot.
+    static BOOL IsStorableName(const CString& name);
 
     // Applies the name rule (".torrent" appended to m_strName unless it already
     // ends in "torrent", any case) and returns the stored copy's path: the torrents
@@ -175,8 +185,14 @@ public:
     void ApplyFilePriorities();
     void UpdateFileProgress();
     void UpdatePieceMap();
-    // Moves the data under newFolder (a device path); true on success.
+    // Moves the data under newFolder (a device path). Not in the engine: file by
+    // file (the engine's part file too), true when all moved, else everything goes
+    // back. In the engine: true when the engine took the request; m_strSavePath
+    // follows its answer (MoveStorageDone).
     BOOL MoveStorage(const CString& newFolder);
+    // The engine's answer to a move: moved to enginePath (a host folder), or
+    // failed with the data where it was.
+    void MoveStorageDone(bool moved, const std::string& enginePath);
     // Deletes every file of the download and the engine's part file; folders stay.
     void DeleteDownloadedFiles();
     // Deletes the stored .torrent; true when it is gone (also when it was missing).
@@ -193,6 +209,10 @@ public:
     // as bytes (bit i = 128 >> (i % 8) of byte i / 8) with its size in bits.
     void ApplyFileProgress(const std::vector<INT64>& bytesDone);
     void ApplyPieceBits(const BYTE* bits, int bitCount);
+
+    // The engine's part file's name in the save folder; empty when the info-hash
+    // text cannot name one.
+    CString PartFileName();
 
 private:
     BOOL IsHandleValid();

@@ -9,6 +9,7 @@
 
 #include "app/qvEngineTorrent.h"
 #include "framework/qvUtils.h"
+#include "qvxdevice.h"
 
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/announce_entry.hpp>
@@ -249,6 +250,7 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
         std::string enginePath = EnginePathFromDevicePath(newFolder);
         if (enginePath.empty())
             return FALSE;
+        Guard lock(m_Lock);
         try {
             // Files already at the target are never replaced: the move fails instead
             // (the storage-moved-failed alert tells), as the file-by-file move does.
@@ -256,8 +258,9 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
         } catch (const std::exception&) {
             return FALSE;
         }
-        Guard lock(m_Lock);
-        m_strSavePath = target;
+        // The record, and so the list file, names the new folder only once the
+        // engine says the data is there.
+        m_strMoveTarget = target;
         return TRUE;
     }
 
@@ -273,15 +276,27 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
         if (!IsPathInsideFolder(GetFilePath(i)))
             return FALSE;
     }
+    // The engine's part file goes along: it holds the pieces that skipped files
+    // share with wanted ones, which would otherwise be fetched again.
+    std::vector<CString> paths;
+    for (int i = 0; i < count; ++i)
+        paths.push_back(GetFilePath(i));
+    const CString partFile = PartFileName();
+    if (!partFile.IsEmpty())
+        paths.push_back(partFile);
     int failed = -1;
-    for (int i = 0; i < count; ++i) {
-        CString path = GetFilePath(i);
-        CString from = source + path;
-        CString to = target + path;
+    std::vector<bool> moved(paths.size(), false);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        CString from = source + paths[i];
+        CString to = target + paths[i];
         CreateDirectoryChain(to);
+        if (MoveFileW(from, to)) {
+            moved[i] = true;
+            continue;
+        }
         // A file that was never written (skipped) has nothing to move: done.
-        if (!MoveFileW(from, to) && GetFileAttributesW(from) != INVALID_FILE_ATTRIBUTES) {
-            failed = i;
+        if (GetFileAttributesW(from) != INVALID_FILE_ATTRIBUTES) {
+            failed = static_cast<int>(i);
             break;
         }
     }
@@ -291,23 +306,49 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
         return TRUE;
     }
     for (int i = failed - 1; i >= 0; --i) {
-        CString path = GetFilePath(i);
-        MoveFileW(target + path, source + path);
+        if (moved[static_cast<size_t>(i)])
+            MoveFileW(target + paths[static_cast<size_t>(i)], source + paths[static_cast<size_t>(i)]);
     }
     return FALSE;
+}
+
+void qvDownload::MoveStorageDone(bool moved, const std::string& enginePath)
+{
+    Guard lock(m_Lock);
+    m_strMoveTarget.Empty();
+    if (!moved || enginePath.empty())
+        return;
+    std::wstring device = HostToDevicePath(enginePath);
+    if (device.empty())
+        return;
+    CString folder(device.c_str());
+    if (folder.Right(1) != L"\\")
+        folder += L"\\";
+    m_strSavePath = folder;
+}
+
+CString qvDownload::PartFileName()
+{
+    CString infoHash;
+    {
+        Guard lock(m_Lock);
+        infoHash = m_strInfoHash;
+    }
+    // The engine names it after the v1 info-hash; a text that is not one names no file.
+    if (infoHash.GetLength() != 40 || infoHash.FindOneOf(L"\\/.") >= 0)
+        return CString();
+    return L"." + infoHash + L".parts";
 }
 
 void qvDownload::DeleteDownloadedFiles()
 {
     CString folder;
     std::vector<CString> paths;
-    CString infoHash;
     {
         Guard lock(m_Lock);
         folder = WithTrailingBackslash(m_strSavePath);
         for (const DownloadFileEntry& entry : m_Files)
             paths.push_back(entry.m_strPath);
-        infoHash = m_strInfoHash;
     }
     if (folder.IsEmpty())
         return;
@@ -316,8 +357,9 @@ void qvDownload::DeleteDownloadedFiles()
             DeleteFileW(folder + path);
     }
     // The engine keeps the pieces of skipped files that overlap wanted ones here.
-    if (infoHash.GetLength() == 40 && infoHash.FindOneOf(L"\\/.") < 0)
-        DeleteFileW(folder + L"." + infoHash + L".parts");
+    const CString partFile = PartFileName();
+    if (!partFile.IsEmpty())
+        DeleteFileW(folder + partFile);
 }
 
 BOOL qvDownload::DeleteTorrentFile()

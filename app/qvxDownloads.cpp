@@ -30,10 +30,10 @@ qvxDownloads::qvxDownloads()
     // Plain reads and writes rather than the engine's default of mapping whole
     // files into memory: on a loopback transfer of 1 GiB about 45% less processor
     // time at the same speed, and a resident size of tens of MiB instead of one
-    // that grows with the torrent (and address space a small device lacks). As
-    // with the sparse storage of older engines, the bytes of a skipped file that
-    // share a piece with a wanted one are written into that (sparse) file itself
-    // instead of a separate part file.
+    // that grows with the torrent (and address space a small device lacks). The
+    // bytes of a skipped file that share a piece with a wanted one go into the
+    // engine's part file, "." + info-hash + ".parts" in the save folder, which the
+    // download's removal and file-by-file move take care of.
     params.disk_io_constructor = lt::posix_disk_io_constructor;
     m_pEngine = std::make_unique<qvxEngineSession>(std::move(params));
 }

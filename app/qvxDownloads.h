@@ -146,7 +146,12 @@ public:
     // One queue step; TRUE when it ended early (a download is being checked, or one
     // was just handed to the engine).
     BOOL ProcessQueue();
-    void StartDownload(vqvObjectSPtr<qvDownload> download);
+    // FALSE when the engine refused the download's .torrent: the refusal is logged
+    // once, becomes an event, and the step goes on to the next download. TRUE when
+    // it was added, or its .torrent is missing (the next step tries again).
+    BOOL StartDownload(vqvObjectSPtr<qvDownload> download);
+    // The stored .torrent's size and time as text; empty when it is missing.
+    static CString TorrentFileStamp(const CString& path);
     // Adds a .torrent to the engine, paused and auto-managed. Throws when the file
     // cannot be read or the engine refuses it. priorities may be null.
     lt::torrent_handle AddToSession(const CString& savePath, const CString& torrentPath,
@@ -163,7 +168,8 @@ public:
     void AddDownloadEvent(const lt::torrent_handle& handle, const AlertEvent& event);
 
     // ---- commands (user-interface thread) ----
-    // The new download's id; 0 (and nothing changes) when stopping or already listed.
+    // The new download's id; 0 (and nothing changes) when stopping, already listed,
+    // or when its name cannot name a stored .torrent on the device (logged).
     DWORD AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront);
     BOOL HasInfoHash(vqvObjectSPtr<qvDownload> download);
     void StopDownloads(const qvDownloadList& downloads);
@@ -207,8 +213,13 @@ private:
     int m_nUnreadLists = 0;
 
     // Takes a stopped torrent, which waited in the engine for its resume data, out
-    // of the engine once that data (or its failure) came.
-    void RemoveIfStopped(const lt::torrent_handle& handle);
+    // of the engine once that data (or its failure) came. True when it was one.
+    bool RemoveIfStopped(const lt::torrent_handle& handle);
+    // The engine's answer to a move (storage moved, or its failure) reaches the
+    // download's record; true when the alert was one.
+    bool ApplyMoveAnswer(lt::alert* pAlert);
+    // Marks a download whose .torrent the engine refused, logs why and adds the event.
+    void RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason);
     // Asks the view to repaint when it exists.
     void InvalidateView();
     void BeginViewWaitCursor();

@@ -58,11 +58,15 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
         event.m_Handle = saved->handle;
         event.m_nType = ALERT_EVENT_RESUME_SAVED;
         StoreResumeData(saved->handle, lt::write_resume_data_buf(saved->params));
-        RemoveIfStopped(saved->handle);
+        // The engine removes a torrent in its own time, so the handle still tests
+        // valid here: a stopped download's last data gets no event.
+        if (RemoveIfStopped(saved->handle))
+            return;
     } else if (auto* failed = lt::alert_cast<lt::save_resume_data_failed_alert>(pAlert)) {
         event.m_Handle = failed->handle;
         event.m_nType = ALERT_EVENT_RESUME_FAILED;
-        RemoveIfStopped(failed->handle);
+        if (RemoveIfStopped(failed->handle))
+            return;
     } else if (auto* announce = lt::alert_cast<lt::tracker_announce_alert>(pAlert)) {
         event.m_Handle = announce->handle;
         event.m_nType = ALERT_EVENT_TRACKER_ANNOUNCE;
@@ -82,6 +86,12 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
     } else if (auto* moved = lt::alert_cast<lt::storage_moved_alert>(pAlert)) {
         event.m_Handle = moved->handle;
         event.m_nType = ALERT_EVENT_STORAGE_MOVED;
+        ApplyMoveAnswer(pAlert);
+    } else if (auto* moveFailed = lt::alert_cast<lt::storage_moved_failed_alert>(pAlert)) {
+        // The failure is told like the move: an event with the engine's message.
+        event.m_Handle = moveFailed->handle;
+        event.m_nType = ALERT_EVENT_STORAGE_MOVED;
+        ApplyMoveAnswer(pAlert);
     } else if (auto* deleted = lt::alert_cast<lt::torrent_deleted_alert>(pAlert)) {
         event.m_Handle = deleted->handle;
         event.m_nType = ALERT_EVENT_TORRENT_DELETED;
@@ -93,19 +103,41 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
         AddDownloadEvent(event.m_Handle, event);
 }
 
-void qvxDownloads::RemoveIfStopped(const lt::torrent_handle& handle)
+bool qvxDownloads::ApplyMoveAnswer(lt::alert* pAlert)
+{
+    lt::torrent_handle handle;
+    bool moved = false;
+    std::string path;
+    if (auto* done = lt::alert_cast<lt::storage_moved_alert>(pAlert)) {
+        handle = done->handle;
+        moved = true;
+        path = done->storage_path();
+    } else if (auto* failed = lt::alert_cast<lt::storage_moved_failed_alert>(pAlert)) {
+        handle = failed->handle;
+    } else {
+        return false;
+    }
+    Guard lock(m_Lock);
+    const int index = IndexOfHandle(handle);
+    if (index >= 0)
+        m_Downloads[static_cast<size_t>(index)]->MoveStorageDone(moved, path);
+    return true;
+}
+
+bool qvxDownloads::RemoveIfStopped(const lt::torrent_handle& handle)
 {
     // A torrent no longer in the handle map was stopped: it stayed in the engine,
     // paused, only until its resume data came. Its files stay.
     Guard lock(m_Lock);
     for (const auto& entry : m_pEngine->m_Handles) {
         if (entry.second == handle)
-            return;
+            return false;
     }
     try {
         m_pEngine->m_Session.remove_torrent(handle);
     } catch (const std::exception&) {
     }
+    return true;
 }
 
 void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const AlertEvent& event)

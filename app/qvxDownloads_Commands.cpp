@@ -22,6 +22,13 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
 {
     if (!download)
         return 0;
+    // Refused now rather than dropped at the next start, when its stored .torrent
+    // could not be found again.
+    if (!qvDownload::IsStorableName(download->m_strName)) {
+        theApp.Log(LOG_ERROR, L"%s was not added: the name is too long for the device or holds a character it does not allow",
+                   static_cast<LPCWSTR>(download->m_strName));
+        return 0;
+    }
     Guard lock(m_Lock);
     if (m_bShutdown || HasInfoHash(download))
         return 0;
@@ -111,6 +118,8 @@ void qvxDownloads::ResumeDownloads(const qvDownloadList& downloads)
     Guard lock(m_Lock);
     try {
         for (const vqvObjectSPtr<qvDownload>& download : downloads) {
+            // A .torrent the engine refused gets another try.
+            download->m_strAddRefusedStamp.Empty();
             if (download->m_bPaused || download->m_bStopped)
                 download->Resume();
         }

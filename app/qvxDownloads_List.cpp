@@ -176,7 +176,7 @@ BOOL qvxDownloads::SaveList()
     if (!bWritten) {
         // A partial backup must not pass for a list interrupted before its move.
         DeleteFileW(backupPath);
-        theApp.Log(LOG_ERROR, L"The downloads list could not be written to %s", static_cast<LPCWSTR>(backupPath));
+        theApp.Log(LOG_ERROR, L"Your downloads could not be saved: writing %s failed", static_cast<LPCWSTR>(backupPath));
         return FALSE;
     }
 
@@ -204,12 +204,12 @@ BOOL qvxDownloads::KeepUnreadListAside(int which)
     for (int n = 2; GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++n)
         name.Format(L"%s-%d", static_cast<LPCWSTR>(aside), n);
     if (!MoveFileExW(path, name, MOVEFILE_WRITE_THROUGH)) {
-        theApp.Log(LOG_ERROR, L"The unreadable downloads list %s could not be kept aside as %s, so it is not replaced",
+        theApp.Log(LOG_ERROR, L"The list of downloads %s could not be read and could not be renamed to %s; it is left as it is and your downloads are not saved over it",
                    static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
         return FALSE;
     }
     m_nUnreadLists &= ~(bit | newerBit);
-    theApp.Log(LOG_ERROR, L"The unreadable downloads list %s was kept as %s", static_cast<LPCWSTR>(path),
+    theApp.Log(LOG_ERROR, L"The list of downloads %s could not be read; it was kept as %s", static_cast<LPCWSTR>(path),
                static_cast<LPCWSTR>(name));
     return TRUE;
 }
@@ -226,7 +226,7 @@ BOOL qvxDownloads::LoadList(int which)
     HANDLE hFile = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         m_nUnreadLists |= bit;
-        theApp.Log(LOG_ERROR, L"The downloads list %s cannot be opened", static_cast<LPCWSTR>(path));
+        theApp.Log(LOG_ERROR, L"The list of downloads %s could not be opened", static_cast<LPCWSTR>(path));
         return which == 0 ? LoadList(1) : FALSE;
     }
 
@@ -248,8 +248,8 @@ BOOL qvxDownloads::LoadList(int which)
     CloseHandle(hFile);
     if (!bLoaded) {
         m_nUnreadLists |= bit | (bNewer ? bit << UNREAD_NEWER_SHIFT : 0);
-        theApp.Log(LOG_ERROR, bNewer ? L"The downloads list %s was written by a newer version and is not read"
-                                     : L"The downloads list %s is damaged or cut short; the %d downloads before the damage were read",
+        theApp.Log(LOG_ERROR, bNewer ? L"The list of downloads %s was saved by a newer version of Quorvelix and could not be read; it will be kept under another name"
+                                     : L"The list of downloads %s is damaged; %d downloads could be read, and the damaged list will be kept under another name",
                    static_cast<LPCWSTR>(path), static_cast<int>(m_Downloads.size()));
         return FALSE;
     }

@@ -133,22 +133,25 @@ void qvxDownloads::WorkerLoop()
             }
         }
 
+        if (m_pEngine->m_OnWorkerLeaving)
+            m_pEngine->m_OnWorkerLeaving();
         SaveDhtState();
-        bool hasDownloads;
+
+        // The list as it is now decides, not as it was when the loop ended: a
+        // download added meanwhile found the run flag still set and started no
+        // worker of its own. While the program goes on, this worker carries on for
+        // it; when the program is ending, it is saved with the others.
         {
             Guard lock(m_Lock);
-            hasDownloads = !m_Downloads.empty();
+            if (m_Downloads.empty() || (listEmpty && m_bWorkerRunning && !m_bShutdown)) {
+                if (!m_Downloads.empty())
+                    continue;
+                // Cleared under the lock the adds take: a later add starts a worker.
+                m_bWorkerRunning = 0;
+                return;
+            }
         }
-        // A worker that ends because the list became empty has nothing to collect;
-        // pausing the session then would hold back a download added meanwhile.
-        if (hasDownloads && !listEmpty)
-            SaveAllResumeData();
-
-        Guard lock(m_Lock);
-        // A download added while this worker was saving found the run flag still
-        // set and started no worker of its own: carry on for it.
-        if (listEmpty && m_bWorkerRunning && !m_bShutdown && !m_Downloads.empty())
-            continue;
+        SaveAllResumeData();
         m_bWorkerRunning = 0;
         return;
     }
@@ -178,7 +181,13 @@ BOOL qvxDownloads::ProcessQueue()
             continue;
         }
         if (!download->m_bHold) {
-            StartDownload(download);
+            // A .torrent the engine refused waits until it changes or the user
+            // resumes the download; the downloads behind it go on.
+            if (!download->m_strAddRefusedStamp.IsEmpty() &&
+                download->m_strAddRefusedStamp == TorrentFileStamp(download->GetTorrentFilePath()))
+                continue;
+            if (!StartDownload(download))
+                continue;
             download->ApplyTrackerLogin();
             SaveList();
             Sleep(kAfterAddMs);
@@ -189,12 +198,24 @@ BOOL qvxDownloads::ProcessQueue()
     return FALSE;
 }
 
-void qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
+CString qvxDownloads::TorrentFileStamp(const CString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return CString();
+    CString stamp;
+    stamp.Format(L"%lu:%lu:%lu:%lu", static_cast<unsigned long>(data.nFileSizeHigh),
+                 static_cast<unsigned long>(data.nFileSizeLow), static_cast<unsigned long>(data.ftLastWriteTime.dwHighDateTime),
+                 static_cast<unsigned long>(data.ftLastWriteTime.dwLowDateTime));
+    return stamp;
+}
+
+BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
 {
     // Applies the name rule: the name in the download keeps the ".torrent" ending.
     const CString path = download->GetTorrentFilePath();
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
-        return;  // tried again by the next step
+        return TRUE;  // tried again by the next step
 
     std::vector<int> priorities;
     CString savePath;
@@ -213,9 +234,32 @@ void qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
                                                  download->m_dwStorageMode, resumeData, download->m_bSequential,
                                                  download->m_nUploadLimit, download->m_nDownloadLimit);
         download->AttachHandle(handle);
-    } catch (const std::exception&) {
-        // Stays out of the engine; the next step tries again.
+        download->m_strAddRefusedStamp.Empty();
+        return TRUE;
+    } catch (const lt::system_error& e) {
+        RefuseAdd(download, path, CString(Utf8ToWString(e.code().message().c_str()).c_str()));
+    } catch (const std::exception& e) {
+        RefuseAdd(download, path, CString(Utf8ToWString(e.what()).c_str()));
     }
+    return FALSE;
+}
+
+void qvxDownloads::RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason)
+{
+    download->m_strAddRefusedStamp = TorrentFileStamp(torrentPath);
+    if (download->m_strAddRefusedStamp.IsEmpty())
+        download->m_strAddRefusedStamp = L"?";  // gone meanwhile: waits for a new one
+    theApp.Log(LOG_ERROR, L"%s could not be started: its torrent file cannot be read (%s)",
+               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(reason));
+    DownloadEvent item;
+    CString format;
+    format.LoadString(4008);
+    item.m_strText.Format(format, static_cast<LPCWSTR>(reason));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SystemTimeToFileTime(&now, &item.m_Time);
+    download->m_Events.Add(item);
+    InvalidateView();
 }
 
 lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CString& torrentPath,
@@ -249,12 +293,14 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CSt
     params.flags = lt::torrent_flags::paused | lt::torrent_flags::auto_managed | seedMode;
     if (sequential)
         params.flags |= lt::torrent_flags::sequential_download;
+    std::vector<lt::download_priority_t> filePriorities;
     if (priorities) {
         const int files = info->num_files();
-        params.file_priorities.assign(static_cast<size_t>(files), lt::default_priority);
+        filePriorities.assign(static_cast<size_t>(files), lt::default_priority);
         for (int i = 0; i < files && i < static_cast<int>(priorities->size()); ++i)
-            params.file_priorities[static_cast<size_t>(i)] =
+            filePriorities[static_cast<size_t>(i)] =
                 lt::download_priority_t(static_cast<std::uint8_t>(std::clamp((*priorities)[i], 0, 7)));
+        params.file_priorities = filePriorities;
     }
     // Per-torrent limits: the settings' and the download's -1 is the engine's -1.
     params.max_connections = static_cast<int>(g_Options.dwTorrentMaxConnection);
@@ -267,11 +313,26 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CSt
     if (ec)
         throw lt::system_error(ec);
     // A torrent still in the engine from an earlier stop (waiting for its resume
-    // data) comes back as it is: paused and out of the engine's queue. Hand it
-    // back to the queue.
+    // data) comes back as it is: paused, out of the engine's queue, and with the
+    // settings it had, since the engine ignores the parameters of a torrent it
+    // already holds. Hand it back to the queue and give it the download's own
+    // choices on the handle, as for any add.
+    if (priorities)
+        handle.prioritize_files(filePriorities);
+    handle.set_max_connections(static_cast<int>(g_Options.dwTorrentMaxConnection));
+    handle.set_max_uploads(static_cast<int>(g_Options.dwTorrentMaxUploads));
+    handle.set_upload_limit(uploadLimit < 0 ? -1 : uploadLimit);
+    handle.set_download_limit(downloadLimit < 0 ? -1 : downloadLimit);
+    if (sequential)
+        handle.set_flags(lt::torrent_flags::sequential_download);
+    else
+        handle.unset_flags(lt::torrent_flags::sequential_download);
     handle.set_flags(lt::torrent_flags::auto_managed);
 
-    const lt::sha1_hash hash = info->info_hashes().get_best();
+    // The key is the v1 info-hash, the text the download record keeps; only a
+    // torrent without one (v2 only) is keyed by its truncated v2 hash.
+    const lt::info_hash_t hashes = info->info_hashes();
+    const lt::sha1_hash hash = hashes.has_v1() ? hashes.v1 : hashes.get_best();
     const std::string key = WideToUtf8(InfoHashToHex(reinterpret_cast<const BYTE*>(hash.data())));
     {
         Guard lock(m_Lock);
@@ -321,6 +382,9 @@ void qvxDownloads::SaveAllResumeData()
             } else if (auto* failed = lt::alert_cast<lt::save_resume_data_failed_alert>(alert)) {
                 // The answer for this torrent came: there is nothing more to wait for.
                 asked.erase(failed->handle);
+            } else {
+                // The list saved below must name the folder that holds the data.
+                ApplyMoveAnswer(alert);
             }
         }
     }

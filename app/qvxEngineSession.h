@@ -49,6 +49,9 @@ struct qvxEngineSession {
     std::chrono::milliseconds m_ReleaseWait{10000};
     // Sees every pack the manager applies, in order (set before the worker runs).
     std::function<void(const lt::settings_pack&)> m_OnApply;
+    // Called on the worker thread when it has left its loop, before its final
+    // saving (set before the worker runs).
+    std::function<void()> m_OnWorkerLeaving;
 };
 
 // ---- what the manager passes to the engine (pure functions of the settings) ----

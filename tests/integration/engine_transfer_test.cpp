@@ -318,7 +318,8 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
 TEST_F(EngineTransferTest, RemoveWithAndWithoutData)
 {
     // Piece size 16 KiB: the skipped file shares its first and last pieces with
-    // wanted ones, so the engine writes those bytes into it (a sparse file).
+    // wanted ones; the engine keeps those bytes in its part file, and the skipped
+    // file itself is never created.
     const Swarm drop = Make("Drop", {{"a.bin", 600 * 1024 + 100}, {"skip.bin", 100 * 1024 + 7}, {"c.bin", 300 * 1024}});
     const Swarm keep = Make("Keep", kAlbum);
     auto dropped = DownloadOf(drop);
@@ -331,8 +332,9 @@ TEST_F(EngineTransferTest, RemoveWithAndWithoutData)
     ASSERT_TRUE(WaitFor([&] { return Completed(kept) && Done(dropped) > 200 * 1024; }, 60s));
     EXPECT_EQ(dropped->m_dwStorageMode, 1u);  // a skipped file: sparse
     const fs::path skipped = HostPath(L"\\Downloads\\Drop\\skip.bin");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(skipped); }, 20s));
     const fs::path partFile = HostPath(L"\\Downloads\\") / ("." + drop.hash + ".parts");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(partFile); }, 20s));
+    EXPECT_FALSE(fs::exists(skipped));
 
     // The torrent list marks downloads whose files stay as completed.
     manager.DeleteDownloads({dropped, kept});
@@ -360,20 +362,113 @@ TEST_F(EngineTransferTest, MoveTheDataWhileItRuns)
     manager.AddDownload(download, FALSE);
     ASSERT_TRUE(WaitFor([&] { return Done(download) > 200 * 1024; }, 30s));
     ASSERT_TRUE(download->MoveStorage(L"\\Elsewhere"));
-    EXPECT_EQ(download->m_strSavePath, L"\\Elsewhere\\");
+    // The record, and the list file, name the new folder once the engine has moved
+    // the data, never before and never back.
+    bool early = false;
     ASSERT_TRUE(WaitFor(
         [&] {
+            bool moved = false;
             for (const std::string& t : EventTexts(download))
-                if (t.find("Elsewhere") != std::string::npos)
-                    return true;
-            return false;
+                moved = moved || t.find("Elsewhere") != std::string::npos;
+            // Under the record's lock: the folder and the pending move change together.
+            std::lock_guard<std::recursive_mutex> lock(download->m_Lock);
+            if (!download->m_strMoveTarget.IsEmpty() && download->m_strSavePath != L"\\Downloads\\")
+                early = true;
+            return moved;
         },
         20s));
+    EXPECT_FALSE(early);
+    EXPECT_EQ(download->m_strSavePath, L"\\Elsewhere\\");
+    std::this_thread::sleep_for(300ms);  // a few more refreshes
+    EXPECT_EQ(download->m_strSavePath, L"\\Elsewhere\\");
     download->GetHandle().set_download_limit(-1);
     ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
     EXPECT_EQ(Mismatch(big, L"\\Elsewhere\\"), "");
     EXPECT_FALSE(fs::exists(HostPath(L"\\Downloads\\Moving\\m.bin")));
     EXPECT_NE(LogText().find("Moving.torrent:Move Storage Event:"), std::string::npos);
+}
+
+TEST_F(EngineTransferTest, AFailedMoveOfAPausedDownloadKeepsTheFolderThatHoldsTheData)
+{
+    const Swarm album = Make("Stay", kAlbum);
+    auto download = DownloadOf(album);
+    qvxDownloads& manager = Manager();
+    manager.AddDownload(download, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    manager.PauseDownloads({download});
+    // A file in the way at the target: the engine refuses to move.
+    fs::create_directories(HostPath(L"\\Blocked\\Stay"));
+    WriteFileBytes(HostPath(L"\\Blocked\\Stay\\one.bin"), "mine");
+    ASSERT_TRUE(download->MoveStorage(L"\\Blocked"));
+    // The failure is told as the move would have been.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& t : EventTexts(download))
+                if (t.find("storage move failed") != std::string::npos)
+                    return true;
+            return false;
+        },
+        20s));
+    EXPECT_TRUE(download->m_strMoveTarget.IsEmpty());
+    EXPECT_EQ(download->m_strSavePath, L"\\Downloads\\");
+    EXPECT_EQ(Mismatch(album), "");
+    EXPECT_EQ(ReadFileBytes(HostPath(L"\\Blocked\\Stay\\one.bin")), "mine");
+
+    // The list file names the folder that holds the data.
+    EndManager();
+    qvxDownloads& restarted = Manager();
+    ASSERT_TRUE(restarted.LoadList(0));
+    ASSERT_EQ(restarted.m_Downloads.size(), 1u);
+    EXPECT_EQ(restarted.GetDownload(0)->m_strSavePath, L"\\Downloads\\");
+}
+
+TEST_F(EngineTransferTest, ALongNameWorksFromAddToRestartToRemoval)
+{
+    // 100 CJK characters: 300 bytes in UTF-8, over the host's limit for one name.
+    std::string name;
+    for (int i = 0; i < 100; ++i)
+        name += "\xe4\xb8\xad";
+    const Swarm album = Make("Long", kAlbum);
+    auto download = DownloadOf(album, L"\\Downloads\\", false);
+    const CString longName = CString(Utf8ToWString(name.c_str()).c_str()) + L".torrent";
+    download->m_strName = longName;
+    // The add copies the .torrent into the torrents folder under the download's name.
+    const CString stored = GetTorrentsFolder() + longName;
+    fs::create_directories(HostPath(L"\\Incoming"));
+    fs::copy_file(album.torrent, HostPath(L"\\Incoming\\Long.torrent"), fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(CopyFileW(L"\\Incoming\\Long.torrent", stored, FALSE)) << GetLastError();
+    const fs::path storedHost = HostPath(stored);
+    ASSERT_TRUE(fs::exists(storedHost));
+    qvxDownloads& manager = Manager();
+    manager.AddDownload(download, FALSE);
+    ASSERT_EQ(manager.m_Downloads.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    EXPECT_EQ(Mismatch(album), "");
+
+    // Restart: the download comes back, its .torrent is kept, and it runs again.
+    EndManager();
+    qvxDownloads& restarted = Manager();
+    ASSERT_TRUE(restarted.LoadList(0));
+    ASSERT_EQ(restarted.m_Downloads.size(), 1u);
+    auto again = restarted.GetDownload(0);
+    EXPECT_EQ(again->m_strName, longName);
+    EXPECT_NE(GetFileAttributesW(stored), INVALID_FILE_ATTRIBUTES);
+    again->m_bStopped = FALSE;  // stopped by the load's unclean-end rule
+    restarted.StartWorker();
+    ASSERT_TRUE(WaitFor([&] { return again->GetState() == DOWNLOAD_STATE_SEEDING; }, 30s));
+
+    // Removal takes the stored .torrent away.
+    restarted.DeleteDownloads({again});
+    ASSERT_TRUE(WaitFor([&] { return restarted.m_bDeleteWorkerStarted == 0; }, 30s));
+    EXPECT_EQ(GetFileAttributesW(stored), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(fs::exists(storedHost));
+
+    // A name over the device's own limit is refused at once, with a line that says so.
+    auto tooLong = DownloadOf(album, L"\\Downloads\\", false);
+    tooLong->m_strName = CString(std::wstring(250, L'x').c_str());
+    restarted.AddDownload(tooLong, FALSE);
+    EXPECT_EQ(restarted.m_Downloads.size(), 0u);
+    EXPECT_NE(LogText().find("was not added: the name is too long for the device"), std::string::npos);
 }
 
 TEST_F(EngineTransferTest, QueueMovesInTheListAndInTheEngine)

@@ -59,9 +59,10 @@ struct TorrentOptions {
     bool isPrivate = false;
     std::string comment;
     std::string creator;
+    bool hybrid = false;  // v1 and v2 hashes (pad files between files); else v1 only
 };
 
-// Creates a v1-only torrent of `content` (a file, or a folder for a multi-file
+// Creates a torrent (v1 only unless options.hybrid) of `content` (a file, or a folder for a multi-file
 // torrent whose name is the folder's), hashing the files as they are now, and
 // writes it to `torrentFile`. Returns the info-hash as 40 lowercase hex digits.
 // Throws std::runtime_error when the content is empty or cannot be read.

@@ -21,7 +21,7 @@ std::string MakeTorrent(const fs::path& content, const fs::path& torrentFile, co
     if (files.num_files() == 0)  // the creator throws on an empty list
         throw std::runtime_error("MakeTorrent: no files in " + root.string());
 
-    lt::create_torrent ct(files, options.pieceSize, lt::create_torrent::v1_only);
+    lt::create_torrent ct(files, options.pieceSize, options.hybrid ? lt::create_flags_t{} : lt::create_torrent::v1_only);
     int tier = 0;
     for (const auto& url : options.trackers)
         ct.add_tracker(url, tier++);

@@ -529,20 +529,34 @@ TEST_F(DownloadEngineTest, MoveStorageThroughTheEngineNeverReplacesFiles)
     fs::path target = Sandbox::Current().DeviceRoot() / "eng-mv-target";
     fs::create_directories(target);
     CString targetDevice = CString(HostToDevicePath(target.string()).c_str());
+    // The record names the new folder only once the engine has moved the data.
     EXPECT_TRUE(d.MoveStorage(targetDevice));
+    EXPECT_STREQ(d.m_strSavePath, c.saveDevice);
+    EXPECT_STREQ(d.m_strMoveTarget, targetDevice + L"\\");
+    std::string movedTo;
+    ASSERT_TRUE(Pump([&](lt::alert* a) {
+        auto* moved = lt::alert_cast<lt::storage_moved_alert>(a);
+        if (moved)
+            movedTo = moved->storage_path();
+        return moved != nullptr;
+    }, 10s));
+    d.Refresh();  // a refresh during the move leaves the record alone
+    EXPECT_STREQ(d.m_strSavePath, c.saveDevice);
+    d.MoveStorageDone(true, movedTo);
     EXPECT_STREQ(d.m_strSavePath, targetDevice + L"\\");
-    ASSERT_TRUE(WaitFor<lt::storage_moved_alert>());
+    EXPECT_TRUE(d.m_strMoveTarget.IsEmpty());
     EXPECT_EQ(qvx::test::PayloadMismatch(target / "mv", kTwoFiles, 7), "");
 
-    // Back to the first folder, where a file is now in the way: the engine refuses.
+    // Back to the first folder, where a file is now in the way: the engine refuses,
+    // and the record keeps the folder that holds the data.
     fs::create_directories(c.saveHost / "mv");
     std::ofstream(c.saveHost / "mv" / "a.bin") << "mine";
     EXPECT_TRUE(d.MoveStorage(c.saveDevice));
-    EXPECT_STREQ(d.m_strSavePath, c.saveDevice);
     ASSERT_TRUE(WaitFor<lt::storage_moved_failed_alert>());
+    d.MoveStorageDone(false, "");
+    EXPECT_STREQ(d.m_strSavePath, targetDevice + L"\\");
     EXPECT_EQ(qvx::test::ReadFileBytes(c.saveHost / "mv" / "a.bin"), "mine");
     EXPECT_EQ(qvx::test::PayloadMismatch(target / "mv", kTwoFiles, 7), "");
-    // The next refresh brings the save folder back to where the data stayed.
     d.Refresh();
     EXPECT_STREQ(d.m_strSavePath, targetDevice + L"\\");
 }

@@ -329,6 +329,52 @@ TEST_F(MoveStorageTest, ThirdOfFiveFailingMovesTheFirstTwoBack)
     EXPECT_EQ(ReadFile(HostPath(dst->host, 2)), "in the way");
 }
 
+TEST_F(MoveStorageTest, TheEnginesPartFileGoesAlongAndComesBackWithTheRest)
+{
+    // The part file holds the pieces skipped files share with wanted ones: left
+    // behind, they would be fetched again.
+    d.m_strInfoHash = L"0123456789abcdef0123456789abcdef01234567";
+    const std::string part = ".0123456789abcdef0123456789abcdef01234567.parts";
+    WriteAll();
+    WriteFile(src->host / part, "pieces");
+    EXPECT_TRUE(d.MoveStorage(dst->device));
+    EXPECT_STREQ(d.m_strSavePath, dst->device);
+    EXPECT_FALSE(fs::exists(src->host / part));
+    EXPECT_EQ(ReadFile(dst->host / part), "pieces");
+
+    // Back, where a part file is now in the way: every file returns to the target.
+    WriteFile(src->host / part, "other");
+    EXPECT_FALSE(d.MoveStorage(src->device));
+    EXPECT_STREQ(d.m_strSavePath, dst->device);
+    EXPECT_EQ(ReadFile(dst->host / part), "pieces");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ReadFile(HostPath(dst->host, i)), "file" + std::to_string(i)) << i;
+}
+
+TEST(DownloadRecordTest, StorableNamesAreThoseTheDeviceCanHold)
+{
+    std::wstring cjk;
+    for (int i = 0; i < 100; ++i)
+        cjk += static_cast<wchar_t>(0x4E2D + i % 40);
+    struct Case {
+        std::wstring name;
+        BOOL storable;
+    } cases[] = {
+        {L"Album", TRUE},
+        {cjk, TRUE},  // 108 characters with its ending, 308 bytes in UTF-8
+        {std::wstring(247, L'a'), TRUE},   // 255 with ".torrent"
+        {std::wstring(248, L'a'), FALSE},  // 256
+        {std::wstring(255, L'a').replace(248, 7, L"torrent"), TRUE},  // no ending added
+        {L"", FALSE},
+        {L"a/b", FALSE},
+        {L"a\\b", FALSE},
+        {L"a:b", FALSE},
+        {L"tab\there", FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qvDownload::IsStorableName(CString(c.name.c_str())), c.storable) << c.name.size();
+}
+
 TEST_F(MoveStorageTest, RefusesPathsLeavingTheSaveFolder)
 {
     WriteAll();

@@ -14,7 +14,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
 #include <future>
+
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/extensions.hpp>
 
 namespace fs = std::filesystem;
 using namespace qvx::test;
@@ -319,6 +323,282 @@ TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
     const int paints = view.invalidates;
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(view.invalidates, paints);
+}
+
+// A torrent of two small files made for a test, with its .torrent copied into
+// the torrents folder under the download's name.
+struct MadeTorrent {
+    CString name;
+    std::string hash;  // v1, 40 lowercase hex digits
+    fs::path file;     // the .torrent outside the device's torrents folder
+};
+
+MadeTorrent MakeStoredTorrent(const std::string& name, bool hybrid = false)
+{
+    const fs::path dir = Sandbox::Current().MakeDir("made-" + name);
+    MakePayload(dir / name, {{"a.bin", 40000}, {"b.bin", 30000}}, 11);
+    qvx::test::TorrentOptions options;
+    options.hybrid = hybrid;
+    MadeTorrent made;
+    made.file = dir / (name + ".torrent");
+    made.hash = MakeTorrent(dir / name, made.file, options);
+    made.name = CString(Utf8ToWString(name.c_str()).c_str()) + L".torrent";
+    fs::copy_file(made.file, HostPath(GetTorrentsFolder()) / (name + ".torrent"), fs::copy_options::overwrite_existing);
+    return made;
+}
+
+vqvObjectSPtr<qvDownload> DownloadOf(const MadeTorrent& made)
+{
+    auto download = NewDownload(made.name, CString(Utf8ToWString(made.hash.c_str()).c_str()));
+    for (int i = 0; i < 2; ++i) {
+        DownloadFileEntry entry;
+        entry.m_nIndex = i;
+        entry.m_nPriority = 4;
+        download->m_Files.push_back(entry);
+    }
+    return download;
+}
+
+std::vector<std::string> EventTexts(const vqvObjectSPtr<qvDownload>& d)
+{
+    std::vector<std::string> texts;
+    qvMutexLock lock(d->m_Events.GetLock());
+    for (int i = 0; i < d->m_Events.GetCount(); ++i)
+        texts.push_back(WideToUtf8(d->m_Events.GetNodeAt(i)->m_Data.m_strText));
+    return texts;
+}
+
+// The log file as narrow text (its lines here are ASCII).
+std::string LogText()
+{
+    const std::string bytes = ReadFileBytes(HostPath(GetDataFilePath(L"Quorvelix3.log")));
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i + 1] == 0 ? bytes[i] : '?';
+    return text;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
+{
+    ScopedFastSleep sleeps(20);
+    const fs::path listFile = HostPath(GetDataFilePath(L"qvxDLDs.wsv"));
+    fs::remove(listFile);
+    WriteDeviceFile(GetTorrentsFolder() + L"late.torrent", "t");
+    WriteDeviceFile(GetTorrentsFolder() + L"later.torrent", "t");
+
+    // The worker finds the list empty and leaves its loop; an add comes in, then
+    // the program ends before the worker has finished: the add is in the list file.
+    {
+        qvxDownloads manager;
+        auto late = NewDownload(L"late.torrent", HashOf(1));
+        std::atomic<int> leaving{0};
+        manager.m_pEngine->m_OnWorkerLeaving = [&] {
+            if (leaving++ == 0) {
+                manager.AddDownload(late, FALSE);
+                manager.RequestStop();
+            }
+        };
+        manager.StartWorker();
+        ASSERT_TRUE(WaitFor([&] { return leaving > 0 && manager.m_bWorkerRunning == 0; }, 10s));
+        manager.Shutdown();
+        EXPECT_EQ(leaving, 1);
+        ASSERT_TRUE(fs::exists(listFile));
+        ListOnlyManager restarted;
+        ASSERT_TRUE(restarted.LoadList(0));
+        EXPECT_EQ(Names(restarted), std::vector<CString>{L"late.torrent"});
+    }
+    // Without the end of the program, the same worker carries on for it.
+    {
+        qvxDownloads manager;
+        auto later = NewDownload(L"later", HashOf(2));
+        std::atomic<int> leaving{0};
+        manager.m_pEngine->m_OnWorkerLeaving = [&] {
+            if (leaving++ == 0)
+                manager.AddDownload(later, FALSE);
+        };
+        manager.StartWorker();
+        // The queue step reached it: the name rule was applied on the way in.
+        ASSERT_TRUE(WaitFor([&] { return later->m_strName == L"later.torrent"; }, 10s));
+        EXPECT_EQ(manager.m_bWorkerRunning, 1);
+        manager.Shutdown();
+    }
+}
+
+TEST_F(EngineManagerTest, QuickResumeGivesTheDownloadsSettingsToATorrentStillInTheEngine)
+{
+    const MadeTorrent made = MakeStoredTorrent("Quick");
+    ListOnlyManager manager;  // no worker: nothing takes the stopped torrent out
+    auto d = DownloadOf(made);
+    manager.AddDownload(d, FALSE);
+    ASSERT_TRUE(manager.StartDownload(d));
+    const lt::torrent_handle first = d->GetHandle();
+    ASSERT_TRUE(first.is_valid());
+
+    manager.StopDownloads({d});
+    // Still in the engine, waiting for its resume data, when the user resumes it
+    // with other settings.
+    ASSERT_EQ(manager.m_pEngine->m_Session.get_torrents().size(), 1u);
+    d->m_nDownloadLimit = 12345;
+    d->m_nUploadLimit = 23456;
+    d->m_bSequential = TRUE;
+    d->m_Files[0].m_nPriority = 0;
+    d->m_Files[1].m_nPriority = 7;
+    manager.ResumeDownloads({d});
+    ASSERT_TRUE(manager.StartDownload(d));
+    const lt::torrent_handle again = d->GetHandle();
+    EXPECT_TRUE(again == first);
+    EXPECT_EQ(again.download_limit(), 12345);
+    EXPECT_EQ(again.upload_limit(), 23456);
+    EXPECT_TRUE(again.flags() & lt::torrent_flags::sequential_download);
+    EXPECT_TRUE(again.flags() & lt::torrent_flags::auto_managed);
+    EXPECT_EQ(again.get_file_priorities(),
+              (std::vector<lt::download_priority_t>{lt::dont_download, lt::top_priority}));
+
+    // And back: no limits, not sequential.
+    manager.StopDownloads({d});
+    d->m_nDownloadLimit = -1;
+    d->m_bSequential = FALSE;
+    manager.ResumeDownloads({d});
+    ASSERT_TRUE(manager.StartDownload(d));
+    EXPECT_LE(d->GetHandle().download_limit(), 0);  // the engine's "none"
+    EXPECT_FALSE(d->GetHandle().flags() & lt::torrent_flags::sequential_download);
+}
+
+// Holds the engine's network thread in its next tick while asked to, so that a
+// test can look at what happens before the engine gets to a posted request.
+struct TickBlocker : lt::plugin {
+    lt::feature_flags_t implemented_features() override { return tick_feature; }
+    void on_tick() override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (!m_block)
+            return;
+        m_blocked = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_block; });
+        m_blocked = false;
+    }
+    bool Block(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_block = true;
+        return m_changed.wait_for(lock, timeout, [this] { return m_blocked; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_block = false;
+        m_changed.notify_all();
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_block = false;
+    bool m_blocked = false;
+};
+
+TEST_F(EngineManagerTest, AStoppedDownloadGetsNoEventForItsLastResumeData)
+{
+    ListOnlyManager manager;
+    auto blocker = std::make_shared<TickBlocker>();
+    manager.m_pEngine->m_Session.add_extension(blocker);
+    std::vector<vqvObjectSPtr<qvDownload>> downloads;
+    for (int i = 0; i < 4; ++i) {
+        auto d = DownloadOf(MakeStoredTorrent("Stopped" + std::to_string(i)));
+        manager.AddDownload(d, FALSE);
+        ASSERT_TRUE(manager.StartDownload(d));
+        downloads.push_back(d);
+    }
+    manager.StopDownloads(downloads);
+    // The worker's alert drain, by hand: every resume-data answer handled.
+    size_t answered = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (answered < downloads.size() && std::chrono::steady_clock::now() < deadline) {
+        manager.m_pEngine->m_Session.wait_for_alert(50ms);
+        std::vector<lt::alert*> alerts;
+        manager.m_pEngine->m_Session.pop_alerts(&alerts);
+        // The engine takes a torrent out in its own time: with its thread held,
+        // the handles still test valid while the answers are handled.
+        ASSERT_TRUE(blocker->Block(5s));
+        for (lt::alert* alert : alerts) {
+            if (lt::alert_cast<lt::save_resume_data_alert>(alert) ||
+                lt::alert_cast<lt::save_resume_data_failed_alert>(alert)) {
+                ++answered;
+                EXPECT_TRUE(alert->type() != lt::save_resume_data_alert::alert_type ||
+                            static_cast<lt::torrent_alert*>(alert)->handle.is_valid());
+            }
+            manager.HandleAlert(alert);
+        }
+        blocker->Release();
+    }
+    ASSERT_EQ(answered, downloads.size());
+    for (auto& d : downloads) {
+        SCOPED_TRACE(WideToUtf8(d->m_strName));
+        EXPECT_FALSE(d->m_ResumeData.empty());  // stored all the same
+        EXPECT_TRUE(EventTexts(d).empty());
+    }
+    EXPECT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }, 10s));
+}
+
+TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
+{
+    ScopedFastSleep sleeps(20);
+    g_Options.bDebugLog = 1;
+    const MadeTorrent good = MakeStoredTorrent("Behind");
+    const MadeTorrent later = MakeStoredTorrent("Repaired");
+    WriteDeviceFile(GetTorrentsFolder() + L"Broken.torrent", "d4:infoi1ee");  // the engine refuses it
+    qvxDownloads manager;
+    auto broken = NewDownload(L"Broken.torrent", HashOf(7));
+    auto behind = DownloadOf(good);
+    manager.AddDownload(broken, FALSE);
+    manager.AddDownload(behind, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 20s));
+    // Several more passes: the bad one is not tried again meanwhile.
+    const size_t passes = sleeps.Sleeps().size();
+    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 20s));
+    EXPECT_FALSE(broken->m_bInSession);
+    const std::vector<std::string> events = EventTexts(broken);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].rfind("Torrent file unreadable: ", 0), 0u) << events[0];
+    EXPECT_EQ(Count(LogText(), "Broken.torrent could not be started"), 1u) << LogText();
+
+    // Its file replaced by a good one: tried again, and added.
+    fs::copy_file(later.file, HostPath(GetTorrentsFolder()) / "Broken.torrent", fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(WaitFor([&] { return broken->m_bInSession != FALSE; }, 20s));
+    EXPECT_EQ(EventTexts(broken).size(), 1u);
+
+    // A download resumed by the user is tried again at once too.
+    manager.StopDownloads({broken});
+    WriteDeviceFile(GetTorrentsFolder() + L"Broken.torrent", "garbage");
+    manager.ResumeDownloads({broken});
+    ASSERT_TRUE(WaitFor([&] { return EventTexts(broken).size() == 2u; }, 20s));
+    {
+        std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
+        broken->m_Events.Clear();
+        manager.ResumeDownloads({broken});
+    }
+    ASSERT_TRUE(WaitFor([&] { return EventTexts(broken).size() == 1u; }, 20s));
+    manager.Shutdown();
+}
+
+TEST_F(EngineManagerTest, TheHandleMapIsKeyedByTheV1InfoHash)
+{
+    const MadeTorrent made = MakeStoredTorrent("Hybrid", true);
+    ListOnlyManager manager;
+    auto d = DownloadOf(made);
+    manager.AddDownload(d, FALSE);
+    ASSERT_TRUE(manager.StartDownload(d));
+    std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
+    ASSERT_EQ(manager.m_pEngine->m_Handles.size(), 1u);
+    EXPECT_EQ(manager.m_pEngine->m_Handles.begin()->first, made.hash);
+    EXPECT_EQ(CString(Utf8ToWString(made.hash.c_str()).c_str()), d->m_strInfoHash);
 }
 
 TEST_F(EngineManagerTest, ShutdownWaitsForTheWorkersFinalSavingAndARunningDeleteWorker)
