@@ -1,0 +1,437 @@
+// The Torrents screen's list on the real program, driven as a user would:
+// taps on rows (with Shift and Control), a drag, the filter tabs and the sort
+// button, the soft-key and sort menus, and the remove questions. Downloads
+// come from a downloads list prepared before the start (torrents_setup) and,
+// where data must flow, from opentracker and a seeding engine session on
+// 127.0.0.1. What the user did is checked where it shows: the menus the
+// program offers, the files on disk, and the downloads list it saves at exit.
+#include "program_driver.h"
+#include "sandbox.h"
+#include "swarm.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qvx::test::Program;
+using qvx::test::TreeLine;
+
+// Runs the setup helper with the program's environment; its output.
+std::string RunSetup(const Program& app, const std::vector<std::string>& args, int* status = nullptr)
+{
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFd[1], 1);
+        close(pipeFd[0]);
+        close(pipeFd[1]);
+        for (const std::string& kv : app.Environment())
+            putenv(strdup(kv.c_str()));
+        std::vector<char*> argv;
+        std::string exe = QVX_TORRENTS_SETUP;
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    close(pipeFd[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+struct Content {
+    std::string name;
+    fs::path torrent;
+    std::vector<qvx::test::PayloadFile> layout;
+    std::string hash;
+};
+
+// The screen geometry of the list at 480x640@192: the view's rectangle comes
+// from the window tree, the list's sizes are the painted ones (header and
+// footer 48 pixels, rows 88).
+struct ListGeometry {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int RowY(int row) const { return top + 48 + 88 * row + 44; }
+    int TabX(int tab) const { return left + 8 + 26 * tab + 11; }
+    int TabY() const { return top + 21; }
+};
+
+class TorrentsE2E : public ::testing::Test {
+protected:
+    fs::path Dir(const std::string& name) { return qvx::test::Sandbox::Current().MakeDir(name); }
+
+    Content Make(const fs::path& dir, const std::string& name, std::uint64_t size,
+                 const std::vector<std::string>& trackers = {})
+    {
+        Content c;
+        c.name = name;
+        c.layout = {{"part1.bin", size / 2}, {"part2.bin", size - size / 2}};
+        qvx::test::MakePayload(dir / "seed" / name, c.layout, size);
+        qvx::test::TorrentOptions options;
+        options.pieceSize = 64 * 1024;
+        options.trackers = trackers;
+        c.torrent = dir / (name + ".torrent");
+        c.hash = qvx::test::MakeTorrent(dir / "seed" / name, c.torrent, options);
+        return c;
+    }
+
+    // Settings and the downloads list of the home; every download saves into \dl\.
+    void Setup(Program& app, const std::vector<Content>& contents, int maxDownloads = 4)
+    {
+        std::vector<std::string> args = {std::to_string(qvx::test::FreeLoopbackPort(true)),
+                                         std::to_string(maxDownloads)};
+        for (const Content& c : contents) {
+            args.push_back(c.name);
+            args.push_back(c.torrent.string());
+            args.push_back("\\dl\\");
+        }
+        int status = -1;
+        RunSetup(app, args, &status);
+        ASSERT_EQ(status, 0);
+        fs::create_directories(app.DeviceRoot() / "dl");
+    }
+
+    // "name paused stopped completed upload download" per download, list order.
+    std::vector<std::string> Saved(const Program& app)
+    {
+        std::istringstream in(RunSetup(app, {"--dump"}));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+
+    ListGeometry Geometry(Program& app)
+    {
+        ListGeometry g;
+        std::smatch m;
+        std::string line = TreeLine(app.Tree(), "id=59648 .*rect=");
+        std::regex re("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)");
+        if (std::regex_search(line, m, re)) {
+            g.left = std::stoi(m[1]);
+            g.top = std::stoi(m[2]);
+            g.right = std::stoi(m[3]);
+            g.bottom = std::stoi(m[4]);
+        }
+        return g;
+    }
+
+    void Tap(Program& app, int x, int y)
+    {
+        ASSERT_EQ(app.Do("tap " + std::to_string(x) + " " + std::to_string(y)), "");
+        app.Do("wait-idle");
+    }
+
+    // The soft-key menu's items as "text|text|..." (separators as "-"), closed again.
+    std::string SoftKeyMenu(Program& app)
+    {
+        app.Do("softkey right");
+        app.Do("wait-idle");
+        std::string items = app.Do("menu");
+        app.Do("cancel-menu");
+        app.Do("wait-idle");
+        std::string out;
+        std::istringstream in(items);
+        std::regex re("text=\"([^\"]*)\".*separator=(\\d)");
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (std::regex_search(l, m, re))
+                out += (m[2] == "1" ? std::string("-") : m[1].str()) + "|";
+        }
+        return out;
+    }
+
+    // Picks a soft-key menu item by its text (a submenu item after its popup).
+    void Pick(Program& app, const std::vector<std::string>& path)
+    {
+        app.Do("softkey right");
+        app.Do("wait-idle");
+        for (const std::string& item : path) {
+            ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item;
+            app.Do("wait-idle");
+        }
+    }
+
+    // Waits for a message box and answers it; its text.
+    std::string Answer(Program& app, const std::string& button)
+    {
+        auto end = std::chrono::steady_clock::now() + 10s;
+        std::string box;
+        while (std::chrono::steady_clock::now() < end) {
+            box = app.Do("msgbox");
+            if (box.rfind("error", 0) != 0)
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+        app.Do("answer " + button);
+        app.Do("wait-idle");
+        return box;
+    }
+
+    static bool Has(const std::string& menu, const std::string& item)
+    {
+        return ("|" + menu).find("|" + item + "|") != std::string::npos;
+    }
+};
+
+TEST_F(TorrentsE2E, SelectionByTapShiftControlAndDragReachesTheCommands)
+{
+    fs::path dir = Dir("select");
+    std::vector<Content> contents;
+    for (const char* n : {"alpha", "beta", "gamma", "delta"})
+        contents.push_back(Make(dir, n, 100000));
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;  // "tap R", "shift R", "ctrl R", "drag R1 R2"
+        const char* resumed;             // which rows a Resume reaches, as 0/1 per row
+    };
+    const Case cases[] = {
+        {"tap then shift-tap", {"tap 0", "shift 2"}, "1110"},
+        {"tap then control-taps", {"tap 0", "ctrl 2", "ctrl 3", "ctrl 0"}, "0011"},
+        // The pen going down on a row selects it alone; the drag adds the rows it passes.
+        {"drag over three rows", {"tap 0", "drag 1 3"}, "0111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program app(std::string("select-") + std::to_string(&c - cases));
+        Setup(app, contents);
+        // Every download starts stopped, so Resume shows which are selected.
+        {
+            // The list file marks them stopped through a first run: Select All, Stop.
+            ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+            Pick(app, {"Select All"});
+            Pick(app, {"Stop"});
+            ASSERT_EQ(app.Exit(), 0);
+        }
+        ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+        ListGeometry g = Geometry(app);
+        const int x = g.left + 200;
+        for (const std::string& step : c.steps) {
+            std::istringstream in(step);
+            std::string what;
+            int a = 0, b = 0;
+            in >> what >> a >> b;
+            if (what == "tap") {
+                Tap(app, x, g.RowY(a));
+            } else if (what == "shift" || what == "ctrl") {
+                app.Do(std::string("key ") + (what == "shift" ? "shift" : "control") + " down");
+                Tap(app, x, g.RowY(a));
+                app.Do(std::string("key ") + (what == "shift" ? "shift" : "control") + " up");
+            } else {
+                app.Do("drag " + std::to_string(x) + " " + std::to_string(g.RowY(a)) + " " + std::to_string(x) + " " +
+                       std::to_string(g.RowY(b)) + " 12");
+                app.Do("wait-idle");
+            }
+        }
+        std::string menu = SoftKeyMenu(app);
+        EXPECT_TRUE(Has(menu, "Resume")) << menu;
+        Pick(app, {"Resume"});
+        ASSERT_EQ(app.Exit(), 0);
+        std::vector<std::string> saved = Saved(app);
+        ASSERT_EQ(saved.size(), 4u);
+        std::string resumed;
+        for (const std::string& line : saved) {
+            std::istringstream in(line);
+            std::string name;
+            int paused = 0, stopped = 0;
+            in >> name >> paused >> stopped;
+            resumed += stopped ? '0' : '1';
+        }
+        EXPECT_EQ(resumed, c.resumed);
+    }
+}
+
+TEST_F(TorrentsE2E, FilterTabsSortMenuAndSoftKeyMenuStates)
+{
+    fs::path dir = Dir("sort");
+    std::vector<Content> contents = {Make(dir, "beta", 100000), Make(dir, "alpha", 300000),
+                                     Make(dir, "gamma", 200000)};
+    Program app("sort");
+    Setup(app, contents);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ListGeometry g = Geometry(app);
+    app.Shot("torrents-queued-480x640");
+
+    // Nothing selected: no commands on downloads, but Select All with rows there.
+    std::string menu = SoftKeyMenu(app);
+    EXPECT_FALSE(Has(menu, "Stop")) << menu;
+    EXPECT_TRUE(Has(menu, "Select All")) << menu;
+    // One row: the commands, the detail tabs; Resume only for a stopped or paused one.
+    Tap(app, g.left + 200, g.RowY(1));
+    menu = SoftKeyMenu(app);
+    EXPECT_TRUE(Has(menu, "Stop") && Has(menu, "Pause") && Has(menu, "Remove") && Has(menu, "Details")) << menu;
+    EXPECT_FALSE(Has(menu, "Resume")) << menu;
+    Pick(app, {"Stop"});
+    menu = SoftKeyMenu(app);
+    EXPECT_TRUE(Has(menu, "Resume")) << menu;
+    // Two rows: no detail tabs.
+    app.Do("key control down");
+    Tap(app, g.left + 200, g.RowY(2));
+    app.Do("key control up");
+    menu = SoftKeyMenu(app);
+    EXPECT_FALSE(Has(menu, "Details")) << menu;
+
+    // Filter tabs by tap: "Upload" shows nothing (no Select All), "InActive"
+    // shows the stopped one, "All" everything.
+    Tap(app, g.TabX(2), g.TabY());
+    EXPECT_FALSE(Has(SoftKeyMenu(app), "Select All"));
+    Tap(app, g.TabX(4), g.TabY());
+    EXPECT_TRUE(Has(SoftKeyMenu(app), "Select All"));
+    app.Shot("torrents-inactive-filter");
+    Tap(app, g.TabX(0), g.TabY());
+
+    // The sort button opens the sort menu with the current column checked.
+    Tap(app, g.right - 60, g.TabY());
+    std::string sortMenu = app.Do("menu");
+    EXPECT_NE(sortMenu.find("text=\"File Name\" enabled=1 checked=1"), std::string::npos) << sortMenu;
+    EXPECT_NE(sortMenu.find("text=\"Date\""), std::string::npos) << sortMenu;
+    app.Shot("torrents-sort-menu");
+    ASSERT_EQ(app.Do("pick \"Size\""), "");
+    app.Do("wait-idle");
+    ASSERT_EQ(app.Exit(), 0);
+    // The first sort of a run is descending, and the list file keeps the order.
+    std::vector<std::string> saved = Saved(app);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].substr(0, 5), "alpha");
+    EXPECT_EQ(saved[1].substr(0, 5), "gamma");
+    EXPECT_EQ(saved[2].substr(0, 4), "beta");
+    EXPECT_EQ(app.Setting("Downloads", "dwSortBy"), "dword:00000001");
+}
+
+// Data flows from a loopback seeder; with one download slot, moving the last
+// download to the top of the queue makes the engine fetch it next, and pause
+// and stop show in the menus and in the saved list.
+TEST_F(TorrentsE2E, TransfersQueueMovesPauseAndStop)
+{
+    fs::path dir = Dir("queue");
+    qvx::test::Tracker tracker(dir / "tracker");
+    std::vector<Content> contents;
+    for (const char* n : {"alpha", "beta", "gamma"})
+        contents.push_back(Make(dir, n, 6 * 1024 * 1024, {tracker.AnnounceUrl()}));
+    qvx::test::SeederOptions options;
+    options.uploadRateLimit = 512 * 1024;  // slow enough to see the queue at work
+    qvx::test::Seeder seeder(options);
+    for (const Content& c : contents) {
+        tracker.Allow(c.hash);
+        seeder.Seed(c.torrent, dir / "seed");
+    }
+
+    Program app("queue");
+    Setup(app, contents, 1);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ListGeometry g = Geometry(app);
+    const fs::path dl = app.DeviceRoot() / "dl";
+    auto bytes = [&](const std::string& name) {
+        std::uintmax_t n = 0;
+        std::error_code ec;
+        for (const char* f : {"part1.bin", "part2.bin"})
+            if (fs::exists(dl / name / f, ec))
+                n += fs::file_size(dl / name / f, ec);
+        return n;
+    };
+    auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && !done())
+            std::this_thread::sleep_for(100ms);
+        return done();
+    };
+    // The first download of the queue gets the one slot.
+    ASSERT_TRUE(waitFor([&] { return bytes("alpha") > 0; }, 60s));
+    std::this_thread::sleep_for(1500ms);  // rates and progress on screen
+    app.Shot("torrents-downloading-480x640");
+    EXPECT_EQ(bytes("gamma"), 0u);
+
+    // gamma waits for a slot: the queue moves are offered for it; Move To Top.
+    Tap(app, g.left + 200, g.RowY(2));
+    std::string menu = SoftKeyMenu(app);
+    EXPECT_TRUE(Has(menu, "Queue")) << menu;
+    Pick(app, {"Queue", "Move To Top"});
+    EXPECT_TRUE(waitFor([&] { return bytes("gamma") > 0; }, 60s)) << "gamma never started";
+    EXPECT_EQ(bytes("beta"), 0u);
+
+    // Pause the selected (gamma): Resume is offered; Stop alpha.
+    Pick(app, {"Pause"});
+    EXPECT_TRUE(Has(SoftKeyMenu(app), "Resume"));
+    Tap(app, g.left + 200, g.RowY(1));  // alpha is second now
+    Pick(app, {"Stop"});
+    app.Shot("torrents-paused-stopped-480x640");
+    ASSERT_EQ(app.Exit(), 0);
+    std::vector<std::string> saved = Saved(app);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].substr(0, 11), "gamma 1 0 0");
+    EXPECT_EQ(saved[1].substr(0, 11), "alpha 0 1 0");
+    EXPECT_EQ(saved[2].substr(0, 10), "beta 0 0 0");
+}
+
+TEST_F(TorrentsE2E, RemoveWithAndWithoutTheFiles)
+{
+    fs::path dir = Dir("remove");
+    std::vector<Content> contents = {Make(dir, "alpha", 300000), Make(dir, "beta", 300000),
+                                     Make(dir, "gamma", 300000)};
+    Program app("remove");
+    Setup(app, contents);
+    // Unfinished data of all three on the device: every file but the last byte.
+    for (const Content& c : contents) {
+        fs::copy(dir / "seed" / c.name, app.DeviceRoot() / "dl" / c.name, fs::copy_options::recursive);
+        fs::resize_file(app.DeviceRoot() / "dl" / c.name / "part2.bin", c.layout[1].size - 1);
+    }
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ListGeometry g = Geometry(app);
+    const fs::path dl = app.DeviceRoot() / "dl";
+
+    // alpha with its files.
+    Tap(app, g.left + 200, g.RowY(0));
+    Pick(app, {"Remove"});
+    EXPECT_NE(Answer(app, "yes").find("delete the selected item"), std::string::npos);
+    EXPECT_NE(Answer(app, "yes").find("delete the file(s) too"), std::string::npos);
+    // beta, keeping them (now the first row).
+    Tap(app, g.left + 200, g.RowY(0));
+    Pick(app, {"Remove"});
+    Answer(app, "yes");
+    Answer(app, "no");
+    // gamma: No at the first question keeps it.
+    Tap(app, g.left + 200, g.RowY(0));
+    Pick(app, {"Remove"});
+    Answer(app, "no");
+    app.Shot("torrents-after-remove-480x640");
+    ASSERT_EQ(app.Exit(), 0);
+
+    EXPECT_FALSE(fs::exists(dl / "alpha" / "part1.bin"));
+    EXPECT_FALSE(fs::exists(dl / "alpha" / "part2.bin"));
+    EXPECT_TRUE(fs::exists(dl / "beta" / "part1.bin"));
+    EXPECT_TRUE(fs::exists(dl / "beta" / "part2.bin"));
+    std::vector<std::string> saved = Saved(app);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].substr(0, 5), "gamma");
+    EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "alpha.torrent"));
+    EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "beta.torrent"));
+}
+
+}  // namespace

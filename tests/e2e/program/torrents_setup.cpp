@@ -1,0 +1,95 @@
+// Prepares a home for the Torrents screen's end-to-end tests, run with the
+// program's own environment (device root, config folder): quiet engine
+// settings (listening on 127.0.0.1 only; no DHT, local discovery, UPnP or
+// NAT-PMP), the Torrents screen as the start screen, and a downloads list with
+// the given torrents, their stored copies in the data folder's Torrents folder.
+//
+//   torrents_setup PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
+//
+// It reads the list back with "--dump": one line per download in list order,
+// "name paused stopped completed uploadLimit downloadLimit".
+#include "app/qvDownload.h"
+#include "app/qvxDownloads.h"
+#include "app/qvxOptions.h"
+#include "framework/qvUtils.h"
+#include "qvxdevice.h"
+
+#include <libtorrent/torrent_info.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+int Dump()
+{
+    if (!g_Downloads.LoadList(0))
+        return 1;
+    for (const auto& d : g_Downloads.m_Downloads) {
+        std::printf("%s %d %d %d %d %d\n", WideToUtf8(d->m_strName).c_str(), d->m_bPaused ? 1 : 0,
+                    d->m_bStopped ? 1 : 0, d->m_bCompleted ? 1 : 0, d->m_nUploadLimit, d->m_nDownloadLimit);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::string(argv[1]) == "--dump")
+        return Dump();
+    if (argc < 3 || (argc - 3) % 3 != 0) {
+        std::fprintf(stderr, "usage: %s PORT MAXDOWNLOADS [NAME TORRENT SAVEPATH]...\n", argv[0]);
+        return 2;
+    }
+    g_Options.Load();
+    g_Options.bDHT = 0;
+    g_Options.bfbDHT = 0;
+    g_Options.bUpnp = 0;
+    g_Options.bNatPmp = 0;
+    g_Options.bLSD = 0;
+    g_Options.strLPAddress = L"127.0.0.1";
+    g_Options.dwLP = static_cast<DWORD>(std::atoi(argv[1]));
+    g_Options.dwMaxDlds = static_cast<DWORD>(std::atoi(argv[2]));
+    g_Options.dwCurrSelect = 1;
+    g_Options.Save();
+
+    CreateDirectoryChain(GetTorrentsFolder());
+    std::lock_guard<std::recursive_mutex> lock(g_Downloads.m_Lock);
+    for (int i = 3; i + 2 < argc; i += 3) {
+        lt::error_code ec;
+        lt::torrent_info info(argv[i + 1], ec);
+        if (ec) {
+            std::fprintf(stderr, "%s: %s\n", argv[i + 1], ec.message().c_str());
+            return 1;
+        }
+        vqvObjectSPtr<qvDownload> d;
+        d.New();
+        d->m_strName = Utf8ToWString(argv[i]).c_str();
+        d->m_strInfoHash = qvxDownloads::InfoHashToHex(reinterpret_cast<const BYTE*>(info.info_hashes().v1.data()));
+        d->m_strSavePath = Utf8ToWString(argv[i + 2]).c_str();
+        d->m_nTotalSize = info.total_size();
+        d->m_nNumPieces = info.num_pieces();
+        d->m_nPieceLength = info.piece_length();
+        const lt::file_storage& fs = info.files();
+        for (lt::file_index_t f(0); f < fs.end_file(); ++f) {
+            DownloadFileEntry e;
+            CString path = Utf8ToWString(fs.file_path(f).c_str()).c_str();
+            path.Replace(L'/', L'\\');
+            e.m_strPath = path;
+            e.m_nSize = fs.file_size(f);
+            e.m_nIndex = static_cast<int>(f);
+            e.m_nPriority = 3;
+            d->m_Files.push_back(e);
+        }
+        d->m_nId = g_Downloads.m_nNextId++;
+        GetSystemTimeAsFileTime(&d->m_AddedTime);
+        d->m_AddedTime.dwLowDateTime += static_cast<DWORD>(i);
+        std::filesystem::copy_file(argv[i + 1], DeviceToHostPath(d->GetTorrentFilePath()),
+                                   std::filesystem::copy_options::overwrite_existing);
+        g_Downloads.m_Downloads.push_back(d);
+    }
+    return g_Downloads.SaveList() ? 0 : 1;
+}
