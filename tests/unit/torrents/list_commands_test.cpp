@@ -6,7 +6,9 @@
 
 #include "user/detail/shell_ui.h"
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 using namespace listtest;
 
@@ -250,6 +252,132 @@ TEST_F(ListCommandsTest, DetailTabsAndCommandsThatNeedOneSelection)
     list.EditComment();
     list.MoveStorage();
     EXPECT_EQ(a->m_nUploadLimit, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts of a menu's items, "-" for separators and "text>" for submenus.
+std::string MenuTexts(CMenu& menu)
+{
+    std::string out;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+        CString text;
+        menu.GetMenuString(i, text, MF_BYPOSITION);
+        // A popup's state carries its item count in the high byte.
+        UINT state = menu.GetMenuState(i, MF_BYPOSITION);
+        if (state & MF_POPUP)
+            out += WideToUtf8(text) + ">";
+        else if (state & MF_SEPARATOR)
+            out += "-";
+        else
+            out += WideToUtf8(text);
+        out += "|";
+    }
+    return out;
+}
+
+TEST_F(ListCommandsTest, SoftKeyMenuFollowsTheSelection)
+{
+    struct Case {
+        const char* rows;
+        bool stopped;  // the selected rows are stopped
+        const char* menu;
+    };
+    const char* tail = "Views>|-|Filter>|-|Sort By>|-|Tools>|-|Exit|";
+    const Case cases[] = {
+        {"", false, ""},
+        {"A B", false, "Select All|-|"},
+        {"A B* C", false, "Stop|Pause|Remove|-|Details>|-|Deselect All|Invert Selection|Select All|-|"},
+        {"A* B* C", true, "Stop|Pause|Resume|Remove|-|Deselect All|Invert Selection|Select All|-|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::vector<DL> all = Load(c.rows);
+        for (DL& d : all)
+            if (d->m_bSelected)
+                d->m_bStopped = c.stopped;
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, 1, L"old item");
+        list.OnInitMenuPopup(&menu, 401);  // not the soft-key popup: untouched
+        EXPECT_EQ(MenuTexts(menu), "old item|");
+        list.OnInitMenuPopup(&menu, 402);
+        EXPECT_EQ(MenuTexts(menu), std::string(c.menu) + tail);
+        // The detail submenu offers all eight tabs here.
+        for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+            CString text;
+            menu.GetMenuString(i, text, MF_BYPOSITION);
+            if (text == L"Details")
+                EXPECT_EQ(menu.GetSubMenu(static_cast<int>(i))->GetMenuItemCount(), 8u);
+            if (text == L"Filter")  // the current filter checked
+                EXPECT_EQ(menu.GetSubMenu(static_cast<int>(i))->GetMenuState(32841, MF_BYCOMMAND) & MF_CHECKED,
+                          static_cast<UINT>(MF_CHECKED));
+        }
+    }
+}
+
+TEST_F(ListCommandsTest, KeysMoveTheFocusAroundTheScreen)
+{
+    Load("A B C");
+    struct Step {
+        UINT key;
+        int focus;
+    };
+    // Down through the rows to the footer and back to the header; Left and
+    // Right wrap, skipping the detail navigation without one selected row.
+    const Step steps[] = {
+        {VK_DOWN, 0},   {VK_DOWN, 1},  {VK_DOWN, 2},   {VK_DOWN, -13}, {VK_DOWN, -6}, {VK_LEFT, -1},
+        {VK_RIGHT, -6}, {VK_UP, -13},  {VK_LEFT, -7},  {VK_LEFT, -8},  {VK_LEFT, -12}, {VK_RIGHT, -8},
+        {VK_UP, 2},     {VK_UP, 1},
+    };
+    list.m_nFocus = -1;
+    for (const Step& s : steps) {
+        EXPECT_EQ(list.OnKeyDown(s.key), 1);
+        EXPECT_EQ(list.m_nFocus, s.focus) << "key " << s.key;
+    }
+    // Enter toggles the focused row; Right opens the detail view.
+    EXPECT_EQ(list.OnKeyDown(VK_RETURN), 1);
+    EXPECT_EQ(Selected(list.m_Items), "B");
+    EXPECT_EQ(list.OnKeyDown(VK_RIGHT), 1);
+    EXPECT_EQ(list.m_bDetail, 1);
+    EXPECT_EQ(list.OnKeyDown('A'), 0);
+    // With one row selected, Left from Logs goes to the next-tab arrow.
+    list.m_nFocus = -8;
+    list.OnKeyDown(VK_LEFT);
+    EXPECT_EQ(list.m_nFocus, -9);
+    // A filter that leaves fewer rows: the row focus comes back into range.
+    list.m_nFocus = 2;
+    list.m_Items.resize(1);
+    list.m_nSelected = 0;
+    list.OnKeyDown(VK_RETURN);
+    EXPECT_EQ(list.m_nFocus, 0);
+}
+
+TEST_F(ListCommandsTest, ATorrentThatLeftTheEngineIsHarmless)
+{
+    EngineTorrents engine;
+    std::vector<DL> all = Load("A* B");
+    lt::torrent_handle h = engine.Attach(all[0]);
+    Cache(all[0]).state = lt::torrent_status::downloading;
+    engine.Session().remove_torrent(h);
+    // The handle goes invalid some time after; every path copes meanwhile.
+    for (int i = 0; i < 50; ++i) {
+        for (int filter = 0; filter < 5; ++filter)
+            list.OnFilterCommand(32841 + static_cast<UINT>(filter));
+        list.OnFilterCommand(32841);
+        list.SetItemSelected(0, TRUE);
+        int size = 0;
+        list.GetStatusIconId(all[0], &size);
+        list.GetTimeLeftText(all[0]);
+        list.IsAnySelectedQueued();
+        list.PauseSelected();
+        list.MoveSelectedInQueue(2);
+        list.MoveSelectedInQueue(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(h.is_valid());
 }
 
 }  // namespace
