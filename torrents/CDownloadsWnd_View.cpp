@@ -5,27 +5,18 @@
 
 #include "torrents/CDownloadsWnd_ViewTest.h"
 
-// The view, the screen container and the dialogs are built beside the list;
-// each call below reaches them once they are part of the program.
-#if __has_include("shell/CMainView.h")
-#include "shell/CMainView.h"
-#define QVX_LIST_HAVE_VIEW 1
-#endif
-#if __has_include("shell/qvxSkin.h")
-#include "shell/qvxSkin.h"
-#define QVX_LIST_HAVE_SKIN 1
-#endif
-#if __has_include("dialogs/CSetRateDlg.h")
 #include "dialogs/CSetRateDlg.h"
+#include "shell/CMainView.h"
+#include "shell/qvxSkin.h"
+#define QVX_LIST_HAVE_VIEW 1
+#define QVX_LIST_HAVE_SKIN 1
 #define QVX_LIST_HAVE_RATE_DIALOG 1
-#endif
-#if __has_include("dialogs/CSelectFolderDlg.h") && __has_include(<afxcmn.h>)
 #include "dialogs/CSelectFolderDlg.h"
 #define QVX_LIST_HAVE_FOLDER_DIALOG 1
-#endif
-#if __has_include("dialogs/CCommentDlg.h")
+// The comment page joins once its code is in the program: define
+// QVX_LIST_HAVE_COMMENT_DIALOG then.
+#ifdef QVX_LIST_HAVE_COMMENT_DIALOG
 #include "dialogs/CCommentDlg.h"
-#define QVX_LIST_HAVE_COMMENT_DIALOG 1
 #endif
 
 namespace {

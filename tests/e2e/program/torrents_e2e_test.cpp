@@ -103,7 +103,7 @@ protected:
     }
 
     // Settings and the downloads list of the home; every download saves into \dl\.
-    void Setup(Program& app, const std::vector<Content>& contents, int maxDownloads = 4)
+    void Prepare(Program& app, const std::vector<Content>& contents, int maxDownloads = 4)
     {
         std::vector<std::string> args = {std::to_string(qvx::test::FreeLoopbackPort(true)),
                                          std::to_string(maxDownloads)};
@@ -221,7 +221,7 @@ TEST_F(TorrentsE2E, SelectionByTapShiftControlAndDragReachesTheCommands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Program app(std::string("select-") + std::to_string(&c - cases));
-        Setup(app, contents);
+        Prepare(app, contents);
         // Every download starts stopped, so Resume shows which are selected.
         {
             // The list file marks them stopped through a first run: Select All, Stop.
@@ -274,7 +274,7 @@ TEST_F(TorrentsE2E, FilterTabsSortMenuAndSoftKeyMenuStates)
     std::vector<Content> contents = {Make(dir, "beta", 100000), Make(dir, "alpha", 300000),
                                      Make(dir, "gamma", 200000)};
     Program app("sort");
-    Setup(app, contents);
+    Prepare(app, contents);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     ListGeometry g = Geometry(app);
     app.Shot("torrents-queued-480x640");
@@ -336,7 +336,7 @@ TEST_F(TorrentsE2E, TransfersQueueMovesPauseAndStop)
     for (const char* n : {"alpha", "beta", "gamma"})
         contents.push_back(Make(dir, n, 6 * 1024 * 1024, {tracker.AnnounceUrl()}));
     qvx::test::SeederOptions options;
-    options.uploadRateLimit = 512 * 1024;  // slow enough to see the queue at work
+    options.uploadRateLimit = 512 * 1024;
     qvx::test::Seeder seeder(options);
     for (const Content& c : contents) {
         tracker.Allow(c.hash);
@@ -344,7 +344,7 @@ TEST_F(TorrentsE2E, TransfersQueueMovesPauseAndStop)
     }
 
     Program app("queue");
-    Setup(app, contents, 1);
+    Prepare(app, contents, 1);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     ListGeometry g = Geometry(app);
     const fs::path dl = app.DeviceRoot() / "dl";
@@ -385,9 +385,11 @@ TEST_F(TorrentsE2E, TransfersQueueMovesPauseAndStop)
     ASSERT_EQ(app.Exit(), 0);
     std::vector<std::string> saved = Saved(app);
     ASSERT_EQ(saved.size(), 3u);
-    EXPECT_EQ(saved[0].substr(0, 11), "gamma 1 0 0");
-    EXPECT_EQ(saved[1].substr(0, 11), "alpha 0 1 0");
-    EXPECT_EQ(saved[2].substr(0, 10), "beta 0 0 0");
+    // Name, paused, stopped (the stored copy's name rule gives every name its
+    // ".torrent"; alpha may have finished before it was stopped).
+    EXPECT_EQ(saved[0].substr(0, 17), "gamma.torrent 1 0");
+    EXPECT_EQ(saved[1].substr(0, 17), "alpha.torrent 0 1");
+    EXPECT_EQ(saved[2].substr(0, 16), "beta.torrent 0 0");
 }
 
 TEST_F(TorrentsE2E, RemoveWithAndWithoutTheFiles)
@@ -396,7 +398,7 @@ TEST_F(TorrentsE2E, RemoveWithAndWithoutTheFiles)
     std::vector<Content> contents = {Make(dir, "alpha", 300000), Make(dir, "beta", 300000),
                                      Make(dir, "gamma", 300000)};
     Program app("remove");
-    Setup(app, contents);
+    Prepare(app, contents);
     // Unfinished data of all three on the device: every file but the last byte.
     for (const Content& c : contents) {
         fs::copy(dir / "seed" / c.name, app.DeviceRoot() / "dl" / c.name, fs::copy_options::recursive);

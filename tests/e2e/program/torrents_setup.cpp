@@ -25,6 +25,10 @@ namespace {
 
 int Dump()
 {
+    // The flags as the program left them: the loader would mark every download
+    // stopped after a run that did not end cleanly, and this one never loaded
+    // the settings that say how the last run ended.
+    g_Options.bCrash = 0;
     if (!g_Downloads.LoadList(0))
         return 1;
     for (const auto& d : g_Downloads.m_Downloads) {
