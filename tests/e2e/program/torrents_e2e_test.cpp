@@ -103,10 +103,12 @@ protected:
     }
 
     // Settings and the downloads list of the home; every download saves into \dl\.
-    void Prepare(Program& app, const std::vector<Content>& contents, int maxDownloads = 4)
+    void Prepare(Program& app, const std::vector<Content>& contents, int maxDownloads = 4, bool stopped = false)
     {
         std::vector<std::string> args = {std::to_string(qvx::test::FreeLoopbackPort(true)),
                                          std::to_string(maxDownloads)};
+        if (stopped)
+            args.insert(args.begin(), "--stopped");
         for (const Content& c : contents) {
             args.push_back(c.name);
             args.push_back(c.torrent.string());
@@ -221,15 +223,8 @@ TEST_F(TorrentsE2E, SelectionByTapShiftControlAndDragReachesTheCommands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Program app(std::string("select-") + std::to_string(&c - cases));
-        Prepare(app, contents);
         // Every download starts stopped, so Resume shows which are selected.
-        {
-            // The list file marks them stopped through a first run: Select All, Stop.
-            ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
-            Pick(app, {"Select All"});
-            Pick(app, {"Stop"});
-            ASSERT_EQ(app.Exit(), 0);
-        }
+        Prepare(app, contents, 4, true);
         ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
         ListGeometry g = Geometry(app);
         const int x = g.left + 200;

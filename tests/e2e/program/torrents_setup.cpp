@@ -4,8 +4,9 @@
 // NAT-PMP), the Torrents screen as the start screen, and a downloads list with
 // the given torrents, their stored copies in the data folder's Torrents folder.
 //
-//   torrents_setup PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
+//   torrents_setup [--stopped] PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
 //
+// With --stopped every download starts stopped.
 // It reads the list back with "--dump": one line per download in list order,
 // "name paused stopped completed uploadLimit downloadLimit".
 #include "app/qvDownload.h"
@@ -44,6 +45,11 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "--dump")
         return Dump();
+    const bool stopped = argc >= 2 && std::string(argv[1]) == "--stopped";
+    if (stopped) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || (argc - 3) % 3 != 0) {
         std::fprintf(stderr, "usage: %s PORT MAXDOWNLOADS [NAME TORRENT SAVEPATH]...\n", argv[0]);
         return 2;
@@ -88,6 +94,7 @@ int main(int argc, char** argv)
             e.m_nPriority = 3;
             d->m_Files.push_back(e);
         }
+        d->m_bStopped = stopped ? TRUE : FALSE;
         d->m_nId = g_Downloads.m_nNextId++;
         GetSystemTimeAsFileTime(&d->m_AddedTime);
         d->m_AddedTime.dwLowDateTime += static_cast<DWORD>(i);
