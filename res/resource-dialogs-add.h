@@ -1,2 +1,17 @@
 // Resource ids of dialogs-add, included by resource.h.
 #pragma once
+
+// Dialog templates.
+#define IDD_ADDTORRENT 103
+#define IDD_TRACKERLOGIN 123
+#define IDD_BTMISC 124
+#define IDD_COMMENT 173
+#define IDD_TORRENTURL 186
+#define IDD_BTFILES 189
+#define IDD_SEEDTORRENT 190
+#define IDD_CREATETORRENT 191
+#define IDD_OTHERS 192
+
+// The items of the add and create dialogs' "Menu" soft key.
+#define IDR_MENU_ADDTORRENT 3103
+#define IDR_MENU_CREATETORRENT 3114

@@ -1,0 +1,299 @@
+#include "dialogs/CTorrentURLDlg.h"
+
+#include <afxinet.h>
+#include <urlmon.h>
+#include <wininet.h>
+#include <wincrypt.h>
+#include <winkernel.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvxMessages.h"
+#include "app/qvxOptions.h"
+#include "dialogs/CAddNewBtDownloadDlg_Common.h"
+#include "dialogs/CAddNewBtDownloadDlg_Controls.h"
+#include "dialogs/CUrlCallBack.h"
+#include "framework/qvBase64Coder.h"
+#include "framework/qvLayout.h"
+#include "framework/qvUtils.h"
+#include "res/resource.h"
+
+IMPLEMENT_DYNAMIC(CTorrentURLDlg, CDialog)
+
+BEGIN_MESSAGE_MAP(CTorrentURLDlg, CDialog)
+    ON_WM_SIZE()
+    ON_WM_INITMENUPOPUP()
+    ON_COMMAND(32870, &CTorrentURLDlg::OnRun)
+    ON_COMMAND(32869, &CTorrentURLDlg::OnSelectFolder)
+    ON_STN_CLICKED(1054, &CTorrentURLDlg::OnSaveFolderClicked)
+END_MESSAGE_MAP()
+
+CString UrlUnescapeUtf8(const CString& text)
+{
+    int n = text.GetLength();
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        WCHAR c = text[i];
+        if (c == L'%') {
+            if (i + 1 >= n || i + 2 >= n)
+                break;
+            char hex[3] = {static_cast<char>(text[i + 1] & 0xFF), static_cast<char>(text[i + 2] & 0xFF), 0};
+            unsigned int value = 0;
+            if (std::sscanf(hex, "%x", &value) != 1 || value < 1)
+                break;
+            bytes += static_cast<char>(value & 0xFF);
+            i += 2;
+        } else if (c == L'+') {
+            bytes += ' ';
+        } else {
+            bytes += static_cast<char>(c & 0xFF);
+        }
+    }
+    return CString(Utf8ToWString(bytes.c_str()).c_str());
+}
+
+#ifndef LANG_NEUTRAL
+#define LANG_NEUTRAL 0x00
+#endif
+#ifndef SUBLANG_DEFAULT
+#define SUBLANG_DEFAULT 0x01
+#endif
+
+namespace {
+
+// A name from outside must stay a plain file name inside the chosen folder.
+CString SafeFileName(CString name)
+{
+    for (int i = 0; i < name.GetLength(); ++i) {
+        WCHAR c = name[i];
+        if (c < 0x20 || c == 0x7F || c == L'\\' || c == L'/' || c == L':' || c == L'*' || c == L'?' || c == L'"' ||
+            c == L'<' || c == L'>' || c == L'|')
+            name.SetAt(i, L'_');
+    }
+    name.Trim(L" .");
+    return name;
+}
+
+}  // namespace
+
+CString CTorrentURLDlg::GetFileNameFromUrl(const CString& url)
+{
+    DWORD service = 0;
+    CString server, object;
+    INTERNET_PORT port = 0;
+    if (!AfxParseURL(url, service, server, object, port))
+        return L"default.torrent";
+    CString name;
+    int slash = object.ReverseFind(L'/');
+    if (slash >= 0) {
+        name = object.Mid(slash + 1);
+        int query = name.Find(L'?');
+        if (query >= 0)
+            name = name.Left(query);
+        name = UrlUnescapeUtf8(name);
+    }
+    name = SafeFileName(name);
+    if (name.IsEmpty())
+        name = L"default.torrent";
+    return name;
+}
+
+CTorrentURLDlg::CTorrentURLDlg(CWnd* pParent)
+    : CDialog(IDD_TORRENTURL, pParent), m_strUrl(L"http://"), m_strSaveFolder(g_Options.strLastSavePath),
+      m_bRunning(FALSE), m_bDone(FALSE), m_bThreadStarted(FALSE)
+{
+    g_Options.m_bCancelUrlDownload = FALSE;
+}
+
+CTorrentURLDlg::~CTorrentURLDlg()
+{
+    m_bThreadStarted = FALSE;
+    EndWaitCursor();
+    // The download thread reads and writes this object: it is asked to stop
+    // and waited for (it notices within a fraction of a second).
+    while (m_nThreads.load() > 0) {
+        g_Options.m_bCancelUrlDownload = TRUE;
+        Sleep(10);
+    }
+    g_Options.m_bCancelUrlDownload = TRUE;
+}
+
+void CTorrentURLDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    if (!m_Progress.GetSafeHwnd() && GetDlgItem(1055))
+        DDX_Control(pDX, 1055, m_Progress);
+}
+
+BOOL CTorrentURLDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    qvadd::SetDialogFonts(this, 2, {1056, 1053, 1052, 1054});
+    SetDlgItemText(1054, m_strSaveFolder);
+    SetDlgItemText(1052, m_strUrl);
+    if (!qvadd::CreateSoftKeyBar(this, 102))
+        return -1;
+    if (m_Progress.GetSafeHwnd())
+        m_Progress.SendMessage(PBM_SETRANGE32, 0, 100);
+    return TRUE;
+}
+
+void CTorrentURLDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    FitControlsToWidth(m_hWnd, 2, 1052, 1054);
+    AlignControls(m_hWnd, ALIGN_LEFT, 3, 1056, 1052, 1053, 1054);
+    DockControl(m_hWnd, 1055, DOCK_BOTTOM);
+}
+
+void CTorrentURLDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    CDialog::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (nIndex != ID_SOFTKEY_MENU)
+        return;
+    while (pPopupMenu->GetMenuItemCount() > 0)
+        pPopupMenu->DeleteMenu(0, MF_BYPOSITION);
+    if (!m_bRunning) {
+        pPopupMenu->AppendMenu(MF_STRING, 32869, qvBase64Coder::LoadEncodedString(2033));
+        pPopupMenu->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCWSTR>(nullptr));
+        pPopupMenu->AppendMenu(MF_STRING, 32870, qvBase64Coder::LoadEncodedString(2034));
+    } else {
+        pPopupMenu->AppendMenu(MF_STRING, 32870, qvBase64Coder::LoadEncodedString(2011));
+    }
+}
+
+void CTorrentURLDlg::SetProgress(ULONG progress, ULONG maximum)
+{
+    HWND bar = m_Progress.GetSafeHwnd();
+    if (!bar)
+        return;
+    // Posted: the user-interface thread may be waiting for this thread.
+    if (progress != 0)
+        ::PostMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(maximum));
+    ::PostMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress), 0);
+}
+
+void CTorrentURLDlg::OnRun()
+{
+    m_bRunning = !m_bRunning;
+    if (!m_bRunning) {
+        m_bThreadStarted = FALSE;
+        g_Options.m_bCancelUrlDownload = TRUE;
+        EndWaitCursor();
+        EndDialog(IDOK);
+        return;
+    }
+    GetDlgItemText(1052, m_strUrl);
+    g_Options.m_bCancelUrlDownload = FALSE;
+    StartDownloadThread();
+}
+
+void CTorrentURLDlg::StartDownloadThread()
+{
+    if (m_bThreadStarted)
+        return;
+    m_bThreadStarted = TRUE;
+    ++m_nThreads;
+    HANDLE h = CreateThread(nullptr, 0, DownloadThreadProc, this, 0, nullptr);
+    if (h)
+        CloseHandle(h);
+    else {
+        --m_nThreads;
+        m_bThreadStarted = FALSE;
+        m_bRunning = FALSE;
+    }
+}
+
+DWORD WINAPI CTorrentURLDlg::DownloadThreadProc(LPVOID pParam)
+{
+    auto* dlg = static_cast<CTorrentURLDlg*>(pParam);
+    dlg->DownloadWorker();
+    --dlg->m_nThreads;
+    return 0;
+}
+
+void CTorrentURLDlg::DownloadWorker()
+{
+    CUrlCallBack callback;
+    callback.m_pDialog = this;
+    callback.m_dwDeadline = GetTickCount() + 120000;
+    callback.m_bDeadline = TRUE;
+
+    CString name = GetFileNameFromUrl(m_strUrl);
+    // The root folder "\" would otherwise give a path starting with two separators.
+    if (!m_strSaveFolder.IsEmpty() && m_strSaveFolder[m_strSaveFolder.GetLength() - 1] == L'\\')
+        m_strResultPath.Format(L"%s%s", (LPCWSTR)m_strSaveFolder, (LPCWSTR)name);
+    else
+        m_strResultPath.Format(L"%s\\%s", (LPCWSTR)m_strSaveFolder, (LPCWSTR)name);
+
+    std::vector<BYTE> cache(4096, 0);
+    auto* entry = reinterpret_cast<LPINTERNET_CACHE_ENTRY_INFOW>(cache.data());
+    DWORD size = static_cast<DWORD>(cache.size());
+    if (GetUrlCacheEntryInfoW(m_strUrl, entry, &size))
+        DeleteUrlCacheEntryW(entry->lpszSourceUrlName);
+
+    m_strUrl = CString(WideToUtf8(m_strUrl).c_str());
+
+    HRESULT hr = URLDownloadToFileW(nullptr, m_strUrl, m_strResultPath, 0, &callback);
+    if (SUCCEEDED(hr)) {
+        m_bRunning = FALSE;
+        m_bDone = TRUE;
+        EndDialog(IDOK);
+        return;
+    }
+    if (hr == E_OUTOFMEMORY)
+        theApp.Log(LOG_DEBUG, L"FAIL: OUT OF MEMORY");
+    else if (hr == INET_E_DOWNLOAD_FAILURE)
+        theApp.Log(LOG_DEBUG, L"FAIL: INET");
+    LPWSTR message = nullptr;
+    DWORD len = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, static_cast<DWORD>(hr), static_cast<DWORD>((SUBLANG_DEFAULT << 10) | LANG_NEUTRAL),
+                               reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+    CString text;
+    if (len && message) {
+        text.Format(L"URL Download Exit Code = 0x%08lX\n\n%s", static_cast<unsigned long>(static_cast<DWORD>(hr)), message);
+        LocalFree(message);
+    } else {
+        text.Format(L"Download failed.  Error = 0x%08lX\n\nNo message available.", static_cast<unsigned long>(static_cast<DWORD>(hr)));
+    }
+    theApp.Log(LOG_ERROR, L"%s", (LPCWSTR)text);
+    m_bRunning = FALSE;
+    m_bThreadStarted = FALSE;
+    g_Options.m_bCancelUrlDownload = TRUE;
+    EndWaitCursor();
+}
+
+void CTorrentURLDlg::OnOK()
+{
+    if (!m_bRunning) {
+        EndDialog(IDOK);
+        return;
+    }
+    CString question;
+    question.LoadString(112);
+    if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        OnRun();
+    m_bDone = FALSE;
+}
+
+void CTorrentURLDlg::OnCancel()
+{
+    OnOK();
+}
+
+void CTorrentURLDlg::OnSelectFolder()
+{
+    CString chosen;
+    if (qvadd::PickFolder(CString(), chosen))
+        m_strSaveFolder = chosen;
+    SetDlgItemText(1054, m_strSaveFolder);
+    g_Options.strLastSavePath = m_strSaveFolder;
+}
+
+void CTorrentURLDlg::OnSaveFolderClicked()
+{
+    OnSelectFolder();
+}

@@ -1,0 +1,32 @@
+// The bind-status callback of the URL download: passes progress to the
+// dialog and aborts the download on a cancel request or after its deadline.
+// Lives on the download thread's stack for one download.
+#pragma once
+
+#include <urlmon.h>
+
+class CTorrentURLDlg;
+
+class CUrlCallBack : public IBindStatusCallback {
+public:
+    CUrlCallBack();
+    virtual ~CUrlCallBack() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD dwReserved, IBinding* pib) override;
+    HRESULT STDMETHODCALLTYPE GetPriority(LONG* pnPriority) override;
+    HRESULT STDMETHODCALLTYPE OnLowResource(DWORD reserved) override;
+    HRESULT STDMETHODCALLTYPE OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG ulStatusCode,
+                                         LPCWSTR szStatusText) override;
+    HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT hresult, LPCWSTR szError) override;
+    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD* grfBINDF, BINDINFO* pbindinfo) override;
+    HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD grfBSCF, DWORD dwSize, FORMATETC* pformatetc,
+                                              STGMEDIUM* pstgmed) override;
+    HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID riid, IUnknown* punk) override;
+
+    CTorrentURLDlg* m_pDialog;
+    DWORD m_dwDeadline;
+    BOOL m_bDeadline;
+};

@@ -1,0 +1,424 @@
+// The adding dialogs run in this process on the program's own templates and
+// soft-key bars, driven by scripted steps inside their modal loops: what the
+// user chooses ends up in the download, the created file or the fetched file.
+#include <gtest/gtest.h>
+
+#include <libtorrent/torrent_info.hpp>
+
+#include <filesystem>
+#include <type_traits>
+
+#include "app/CQuorvelixApp.h"
+#include "app/qvxOptions.h"
+#include "dialog_support.h"
+#include "dialogs/CAddNewBtDownloadDlg.h"
+#include "dialogs/CAddNewBtDownloadDlg_Controls.h"
+#include "dialogs/CAddNewTorrentSeeding.h"
+#include "dialogs/CBtFilesDlg.h"
+#include "dialogs/CCreateTorrentDlg.h"
+#include "dialogs/CTorrentURLDlg.h"
+#include "framework/qvScreenMetrics.h"
+#include "http_test_server.h"
+#include "sandbox.h"
+#include "user/detail/shell_ui.h"
+
+namespace fs = std::filesystem;
+using namespace dlgtest;
+using qvx::test::Sandbox;
+
+namespace {
+
+// The application object for message boxes, unless the program's own is one.
+struct TestApp : CWinApp {
+    TestApp() : CWinApp(L"Quorvelix") {}
+};
+std::conditional_t<std::is_base_of_v<CWinApp, CQuorvelixApp>, int, TestApp> g_app;
+
+// Stand-ins for the common controls the templates use, when the platform
+// does not offer them: enough for texts, a selection and progress reports.
+int g_progressPos = -1, g_progressMax = -1, g_progressSteps = 0, g_paintsWhileHashing = 0;
+LRESULT g_comboSel = -1;
+
+LRESULT CALLBACK EditStandIn(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_GETDLGCODE)
+        return DLGC_WANTCHARS | DLGC_HASSETSEL;
+    return DefWindowProcW(h, m, w, l);
+}
+LRESULT CALLBACK ComboStandIn(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == CB_SETCURSEL)
+        return g_comboSel = static_cast<LRESULT>(w);
+    if (m == CB_GETCURSEL)
+        return g_comboSel;
+    return DefWindowProcW(h, m, w, l);
+}
+LRESULT CALLBACK ProgressStandIn(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == PBM_SETRANGE32)
+        g_progressMax = static_cast<int>(l);
+    if (m == PBM_SETPOS) {
+        g_progressPos = static_cast<int>(w);
+        ++g_progressSteps;
+        InvalidateRect(h, nullptr, FALSE);
+    }
+    if (m == WM_PAINT && g_progressSteps > 0 && g_progressPos + 1 < g_progressMax)
+        ++g_paintsWhileHashing;
+    return DefWindowProcW(h, m, w, l);
+}
+
+void RegisterStandIns()
+{
+    for (auto [name, proc] : {std::pair{L"EDIT", &EditStandIn}, std::pair{L"COMBOBOX", &ComboStandIn},
+                              std::pair{L"msctls_progress32", &ProgressStandIn}}) {
+        WNDCLASSW wc{};
+        if (GetClassInfoW(nullptr, name, &wc))
+            continue;  // the platform's own control serves
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
+}
+
+HWND Active() { return ::GetActiveWindow(); }
+void Command(HWND h, UINT id) { PostMessageW(h, WM_COMMAND, id, 0); }
+
+class AddDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterStandIns();
+        Log();
+        fs::create_directories(Sandbox::Current().DeviceRoot() / "Downloads");
+        g_Options.strLastSavePath = L"\\Downloads";
+        g_Options.strSavePath = L"\\";
+    }
+    void TearDown() override
+    {
+        ClearScript();
+        Drain();
+    }
+
+    // A two-folder torrent made by the create code, written under \torrents.
+    CString MakeTorrent(const std::string& name)
+    {
+        fs::path src = Sandbox::Current().DeviceRoot() / "data" / name;
+        fs::create_directories(src / "sub");
+        qvx::test::WriteFileBytes(src / "one.bin", std::string(100000, 'a'));
+        qvx::test::WriteFileBytes(src / "sub" / "two.bin", std::string(50000, 'b'));
+        CCreateTorrentDlg::CreateParams p;
+        p.strSource = CString((L"\\data\\" + std::wstring(name.begin(), name.end())).c_str());
+        p.nPieceSize = 16384;
+        p.astrTrackers = {L"http://127.0.0.1:1/announce"};
+        p.strComment = L"from the torrent";
+        std::vector<char> data;
+        CString error;
+        EXPECT_TRUE(CCreateTorrentDlg::CreateTorrent(p, data, error)) << (LPCWSTR)error;
+        fs::create_directories(Sandbox::Current().DeviceRoot() / "torrents");
+        CString path = CString((L"\\torrents\\" + std::wstring(name.begin(), name.end()) + L".torrent").c_str());
+        EXPECT_TRUE(CCreateTorrentDlg::WriteTorrentFile(path, data, error));
+        return path;
+    }
+};
+
+TEST_F(AddDialogs, AddDialogPagesFillTheDownload)
+{
+    CString torrent = MakeTorrent("album");
+    vqvObjectSPtr<qvDownload> download;
+    download.New();
+    CAddNewBtDownloadDlg dlg;
+    dlg.m_strTorrentPath = torrent;
+    dlg.m_spDownload = download;
+    HWND h = nullptr;
+    std::wstring nameShown, folderShown;
+    Script({
+        [&] {
+            h = dlg.m_hWnd;
+            nameShown = TextOf(GetDlgItem(h, 1005));
+            folderShown = TextOf(GetDlgItem(h, 1007));
+            Command(h, 32780);  // Miscellaneous
+        },
+        [&] {
+            HWND misc = Active();
+            EXPECT_NE(misc, h);
+            EXPECT_EQ(IsDlgButtonChecked(misc, 1020), UINT(download->m_dwStorageMode != 2 ? BST_CHECKED : BST_UNCHECKED));
+            TapWindow(GetDlgItem(misc, 1022));
+            TapWindow(GetDlgItem(misc, 1002));
+            if (IsDlgButtonChecked(misc, 1020) == BST_CHECKED)
+                TapWindow(GetDlgItem(misc, 1020));  // Reserve Space off: compact
+        },
+        [&] { Command(Active(), IDOK); },
+        [&] { Command(h, 32824); },  // Comment
+        [&] {
+            HWND comment = Active();
+            SetDlgItemTextW(comment, 1009, L"typed by me");
+            Command(comment, IDOK);
+        },
+        [&] { Command(h, 32778); },  // Files
+        [&] {
+            HWND files = Active();
+            Command(files, 32782);  // Select All
+            Command(files, 32785);  // High Priority
+            Command(files, IDOK);
+        },
+        [&] { Command(h, IDOK); },
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(nameShown, L"album");
+    EXPECT_EQ(folderShown, L"\\Downloads");
+    EXPECT_STREQ((LPCWSTR)dlg.m_strName, L"album");
+    EXPECT_EQ(dlg.m_bTopOfQueue, 1);
+    EXPECT_STREQ((LPCWSTR)download->m_strName, L"album");
+    EXPECT_STREQ((LPCWSTR)download->m_strSavePath, L"\\Downloads\\");
+    EXPECT_STREQ((LPCWSTR)download->m_strComment, L"from the torrent ... typed by me");
+    EXPECT_EQ(download->m_bSequential, 1);
+    EXPECT_EQ(download->m_dwStorageMode, 2u);
+    EXPECT_EQ(download->m_strInfoHash.GetLength(), 40);
+    EXPECT_EQ(download->m_nTotalSize, 150000);
+    EXPECT_EQ(download->m_nPieceLength, 16384);
+    EXPECT_EQ(download->m_nNumPieces, 10);
+    EXPECT_EQ(download->m_PieceMap.size(), 10u);
+    ASSERT_EQ(download->m_Files.size(), 2u);
+    for (const auto& f : download->m_Files)
+        EXPECT_EQ(f.m_nPriority, 7);
+    EXPECT_NE(download->m_CreationDate.wYear, 0);
+}
+
+TEST_F(AddDialogs, SkippedFilesMakeTheStorageSparseAndCancelStoresNothing)
+{
+    CString torrent = MakeTorrent("skips");
+    vqvObjectSPtr<qvDownload> download;
+    download.New();
+    CAddNewBtDownloadDlg dlg;
+    dlg.m_strTorrentPath = torrent;
+    dlg.m_spDownload = download;
+    HWND h = nullptr;
+    Script({
+        [&] {
+            h = dlg.m_hWnd;
+            Command(h, 32778);
+        },
+        [&] {
+            HWND files = Active();
+            Command(files, 32782);
+            Command(files, 32787);  // Don't Download, then Cancel: nothing stored
+            Command(files, IDCANCEL);
+        },
+        [&] { Command(h, 32778); },
+        [&] {
+            HWND files = Active();
+            // Tap the first row (below the header band), then Don't Download.
+            RECT rc;
+            GetClientRect(GetDlgItem(files, 1011), &rc);
+            POINT pt{rc.right / 2, ScaleY(22) + 5};
+            ClientToScreen(GetDlgItem(files, 1011), &pt);
+            Tap(pt);
+        },
+        [&] {
+            HWND files = Active();
+            Command(files, 32787);
+            Command(files, IDOK);
+        },
+        [&] { Command(h, 32780); },
+        [&] { Command(Active(), IDOK); },
+        [&] { Command(h, IDOK); },
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(download->m_Files.size(), 2u);
+    int skipped = 0;
+    for (const auto& f : download->m_Files)
+        skipped += f.m_nPriority == 0;
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(download->m_dwStorageMode, 1u);
+}
+
+TEST_F(AddDialogs, AnUnreadableTorrentIsExplainedAndNothingIsAdded)
+{
+    fs::create_directories(Sandbox::Current().DeviceRoot() / "torrents");
+    qvx::test::WriteFileBytes(Sandbox::Current().DeviceRoot() / "torrents" / "bad.torrent", "<html>not found</html>");
+    vqvObjectSPtr<qvDownload> download;
+    download.New();
+    CAddNewBtDownloadDlg dlg;
+    dlg.m_strTorrentPath = L"\\torrents\\bad.torrent";
+    dlg.m_spDownload = download;
+    std::wstring shown;
+    Script({[&] {
+        HWND box;
+        auto* open = pl::user::CurrentMessageBox(&box);
+        ASSERT_NE(open, nullptr);
+        shown = open->View().text;
+        open->Answer(IDOK);
+    }});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_NE(shown.find(L"cannot be read"), std::wstring::npos);
+    EXPECT_TRUE(download->m_Files.empty());
+}
+
+TEST_F(AddDialogs, SeedingDialogBuildsResumeDataForTheShownFolder)
+{
+    CString torrent = MakeTorrent("seeded");
+    g_Options.strLastSavePath = L"\\data";
+    vqvObjectSPtr<qvDownload> download;
+    download.New();
+    CAddNewTorrentSeeding dlg;
+    dlg.m_strTorrentPath = torrent;
+    dlg.m_spDownload = download;
+    Script({[&] { Command(dlg.m_hWnd, IDOK); }});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_STREQ((LPCWSTR)dlg.m_strName, L"seeded");
+    EXPECT_STREQ((LPCWSTR)download->m_strSavePath, L"\\data\\");
+    EXPECT_FALSE(download->m_ResumeData.empty());
+    EXPECT_TRUE(download->m_strComment.IsEmpty());
+    EXPECT_EQ(download->m_nNumPieces, 10);
+}
+
+TEST_F(AddDialogs, CreateDialogRefusesThenWritesTheTorrent)
+{
+    fs::path src = Sandbox::Current().DeviceRoot() / "data" / "made";
+    fs::create_directories(src / "nested" / "deep");
+    qvx::test::WriteFileBytes(src / "nested" / "deep" / "x.bin", std::string(300000, 'x'));
+    qvx::test::WriteFileBytes(src / ".hidden", "no");
+    fs::create_directories(Sandbox::Current().DeviceRoot() / "out");
+
+    CCreateTorrentDlg dlg;
+    dlg.m_strSaveFolder = L"\\out";
+    std::vector<std::wstring> messages;
+    auto answerBox = [&] {
+        HWND box;
+        auto* open = pl::user::CurrentMessageBox(&box);
+        ASSERT_NE(open, nullptr);
+        messages.push_back(open->View().text);
+        open->Answer(IDOK);
+    };
+    g_progressSteps = 0;
+    g_paintsWhileHashing = 0;
+    Script({
+        [&] { Command(dlg.m_hWnd, 32884); },  // Run with nothing: source missing
+        answerBox,
+        [&] {
+            dlg.m_strSource = L"\\data\\made";
+            Command(dlg.m_hWnd, 32884);  // no tracker
+        },
+        answerBox,
+        [&] {
+            SetDlgItemTextW(dlg.m_hWnd, 1061, L"http://127.0.0.1:6969/announce,,http://127.0.0.1:6970/announce");
+            Command(dlg.m_hWnd, 32884);  // no name
+        },
+        answerBox,
+        [&] { Command(dlg.m_hWnd, 32880); },  // Others: 64KB and Private
+        [&] {
+            HWND others = Active();
+            SendDlgItemMessageW(others, 1066, CB_SETCURSEL, 3, 0);
+            // Tapped at its left end, where no drop-down list lies over it.
+            RECT rc;
+            GetWindowRect(GetDlgItem(others, 1069), &rc);
+            Tap(POINT{rc.left + 4, (rc.top + rc.bottom) / 2});
+        },
+        [&] {
+            EXPECT_EQ(IsDlgButtonChecked(Active(), 1069), UINT(BST_CHECKED));
+            Command(Active(), IDOK);
+        },
+        [&] { Command(dlg.m_hWnd, 32878); },  // web seeds
+        [&] {
+            SetDlgItemTextW(Active(), 1009, L"http://127.0.0.1:8080/ws/,,");
+            Command(Active(), IDOK);
+        },
+        [&] { Command(dlg.m_hWnd, 32879); },  // comment
+        [&] {
+            SetDlgItemTextW(Active(), 1009, L"made here");
+            Command(Active(), IDOK);
+        },
+        [&] {
+            SetDlgItemTextW(dlg.m_hWnd, 1064, L"made");
+            Command(dlg.m_hWnd, 32884);
+        },
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(messages.size(), 3u);
+    CString m120, m119, m121;
+    m120.LoadString(120);
+    m119.LoadString(119);
+    m121.LoadString(121);
+    EXPECT_EQ(messages[0], (LPCWSTR)m120);
+    EXPECT_EQ(messages[1], (LPCWSTR)m119);
+    EXPECT_EQ(messages[2], (LPCWSTR)m121);
+    EXPECT_STREQ((LPCWSTR)dlg.m_strResultPath, L"\\out\\made.torrent");
+
+    lt::error_code ec;
+    lt::torrent_info info((Sandbox::Current().DeviceRoot() / "out" / "made.torrent").string(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(info.piece_length(), 65536);
+    EXPECT_TRUE(info.priv());
+    EXPECT_EQ(info.comment(), "made here");
+    EXPECT_EQ(info.trackers().size(), 2u);
+    ASSERT_EQ(info.web_seeds().size(), 1u);
+    EXPECT_EQ(info.web_seeds()[0].url, "http://127.0.0.1:8080/ws/");
+    EXPECT_EQ(info.num_files(), 1);
+    EXPECT_FALSE(info.creator().empty());
+    // The bar moved with the hashing and was painted on the way.
+    EXPECT_EQ(g_progressSteps, info.num_pieces());
+    EXPECT_GT(g_paintsWhileHashing, 0);
+}
+
+TEST_F(AddDialogs, UrlDialogFetchesIntoTheFolder)
+{
+    qvx::test::HttpTestServer server;
+    server.Route("/files/%C3%A9t%C3%A9.torrent", qvx::test::HttpRoute{200, "", "d4:infoe"});
+    fs::create_directories(Sandbox::Current().DeviceRoot() / "Downloads");
+    CTorrentURLDlg dlg;
+    Script({[&] {
+        std::string url = server.Url("/files/%C3%A9t%C3%A9.torrent?x=1");
+        SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(url.begin(), url.end()).c_str());
+        Command(dlg.m_hWnd, 32870);
+    }});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(dlg.m_bDone);
+    EXPECT_STREQ((LPCWSTR)dlg.m_strResultPath, L"\\Downloads\\\u00e9t\u00e9.torrent");
+    EXPECT_EQ(qvx::test::ReadFileBytes(Sandbox::Current().DeviceRoot() / "Downloads" / "\xc3\xa9t\xc3\xa9.torrent"),
+              "d4:infoe");
+}
+
+TEST_F(AddDialogs, UrlDialogCancelAskedAnsweredNoThenYes)
+{
+    qvx::test::HttpTestServer server;
+    qvx::test::HttpRoute stall;
+    stall.body = "d4:";
+    stall.announcedLength = 100;
+    stall.stall = true;
+    server.Route("/stall.torrent", stall);
+    CTorrentURLDlg dlg;
+    std::vector<std::wstring> asked;
+    auto answer = [&](int id) {
+        return [&, id] {
+            HWND box;
+            auto* open = pl::user::CurrentMessageBox(&box);
+            ASSERT_NE(open, nullptr);
+            asked.push_back(open->View().text);
+            open->Answer(id);
+        };
+    };
+    Script({
+        [&] {
+            std::string url = server.Url("/stall.torrent");
+            SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(url.begin(), url.end()).c_str());
+            Command(dlg.m_hWnd, 32870);
+        },
+        [&] { Command(dlg.m_hWnd, IDCANCEL); },
+        answer(IDNO),
+        [&] {
+            EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+            EXPECT_TRUE(dlg.m_bRunning);
+            Command(dlg.m_hWnd, IDOK);
+        },
+        answer(IDYES),
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(dlg.m_bDone);
+    ASSERT_EQ(asked.size(), 2u);
+    CString question;
+    question.LoadString(112);
+    EXPECT_EQ(asked[0], (LPCWSTR)question);
+    EXPECT_FALSE(fs::exists(Sandbox::Current().DeviceRoot() / "Downloads" / "stall.torrent"));
+}
+
+}  // namespace
