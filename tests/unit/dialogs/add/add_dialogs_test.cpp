@@ -5,6 +5,8 @@
 
 #include <libtorrent/torrent_info.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <type_traits>
 
@@ -15,6 +17,7 @@
 #include "dialogs/CAddNewBtDownloadDlg_Controls.h"
 #include "dialogs/CAddNewTorrentSeeding.h"
 #include "dialogs/CBtFilesDlg.h"
+#include "dialogs/CBtFilesWnd.h"
 #include "dialogs/CCreateTorrentDlg.h"
 #include "dialogs/CTorrentURLDlg.h"
 #include "framework/qvScreenMetrics.h"
@@ -230,6 +233,54 @@ TEST_F(AddDialogs, SkippedFilesMakeTheStorageSparseAndCancelStoresNothing)
         skipped += f.m_nPriority == 0;
     EXPECT_EQ(skipped, 1);
     EXPECT_EQ(download->m_dwStorageMode, 1u);
+}
+
+// A torrent of 10,000 files: from the add dialog's start to the Files page
+// painted and idle. The figure is printed; the bound is loose here because
+// this build carries the sanitizers and shares the machine (a plain build
+// takes a small fraction of it).
+TEST_F(AddDialogs, TenThousandFilesReachThePaintedFilesPage)
+{
+    fs::path src = Sandbox::Current().DeviceRoot() / "data" / "many";
+    for (int d = 0; d < 100; ++d) {
+        fs::create_directories(src / ("folder " + std::to_string(d)));
+        for (int f = 0; f < 100; ++f)
+            qvx::test::WriteFileBytes(src / ("folder " + std::to_string(d)) / ("file " + std::to_string(f) + ".bin"),
+                                      std::string(static_cast<size_t>(1 + f), 'q'));
+    }
+    CCreateTorrentDlg::CreateParams p;
+    p.strSource = L"\\data\\many";
+    p.nPieceSize = 16384;
+    p.astrTrackers = {L"http://127.0.0.1:1/announce"};
+    std::vector<char> data;
+    CString error;
+    ASSERT_TRUE(CCreateTorrentDlg::CreateTorrent(p, data, error)) << (LPCWSTR)error;
+    fs::create_directories(Sandbox::Current().DeviceRoot() / "torrents");
+    ASSERT_TRUE(CCreateTorrentDlg::WriteTorrentFile(L"\\torrents\\many.torrent", data, error));
+
+    vqvObjectSPtr<qvDownload> download;
+    download.New();
+    CAddNewBtDownloadDlg dlg;
+    dlg.m_strTorrentPath = L"\\torrents\\many.torrent";
+    dlg.m_spDownload = download;
+    std::chrono::steady_clock::time_point painted;
+    int rows = 0;
+    Script({
+        [&] { Command(dlg.m_hWnd, 32778); },
+        [&] {
+            painted = std::chrono::steady_clock::now();
+            auto* wnd = static_cast<CBtFilesWnd*>(CWnd::FromHandle(GetDlgItem(Active(), 1011)));
+            rows = static_cast<int>(wnd->m_Rows.size());
+            Command(Active(), IDCANCEL);
+        },
+        [&] { Command(dlg.m_hWnd, IDCANCEL); },
+    });
+    auto start = std::chrono::steady_clock::now();
+    dlg.DoModal();
+    double ms = std::chrono::duration<double, std::milli>(painted - start).count();
+    std::printf("10,000 files: add dialog to painted Files page %.0f ms\n", ms);
+    EXPECT_EQ(rows, 10000);
+    EXPECT_LT(ms, 20000);
 }
 
 TEST_F(AddDialogs, AnUnreadableTorrentIsExplainedAndNothingIsAdded)
