@@ -161,7 +161,7 @@ BOOL CAddNewBtDownloadDlg::OnInitDialog()
     m_pTorrentInfo = LoadTorrent(m_strTorrentPath, error);
     if (!m_pTorrentInfo || !m_spDownload) {
         CString text;
-        text.Format(L"The torrent file cannot be read.\n\n%s", (LPCWSTR)error);
+        text.Format(L"The torrent file %s cannot be read.\n\n%s", (LPCWSTR)m_strTorrentPath, (LPCWSTR)error);
         MessageBox(text, nullptr, MB_OK | MB_ICONERROR);
         EndDialog(IDCANCEL);
         return FALSE;

@@ -1,17 +1,15 @@
-// The folder and file pickers as the adding dialogs use them. Built against
-// the pickers' headers when they are in the tree; until then no folder or
-// file can be picked (the dialogs keep what they show).
+// The folder and file pickers as the adding dialogs use them, once their
+// sources are part of the client (add_sources.cmake tells); until then no
+// folder or file can be picked and the dialogs keep what they show.
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
 
 #include <vector>
 
-#if __has_include("dialogs/CSelectFolderDlg.h")
+#ifdef QVADD_HAVE_FOLDER_PICKER
 #include "dialogs/CSelectFolderDlg.h"
-#define QVADD_HAVE_FOLDER_PICKER 1
 #endif
-#if __has_include("dialogs/CFileOpenDlg.h")
+#ifdef QVADD_HAVE_FILE_PICKER
 #include "dialogs/CFileOpenDlg.h"
-#define QVADD_HAVE_FILE_PICKER 1
 #endif
 
 #include <cwchar>

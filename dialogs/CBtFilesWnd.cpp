@@ -9,6 +9,7 @@
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
+#include "shell/CMemDC.h"
 #include "shell/qvPNGIcons.h"
 #include "shell/qvxImages.h"
 
@@ -18,28 +19,6 @@ int X(int n) { return ScaleX(n); }
 int Y(int n) { return ScaleY(n); }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// CMemDC
-
-CMemDC::CMemDC(CDC* pDC) : m_pOldBitmap(nullptr), m_pDC(pDC), m_rect{}
-{
-    pDC->GetClipBox(&m_rect);
-    CreateCompatibleDC(pDC);
-    m_bitmap.CreateCompatibleBitmap(pDC, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
-    m_pOldBitmap = SelectObject(&m_bitmap);
-    SetWindowOrg(m_rect.left, m_rect.top);
-    FillSolidRect(&m_rect, ::GetBkColor(pDC->m_hAttribDC));
-}
-
-CMemDC::~CMemDC()
-{
-    m_pDC->BitBlt(m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, this, m_rect.left,
-                  m_rect.top, SRCCOPY);
-    SelectObject(m_pOldBitmap);
-    m_bitmap.DeleteObject();
-    DeleteDC();
-}
 
 // ---------------------------------------------------------------------------
 // CBtFilesWnd

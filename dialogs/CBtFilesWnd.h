@@ -21,19 +21,6 @@ struct FileRow {
     int m_bSelected = 0;
 };
 
-// The off-screen drawing surface: everything drawn on it reaches the target
-// in one copy when it goes, so a repaint never flickers.
-class CMemDC : public CDC {
-public:
-    explicit CMemDC(CDC* pDC);
-    ~CMemDC() override;
-
-    CBitmap m_bitmap;
-    CBitmap* m_pOldBitmap;
-    CDC* m_pDC;
-    RECT m_rect;
-};
-
 class CBtFilesWnd : public CWnd {
     DECLARE_DYNAMIC(CBtFilesWnd)
 public:

@@ -6,7 +6,9 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CCreateTorrentDlg.h"
 #include "dialogs/CSpeedGuideDlg.h"
+#include "dialogs/CTorrentURLDlg.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvDraw.h"
 #include "framework/qvInterface.h"
@@ -636,26 +638,20 @@ void CHomeWnd::AddTorrentForSeeding()
 void CHomeWnd::AddTorrentFromUrl()
 {
     theApp.Log(LOG_DEBUG, L"Start Torrent URL Dialog");
-    // The add-by-URL dialog (CTorrentURLDlg, no parent, modal) fills these when
-    // its download completed. It is not part of the program yet.
-    BOOL bDone = FALSE;
-    CString strResultPath;
-    if (bDone) {
+    CTorrentURLDlg dlg;
+    dlg.DoModal();
+    if (dlg.m_bDone) {
         theApp.Log(LOG_DEBUG, L"Add New Torrent Dialog start with ");
-        SendAddTorrent(0, strResultPath);
+        SendAddTorrent(0, dlg.m_strResultPath);
     }
     theApp.Log(LOG_DEBUG, L"Return from Torrent URL Dialog");
 }
 
 void CHomeWnd::CreateTorrent()
 {
-    // The create-torrent dialog (CCreateTorrentDlg, no parent, modal): on IDOK
-    // with a result path the new torrent is seeded. It is not part of the
-    // program yet.
-    INT_PTR nResult = IDCANCEL;
-    CString strResultPath;
-    if (nResult == IDOK && !strResultPath.IsEmpty())
-        SendAddTorrent(1, strResultPath);
+    CCreateTorrentDlg dlg;
+    if (dlg.DoModal() == IDOK && !dlg.m_strResultPath.IsEmpty())
+        SendAddTorrent(1, dlg.m_strResultPath);
 }
 
 void CHomeWnd::OpenHelpPage()

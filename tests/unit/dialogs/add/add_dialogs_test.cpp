@@ -35,7 +35,7 @@ namespace {
 struct TestApp : CWinApp {
     TestApp() : CWinApp(L"Quorvelix") {}
 };
-std::conditional_t<std::is_base_of_v<CWinApp, CQuorvelixApp>, int, TestApp> g_app;
+[[maybe_unused]] std::conditional_t<std::is_base_of_v<CWinApp, CQuorvelixApp>, int, TestApp> g_app;
 
 // Stand-ins for the common controls the templates use, when the platform
 // does not offer them: enough for texts, a selection and progress reports.
