@@ -1,7 +1,7 @@
 // The create-torrent dialog: makes a classic (v1) .torrent from a file or a
 // folder with trackers, web seeds, creator, comment, piece size and private
-// flag, hashing on the user-interface thread with a progress bar, and writes
-// it into the save folder.
+// flag, and writes it into the save folder. The dialog waits while the pieces
+// are hashed (on several threads) and moves its progress bar piece by piece.
 //
 //     CCreateTorrentDlg dlg;                    // no parent window
 //     if (dlg.DoModal() == IDOK) ... dlg.m_strResultPath ...  (offer it for seeding)
@@ -60,7 +60,8 @@ public:
         BOOL bPrivate = FALSE;
     };
     // Builds the bencoded torrent. onPieceCount gets the number of pieces before
-    // hashing starts, onPiece every hashed piece. FALSE with a reason in error.
+    // hashing starts, onPiece every hashed piece in order, on the calling
+    // thread. FALSE with a reason in error.
     static BOOL CreateTorrent(const CreateParams& params, std::vector<char>& out, CString& error,
                               const std::function<void(int)>& onPieceCount = {},
                               const std::function<void(int)>& onPiece = {});

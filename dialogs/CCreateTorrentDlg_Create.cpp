@@ -4,14 +4,20 @@
 
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/create_torrent.hpp>
-#include <libtorrent/settings_pack.hpp>
+#include <libtorrent/hasher.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "framework/qvUtils.h"
@@ -76,6 +82,77 @@ std::string Utf8(const CString& text)
     return WideToUtf8(text);
 }
 
+// Hashes every piece of the torrent from the files under parent, on several
+// threads (the engine's own hashing reads through its disk layer and is about
+// twice as slow), and reports the pieces in order on the calling thread.
+bool HashPieces(lt::create_torrent& ct, const lt::file_storage& fs, const std::string& parent,
+                const std::function<void(int)>& onPiece, std::string& failedFile)
+{
+    const int n = ct.num_pieces();
+    std::vector<lt::sha1_hash> hashes(static_cast<size_t>(n));
+    std::vector<char> done(static_cast<size_t>(n), 0);
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    auto work = [&] {
+        std::vector<char> buffer(static_cast<size_t>(fs.piece_length()));
+        std::vector<int> fds(static_cast<size_t>(fs.num_files()), -1);
+        for (;;) {
+            int p = next++;
+            if (p >= n || failed)
+                break;
+            const int size = fs.piece_size(lt::piece_index_t(p));
+            int at = 0;
+            for (const lt::file_slice& slice : fs.map_block(lt::piece_index_t(p), 0, size)) {
+                const auto fi = static_cast<size_t>(static_cast<int>(slice.file_index));
+                if (fds[fi] < 0)
+                    fds[fi] = ::open((parent + "/" + fs.file_path(slice.file_index)).c_str(), O_RDONLY | O_CLOEXEC);
+                ssize_t got = fds[fi] < 0 ? -1
+                                          : ::pread(fds[fi], buffer.data() + at, static_cast<size_t>(slice.size),
+                                                    static_cast<off_t>(slice.offset));
+                if (got != static_cast<ssize_t>(slice.size)) {
+                    std::lock_guard<std::mutex> g(lock);
+                    if (!failed)
+                        failedFile = fs.file_path(slice.file_index);
+                    failed = true;
+                    break;
+                }
+                at += static_cast<int>(slice.size);
+            }
+            if (!failed)
+                hashes[static_cast<size_t>(p)] = lt::hasher(buffer.data(), size).final();
+            {
+                std::lock_guard<std::mutex> g(lock);
+                done[static_cast<size_t>(p)] = 1;
+            }
+            changed.notify_all();
+        }
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+        changed.notify_all();
+    };
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < count; ++i)
+        threads.emplace_back(work);
+    for (int p = 0; p < n && !failed; ++p) {
+        {
+            std::unique_lock<std::mutex> g(lock);
+            changed.wait(g, [&] { return done[static_cast<size_t>(p)] || failed; });
+        }
+        if (failed)
+            break;
+        ct.set_hash(lt::piece_index_t(p), hashes[static_cast<size_t>(p)]);
+        if (onPiece)
+            onPiece(p);
+    }
+    for (auto& t : threads)
+        t.join();
+    return !failed;
+}
+
 }  // namespace
 
 BOOL CCreateTorrentDlg::CreateTorrent(const CreateParams& params, std::vector<char>& out, CString& error,
@@ -115,20 +192,9 @@ BOOL CCreateTorrentDlg::CreateTorrent(const CreateParams& params, std::vector<ch
         for (const CString& tracker : params.astrTrackers)
             ct.add_tracker(Utf8(tracker), 0);
 
-        lt::settings_pack settings;
-        int threads = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-        settings.set_int(lt::settings_pack::hashing_threads, threads);
-        settings.set_int(lt::settings_pack::aio_threads, threads);
-        lt::error_code ec;
-        lt::set_piece_hashes(
-            ct, absolute.parent_path().string(), settings,
-            [&](lt::piece_index_t piece) {
-                if (onPiece)
-                    onPiece(static_cast<int>(piece));
-            },
-            ec);
-        if (ec) {
-            error = CString(Utf8ToWString(ec.message().c_str()).c_str());
+        std::string failedFile;
+        if (!HashPieces(ct, fs, absolute.parent_path().string(), onPiece, failedFile)) {
+            error.Format(L"The file %s cannot be read.", Utf8ToWString(failedFile.c_str()).c_str());
             return FALSE;
         }
         if (!params.strCreator.IsEmpty())

@@ -56,17 +56,26 @@ LRESULT CALLBACK ComboStandIn(HWND h, UINT m, WPARAM w, LPARAM l)
         return g_comboSel;
     return DefWindowProcW(h, m, w, l);
 }
-LRESULT CALLBACK ProgressStandIn(HWND h, UINT m, WPARAM w, LPARAM l)
+WNDPROC g_progressProc = nullptr;
+
+// Counts what reaches the progress bar (the platform's own, subclassed, or the stand-in).
+LRESULT CALLBACK ProgressCounter(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     if (m == PBM_SETRANGE32)
         g_progressMax = static_cast<int>(l);
     if (m == PBM_SETPOS) {
         g_progressPos = static_cast<int>(w);
         ++g_progressSteps;
-        InvalidateRect(h, nullptr, FALSE);
     }
     if (m == WM_PAINT && g_progressSteps > 0 && g_progressPos + 1 < g_progressMax)
         ++g_paintsWhileHashing;
+    return CallWindowProcW(g_progressProc, h, m, w, l);
+}
+
+LRESULT CALLBACK ProgressStandIn(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == PBM_SETPOS)
+        InvalidateRect(h, nullptr, FALSE);  // as the real bar does
     return DefWindowProcW(h, m, w, l);
 }
 
@@ -381,6 +390,11 @@ TEST_F(AddDialogs, CreateDialogRefusesThenWritesTheTorrent)
         },
         [&] {
             SetDlgItemTextW(dlg.m_hWnd, 1064, L"made");
+            HWND bar = GetDlgItem(dlg.m_hWnd, 1065);
+            g_progressProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_WNDPROC));
+            SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgressCounter));
+            g_progressSteps = 0;
+            g_paintsWhileHashing = 0;
             Command(dlg.m_hWnd, 32884);
         },
     });
