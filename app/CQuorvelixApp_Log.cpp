@@ -19,28 +19,6 @@ namespace {
 
 const WCHAR kLogFileName[] = L"Quorvelix3.log";
 
-// The file's text is UTF-16LE; a character beyond the BMP takes a surrogate pair,
-// and a WCHAR that is no Unicode scalar value becomes U+FFFD.
-void AppendUtf16LE(std::string& out, const WCHAR* text, size_t length)
-{
-    auto unit = [&out](unsigned u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>((u >> 8) & 0xFF);
-    };
-    for (size_t i = 0; i < length; ++i) {
-        unsigned c = static_cast<unsigned>(text[i]);
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c < 0x10000) {
-            unit(c);
-        } else {
-            c -= 0x10000;
-            unit(0xD800 + (c >> 10));
-            unit(0xDC00 + (c & 0x3FF));
-        }
-    }
-}
-
 }  // namespace
 
 CQuorvelixApp::CQuorvelixApp()

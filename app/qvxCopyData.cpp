@@ -1,26 +1,15 @@
 // The record of a second start's command line.
 #include "app/qvxCopyData.h"
 
+#include "framework/qvUtils.h"
+
+#include <cwchar>
+
 std::string CopyDataFromText(LPCWSTR pszText)
 {
     std::string bytes;
-    auto unit = [&bytes](unsigned u) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>((u >> 8) & 0xFF);
-    };
-    for (const WCHAR* p = pszText ? pszText : L""; *p; ++p) {
-        unsigned c = static_cast<unsigned>(*p);
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c < 0x10000) {
-            unit(c);
-        } else {
-            c -= 0x10000;
-            unit(0xD800 + (c >> 10));
-            unit(0xDC00 + (c & 0x3FF));
-        }
-    }
-    unit(0);
+    const WCHAR* text = pszText ? pszText : L"";
+    AppendUtf16LE(bytes, text, wcslen(text) + 1);  // with its terminating zero
     return bytes;
 }
 

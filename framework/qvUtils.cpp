@@ -37,6 +37,26 @@ bool FileExists(LPCWSTR path)
 
 }  // namespace
 
+void AppendUtf16LE(std::string& out, const WCHAR* text, size_t length)
+{
+    auto unit = [&out](unsigned u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>((u >> 8) & 0xFF);
+    };
+    for (size_t i = 0; i < length; ++i) {
+        unsigned c = static_cast<unsigned>(text[i]);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        }
+    }
+}
+
 std::string WideToUtf8(LPCWSTR text)
 {
     return ConvertWide(text, text ? lstrlenW(text) : 0, CP_UTF8);

@@ -14,6 +14,10 @@
 std::string WideToUtf8(LPCWSTR text);
 std::string WideToMultiByte(const CString& text, UINT codePage);
 std::wstring Utf8ToWString(const char* text);
+// Appends text as UTF-16LE, the byte form of the log file and of a second start's
+// hand-over: a character beyond the BMP takes a surrogate pair, and a WCHAR that is
+// no Unicode scalar value becomes U+FFFD.
+void AppendUtf16LE(std::string& out, const WCHAR* text, size_t length);
 // The path cut after its last '\' or '/' (the separator stays); empty for a bare name.
 CString StripFileName(LPCWSTR path);
 

@@ -452,8 +452,10 @@ void qvxSkin::OnForceReannounce()
         return;
     lt::torrent_handle handle = download->GetHandle();
     try {
+        // The user asked for it now: the tracker's minimum interval does not hold
+        // it back (the engine otherwise waits that interval out).
         if (handle.is_valid())
-            handle.force_reannounce();
+            handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
     } catch (...) {
         // A torrent that left the engine meanwhile: nothing to announce.
     }
