@@ -18,6 +18,10 @@
 // sends it; it is there for outside tools.
 #define WM_QVX_REFRESH (WM_APP + 1004)  // 33772
 
+// Posted by the frame to itself with a heap copy (malloc) of a second start's
+// command line, which the receiver frees.
+#define WM_QVX_HANDEDOVER (WM_APP + 1005)  // 33773
+
 // Log levels. INFO and ERROR always pass; DEBUG only with General.bDebug set,
 // TRACE only with General.bDebugLog set. Any other number passes as well.
 #define LOG_INFO 1

@@ -16,6 +16,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_SETFOCUS()
     ON_MESSAGE(WM_QVX_LOGLINE, &CMainFrame::OnLogMessage)
+    ON_MESSAGE(WM_QVX_HANDEDOVER, &CMainFrame::OnHandedOverArgument)
     ON_WM_COPYDATA()
     ON_WM_CLOSE()
     ON_WM_INITMENUPOPUP()
@@ -109,10 +110,27 @@ BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 {
     // A malformed record (no terminator inside it, or larger than any command
     // line) is refused as a whole; nothing past its byte count is read.
+    // The text is taken up once this message has returned: the add dialog it
+    // opens is modal, and the second start waiting on this message must end at
+    // once rather than when the user closes the dialog.
     const CString text = TextFromCopyData(pCopyDataStruct);
-    if (!text.IsEmpty())
-        OpenTorrentArgument(text);
+    if (!text.IsEmpty()) {
+        WCHAR* copy = _wcsdup(text);
+        if (copy && !PostMessage(WM_QVX_HANDEDOVER, 0, reinterpret_cast<LPARAM>(copy)))
+            free(copy);
+    }
     return CFrameWnd::OnCopyData(pWnd, pCopyDataStruct);
+}
+
+LRESULT CMainFrame::OnHandedOverArgument(WPARAM, LPARAM lParam)
+{
+    WCHAR* text = reinterpret_cast<WCHAR*>(lParam);
+    if (text) {
+        const CString argument(text);
+        free(text);
+        OpenTorrentArgument(argument);
+    }
+    return 0;
 }
 
 void CMainFrame::OnClose()
@@ -128,6 +146,8 @@ void CMainFrame::OnDestroy()
     theApp.SetMainWindowHandle(nullptr);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, WM_QVX_LOGLINE, WM_QVX_LOGLINE, PM_REMOVE))
+        free(reinterpret_cast<void*>(msg.lParam));
+    while (::PeekMessageW(&msg, m_hWnd, WM_QVX_HANDEDOVER, WM_QVX_HANDEDOVER, PM_REMOVE))
         free(reinterpret_cast<void*>(msg.lParam));
     CFrameWnd::OnDestroy();
 }

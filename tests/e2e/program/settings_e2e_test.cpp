@@ -90,9 +90,12 @@ TEST_F(SettingsE2E, PagesStoreWhatIsTypedAndTappedAndCancelKeepsIt)
     OpenRow(app, 1, "Connection Settings");
     EXPECT_EQ(FieldText(app, 1005), "6881");
     Type(app, 1005, "5999");
-    Tap(app, 1006);
-    Tap(app, 1007);
-    Tap(app, 1017);
+    // Port mapping and local discovery stay off (the tests keep to loopback):
+    // each box is tapped on and off again.
+    for (int box : {1006, 1007, 1017}) {
+        Tap(app, box);
+        Tap(app, box);
+    }
     Close(app, true);
     // The focus stays on the row: Enter opens the same page again.
     OpenRow(app, 1, "Connection Settings");
@@ -109,7 +112,8 @@ TEST_F(SettingsE2E, PagesStoreWhatIsTypedAndTappedAndCancelKeepsIt)
     Close(app, true);
 
     OpenRow(app, 3, "Advanced Settings");
-    Tap(app, 1033);  // DHT off
+    Tap(app, 1033);  // DHT on and off again: it stays off, as the tests keep to loopback
+    Tap(app, 1033);
     Close(app, true);
 
     OpenRow(app, 5, "Proxy Settings");

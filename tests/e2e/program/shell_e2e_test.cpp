@@ -8,8 +8,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +91,18 @@ TEST(ProgramStart, ASecondStartHandsItsCommandLineOverAndEnds)
     EXPECT_EQ(app.RunSecond({torrent.string()}), 255);
     EXPECT_EQ(app.RunSecond({}), 255);
     EXPECT_EQ(app.Do("wait-idle"), "");
+    // The first instance took the path up: its add dialog is open. Cancel it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (app.Tree().find("class=\"#32770\"") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(app.Tree().find("class=\"#32770\""), std::string::npos) << app.Tree();
+    // A message box when the torrent cannot be read, else the add dialog.
+    if (app.Do("msgbox").rfind("error:", 0) != 0)
+        EXPECT_EQ(app.Do("answer ok"), "");
+    else
+        EXPECT_EQ(app.Do("softkey left"), "");
+    EXPECT_EQ(app.Do("wait-idle"), "");
+    EXPECT_EQ(app.Tree().find("class=\"#32770\""), std::string::npos) << app.Tree();
     EXPECT_EQ(CountFrames(app.Tree()), 1) << app.Tree();
     EXPECT_TRUE(app.Running());
     EXPECT_EQ(app.Exit(), 0);
