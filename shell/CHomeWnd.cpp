@@ -1,5 +1,7 @@
 #include "shell/CHomeWnd.h"
 
+#include "dialogs/CFileOpenDlg.h"
+
 #include <vector>
 
 #include "app/CQuorvelixApp.h"
@@ -589,20 +591,16 @@ void CHomeWnd::SendAddTorrent(int nKind, const CString& strPath)
 
 namespace {
 
-// The file picker (CFileOpenDlg) with a title and a filter, no parent, run
-// modally; the folder it ends in (with its trailing backslash) and the names
-// chosen there, whatever the picker's result:
-//     CFileOpenDlg dlg;
-//     dlg.m_strTitle = pszTitle;
-//     dlg.m_strFilter = pszFilter;
-//     dlg.DoModal();
-//     strFolder = dlg.m_strFolder;
-//     files = dlg.m_astrFiles;
-// The picker is not part of the program's build yet: nothing is chosen.
-void PickTorrentFiles(LPCWSTR /*pszTitle*/, LPCWSTR /*pszFilter*/, CString& strFolder, std::vector<CString>& files)
+// The file picker with a title and a filter, no parent, run modally; the folder
+// it ends in (with its trailing backslash) and the names chosen there.
+void PickTorrentFiles(LPCWSTR pszTitle, LPCWSTR pszFilter, CString& strFolder, std::vector<CString>& files)
 {
-    strFolder.Empty();
-    files.clear();
+    CFileOpenDlg dlg;
+    dlg.m_strTitle = pszTitle;
+    dlg.m_strFilter = pszFilter;
+    dlg.DoModal();
+    strFolder = dlg.m_strFolder;
+    files = dlg.m_astrFiles;
 }
 
 }  // namespace
