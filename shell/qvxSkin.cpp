@@ -1,5 +1,7 @@
 #include "shell/qvxSkin.h"
 
+#include "dialogs/CBtTrackerPasswordDlg.h"
+
 #include <libtorrent/torrent_handle.hpp>
 
 #include "app/qvDownload.h"
@@ -461,10 +463,14 @@ void qvxSkin::OnForceReannounce()
     }
 }
 
-// The tracker login dialog (CBtTrackerPasswordDlg, no parent, given the
-// selected download, modal) is not part of the program yet.
+// The tracker login dialog for the selected download; it stores the login in
+// the download and sends it to the engine itself.
 void qvxSkin::OnTrackerLogin()
 {
     vqvObjectSPtr<qvDownload> download = g_DownloadsWnd.GetSelectedDownload();
-    (void)download;
+    if (!download)
+        return;
+    CBtTrackerPasswordDlg dlg;
+    dlg.m_spDownload = download;
+    dlg.DoModal();
 }

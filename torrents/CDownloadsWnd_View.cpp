@@ -13,11 +13,8 @@
 #define QVX_LIST_HAVE_RATE_DIALOG 1
 #include "dialogs/CSelectFolderDlg.h"
 #define QVX_LIST_HAVE_FOLDER_DIALOG 1
-// The comment page joins once its code is in the program: define
-// QVX_LIST_HAVE_COMMENT_DIALOG then.
-#ifdef QVX_LIST_HAVE_COMMENT_DIALOG
 #include "dialogs/CCommentDlg.h"
-#endif
+#define QVX_LIST_HAVE_COMMENT_DIALOG 1
 
 namespace {
 
