@@ -147,7 +147,7 @@ void CMainFrame::OnDestroy()
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, WM_QVX_LOGLINE, WM_QVX_LOGLINE, PM_REMOVE))
         free(reinterpret_cast<void*>(msg.lParam));
-    while (::PeekMessageW(&msg, m_hWnd, WM_QVX_HANDEDOVER, WM_QVX_HANDEDOVER, PM_REMOVE))
+    while (::PeekMessageW(&msg, nullptr, WM_QVX_HANDEDOVER, WM_QVX_HANDEDOVER, PM_REMOVE))
         free(reinterpret_cast<void*>(msg.lParam));
     CFrameWnd::OnDestroy();
 }

@@ -224,6 +224,8 @@ TEST_F(FrameTest, TheFrameIsFoundByItsClassAndTheViewTakesTheCommandLine)
     const std::string bytes = CopyDataFromText(L"\"\\My Documents\\x.torrent\"");
     Record r(bytes);
     m_pFrame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&r.cds));
+    EXPECT_EQ(g_lastAdd.kind, -1);  // taken up once the sender has its answer
+    Pump();
     EXPECT_EQ(g_lastAdd.kind, 0);
     EXPECT_STREQ(g_lastAdd.path, L"\\My Documents\\x.torrent");
 
@@ -231,6 +233,7 @@ TEST_F(FrameTest, TheFrameIsFoundByItsClassAndTheViewTakesTheCommandLine)
     g_lastAdd = AddCall();
     Record bad(Utf16(u"\"\\y.torrent\""));
     m_pFrame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&bad.cds));
+    Pump();
     EXPECT_EQ(g_lastAdd.kind, -1);
 }
 
