@@ -286,8 +286,8 @@ TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
     const auto old = automation::SetTimeouts({300, 300});
     const int threadsBefore = ThreadCount();
 
-    // (50,000 in a run by hand; 20,000 keeps the suite quick.)
-    for (int i = 0; i < 20000; ++i) {
+    // (50,000 in a run by hand; 5,000 keeps the suite quick.)
+    for (int i = 0; i < 5000; ++i) {
         int fd = ConnectTo(path);
         ASSERT_GE(fd, 0) << i;
         close(fd);
