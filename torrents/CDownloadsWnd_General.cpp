@@ -15,12 +15,7 @@ CDownloadsWnd_General::~CDownloadsWnd_General() = default;
 
 void CDownloadsWnd_General::GetHeaderLines(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
 {
-    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontBold);
-    int s = 0;
-    GetStatusIcon(&s);
-    CString name = m_pDownload.m_pObject ? m_pDownload.m_pObject->m_strName : CString();
-    SplitTwoLines(pDC, name, rect.Width() - ScaleX(8) - s, line1, line2);
-    pDC->SelectObject(pOld);
+    GetNameHeaderLines(pDC, rect, line1, line2);
 }
 
 void CDownloadsWnd_General::Paint(CDC* pDC, const CRect& rect)

@@ -16,12 +16,7 @@ CDownloadsWnd_Transfers::~CDownloadsWnd_Transfers() = default;
 
 void CDownloadsWnd_Transfers::GetHeaderLines(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
 {
-    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontBold);
-    int s = 0;
-    GetStatusIcon(&s);
-    CString name = m_pDownload.m_pObject ? m_pDownload.m_pObject->m_strName : CString();
-    SplitTwoLines(pDC, name, rect.Width() - ScaleX(8) - s, line1, line2);
-    pDC->SelectObject(pOld);
+    GetNameHeaderLines(pDC, rect, line1, line2);
 }
 
 void CDownloadsWnd_Transfers::Paint(CDC* pDC, const CRect& rect)
