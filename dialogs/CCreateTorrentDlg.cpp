@@ -4,7 +4,7 @@
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
-#include "dialogs/CAddNewBtDownloadDlg_Controls.h"
+#include <commctrl.h>
 #include "dialogs/CCommentDlg.h"
 #include "dialogs/COthersDlg.h"
 #include "framework/qvLayout.h"

@@ -1,7 +1,7 @@
 #include "dialogs/COthersDlg.h"
 
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
-#include "dialogs/CAddNewBtDownloadDlg_Controls.h"
+#include <commctrl.h>
 #include "res/resource.h"
 
 IMPLEMENT_DYNAMIC(COthersDlg, CDialog)

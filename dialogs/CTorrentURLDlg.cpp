@@ -13,7 +13,7 @@
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
-#include "dialogs/CAddNewBtDownloadDlg_Controls.h"
+#include <commctrl.h>
 #include "dialogs/CUrlCallBack.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvLayout.h"

@@ -1,9 +1,7 @@
 #include "afx.h"
 
-#if QVX_HAVE_FILES
 #include "winfile.h"
 #include "winkernel.h"
-#endif
 
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
@@ -34,7 +32,6 @@ CString CFile::GetFileName() const
     return m_strFileName.Mid(slash + 1);
 }
 
-#if QVX_HAVE_FILES
 
 BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
@@ -173,60 +170,3 @@ void CFile::Abort()
     m_bCloseOnDelete = FALSE;
 }
 
-#else  // no file area in this build: every operation on a named file fails
-
-BOOL CFile::Open(LPCWSTR lpszFileName, UINT, CFileException* pError)
-{
-    SetLastError(ERROR_NOT_SUPPORTED);
-    if (pError) {
-        pError->m_lOsError = ERROR_NOT_SUPPORTED;
-        pError->m_cause = CFileException::genericException;
-        pError->m_strFileName = lpszFileName;
-    }
-    return FALSE;
-}
-
-UINT CFile::Read(void*, UINT)
-{
-    AfxThrowFileException(CFileException::genericException, ERROR_NOT_SUPPORTED, m_strFileName);
-}
-
-void CFile::Write(const void*, UINT)
-{
-    AfxThrowFileException(CFileException::genericException, ERROR_NOT_SUPPORTED, m_strFileName);
-}
-
-ULONGLONG CFile::Seek(LONGLONG, UINT)
-{
-    AfxThrowFileException(CFileException::genericException, ERROR_NOT_SUPPORTED, m_strFileName);
-}
-
-ULONGLONG CFile::GetPosition() const
-{
-    AfxThrowFileException(CFileException::genericException, ERROR_NOT_SUPPORTED, m_strFileName);
-}
-
-ULONGLONG CFile::GetLength() const
-{
-    AfxThrowFileException(CFileException::genericException, ERROR_NOT_SUPPORTED, m_strFileName);
-}
-
-void CFile::SetLength(ULONGLONG)
-{
-    AfxThrowFileException(CFileException::genericException, ERROR_NOT_SUPPORTED, m_strFileName);
-}
-
-void CFile::Flush() {}
-
-void CFile::Close()
-{
-    m_hFile = hFileNull;
-    m_bCloseOnDelete = FALSE;
-}
-
-void CFile::Abort()
-{
-    Close();
-}
-
-#endif

@@ -8,9 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
-#if QVX_HAVE_RES
 #include "winres.h"
-#endif
 
 namespace {
 
@@ -33,7 +31,6 @@ size_t Clamp(int v, size_t hi)
 
 bool LoadStringInto(UINT nID, std::wstring& out)
 {
-#if QVX_HAVE_RES
     // A buffer size of 0 hands out the text itself: no length limit, no copy to cut.
     // NULL is the program's module, the one that holds the string table.
     const wchar_t* text = nullptr;
@@ -42,11 +39,6 @@ bool LoadStringInto(UINT nID, std::wstring& out)
         return false;
     out.assign(text, static_cast<size_t>(n));
     return true;
-#else
-    (void)nID;
-    (void)out;
-    return false;
-#endif
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/qvxOptions.h"
 #include "dialog_support.h"
 #include "dialogs/CAddNewBtDownloadDlg.h"
-#include "dialogs/CAddNewBtDownloadDlg_Controls.h"
+#include <commctrl.h>
 #include "dialogs/CAddNewTorrentSeeding.h"
 #include "dialogs/CBtFilesDlg.h"
 #include "dialogs/CBtFilesWnd.h"
