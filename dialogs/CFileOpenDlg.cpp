@@ -44,6 +44,14 @@ int GetSystemIconIndex(LPCWSTR pszPath)
     return sfi.iIcon;
 }
 
+int GetSystemIconIndex(LPCWSTR pszPath, DWORD dwAttributes)
+{
+    SHFILEINFO sfi{};
+    ::SHGetFileInfo(pszPath, dwAttributes, &sfi, sizeof(sfi),
+                    SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+    return sfi.iIcon;
+}
+
 IMPLEMENT_DYNAMIC(CFileOpenDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CFileOpenDlg, CDialog)
@@ -455,6 +463,9 @@ void CFileOpenDlg::FillFileList(LPCWSTR pszFolder, LPCWSTR pszPattern)
     HANDLE hFind = ::FindFirstFileW(strFolder + pszPattern, &fd);
     if (hFind != INVALID_HANDLE_VALUE) {
         CDateTimeFormat date;
+        constexpr ULONGLONG kTicksPerDay = 24ULL * 60 * 60 * 10000000;
+        ULONGLONG nLastDay = ~0ULL;
+        CString strDate;
         int i = 0;
         do {
             if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN))
@@ -463,7 +474,9 @@ void CFileOpenDlg::FillFileList(LPCWSTR pszFolder, LPCWSTR pszPattern)
             item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
             item.iItem = i;
             item.pszText = fd.cFileName;
-            item.iImage = GetSystemIconIndex(strFolder + fd.cFileName);
+            // The find record already holds what the icon depends on (name and
+            // attributes): asking the file system again per row doubled the time.
+            item.iImage = GetSystemIconIndex(strFolder + fd.cFileName, fd.dwFileAttributes);
             item.lParam = static_cast<LPARAM>(m_Entries.size());
             const int nRow = m_List.InsertItem(&item);
             if (nRow < 0)
@@ -471,10 +484,18 @@ void CFileOpenDlg::FillFileList(LPCWSTR pszFolder, LPCWSTR pszPattern)
             m_List.SetItemText(nRow, 1, FormatFileSize(fd.nFileSizeLow));
             FILETIME ftLocal;
             ::FileTimeToLocalFileTime(&fd.ftLastWriteTime, &ftLocal);
-            date.SetDateTime(COleDateTime(ftLocal));
-            date.Format(m_strDateFormat);
-            m_List.SetItemText(nRow, 2, date.GetText());
-            m_Entries.push_back(fd);
+            // The short-date picture shows the day only, and the files of a folder
+            // mostly share a few days: a day already formatted is not formatted again.
+            const ULONGLONG nDay =
+                ((static_cast<ULONGLONG>(ftLocal.dwHighDateTime) << 32) | ftLocal.dwLowDateTime) / kTicksPerDay;
+            if (nDay != nLastDay) {
+                date.SetDateTime(COleDateTime(ftLocal));
+                date.Format(m_strDateFormat);
+                strDate = date.GetText();
+                nLastDay = nDay;
+            }
+            m_List.SetItemText(nRow, 2, strDate);
+            m_Entries.emplace_back(fd);
             ++i;
         } while (::FindNextFileW(hFind, &fd));
         ::FindClose(hFind);
@@ -539,7 +560,7 @@ void CFileOpenDlg::SortList()
 
 namespace {
 
-const WIN32_FIND_DATA& EntryOf(LPARAM self, LPARAM index)
+const CFileOpenDlg::FileEntry& EntryOf(LPARAM self, LPARAM index)
 {
     return reinterpret_cast<CFileOpenDlg*>(self)->m_Entries[static_cast<size_t>(index)];
 }

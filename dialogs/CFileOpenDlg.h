@@ -25,10 +25,27 @@
 
 // The index of the path's small icon in the shell's system image list.
 int GetSystemIconIndex(LPCWSTR pszPath);
+// The same for a path whose attributes are known already (nothing is looked up).
+int GetSystemIconIndex(LPCWSTR pszPath, DWORD dwAttributes);
 
 class CFileOpenDlg : public CDialog {
     DECLARE_DYNAMIC(CFileOpenDlg)
 public:
+    // What the list keeps of a find record: the parts it shows and sorts by.
+    // The whole record is over a kilobyte; a folder of thousands of files would
+    // spend most of its filling time on fresh memory.
+    struct FileEntry {
+        explicit FileEntry(const WIN32_FIND_DATA& fd)
+            : dwFileAttributes(fd.dwFileAttributes), ftLastWriteTime(fd.ftLastWriteTime),
+              nFileSizeLow(fd.nFileSizeLow), cFileName(fd.cFileName)
+        {
+        }
+        DWORD dwFileAttributes;
+        FILETIME ftLastWriteTime;
+        DWORD nFileSizeLow;
+        CString cFileName;
+    };
+
     explicit CFileOpenDlg(CWnd* pParent = nullptr);
     ~CFileOpenDlg() override;
 
@@ -56,8 +73,8 @@ public:
     CRect m_rcTree;
     CRect m_rcList;
     int m_nViewMode;
-    std::vector<WIN32_FIND_DATA> m_Entries;  // one per row; a row's item data is its index here
-    int m_nSortColumn;                       // SORT_*, negative: descending
+    std::vector<FileEntry> m_Entries;  // one per row; a row's item data is its index here
+    int m_nSortColumn;                 // SORT_*, negative: descending
     BOOL m_bSplitterDrag;
     int m_nDragOffset;
     int m_nSplitterY;

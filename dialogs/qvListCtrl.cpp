@@ -316,7 +316,7 @@ void qvListCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     SetItemText(nRow, 0, strNew);
     const size_t nEntry = static_cast<size_t>(GetItemData(nRow));
     if (nEntry < pPicker->m_Entries.size())
-        wcsncpy(pPicker->m_Entries[nEntry].cFileName, strNew, MAX_PATH - 1);
+        pPicker->m_Entries[nEntry].cFileName = strNew;
     // The row shows the text set here; the control must not put the typed one back.
     *pResult = 0;
 }

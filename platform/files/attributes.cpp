@@ -31,7 +31,22 @@ FILETIME fromStatx(const statx_timestamp& t)
     return FileTimeFromTimespec(timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)});
 }
 
-bool infoOfPath(const std::string& host, std::wstring_view name, bool readOnly, FileInfo& out)
+// The device may write the file as far as its owner's bits tell, on a file
+// system known to take writes, with nothing the bits don't show (an immutable
+// file, another file system mounted on it). Anything else is asked of the host:
+// that look costs a call per file, and a folder of thousands of files is mostly
+// its owner's own.
+bool ownerMayWrite(const struct statx& stx)
+{
+    static const uid_t euid = ::geteuid();
+    const __u64 hidden = STATX_ATTR_IMMUTABLE | STATX_ATTR_MOUNT_ROOT;
+    if ((stx.stx_attributes_mask & hidden) != hidden || (stx.stx_attributes & hidden) != 0)
+        return false;
+    return stx.stx_uid == euid && (stx.stx_mode & 0200) != 0;
+}
+
+bool infoOfPath(const std::string& host, std::wstring_view name, bool readOnly, FileInfo& out,
+                bool fsTakesWrites = false)
 {
     struct statx stx;
     if (::statx(AT_FDCWD, host.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0) {
@@ -45,7 +60,8 @@ bool infoOfPath(const std::string& host, std::wstring_view name, bool readOnly, 
     attrs |= stored;
     if (!name.empty() && name[0] == L'.')
         attrs |= FILE_ATTRIBUTE_HIDDEN;
-    if (readOnly || (stx.stx_mode & 0222) == 0 || ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0)
+    if (readOnly || (stx.stx_mode & 0222) == 0 ||
+        (!(fsTakesWrites && ownerMayWrite(stx)) && ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0))
         attrs |= FILE_ATTRIBUTE_READONLY;
     out.attributes = attrs;
     out.size = dir ? 0 : stx.stx_size;
@@ -110,7 +126,7 @@ bool InfoOf(const ListedEntry& e, FileInfo& out)
         return true;
     }
     out = FileInfo{};
-    if (!infoOfPath(e.host, e.name, e.readOnly, out))
+    if (!infoOfPath(e.host, e.name, e.readOnly, out, e.fsTakesWrites))
         return false;
     finish(out, e.storageCard);
     return true;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -642,6 +643,8 @@ bool ListFolder(const Resolved& folder, std::vector<ListedEntry>& out)
             SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(errno));
             return false;
         }
+        struct statvfs vfs;
+        const bool fsTakesWrites = ::fstatvfs(::dirfd(d), &vfs) == 0 && !(vfs.f_flag & ST_RDONLY);
         while (dirent* e = ::readdir(d)) {
             std::string_view n = e->d_name;
             if (n == "." || n == "..")
@@ -651,14 +654,21 @@ bool ListFolder(const Resolved& folder, std::vector<ListedEntry>& out)
             entry.name = (atMountTop && !mount->aliasHost.empty() && n == mount->aliasHost) ? mount->aliasDevice
                                                                                            : DeviceNameOf(folder.host, n);
             entry.readOnly = folder.readOnly;
-            struct stat st;
-            if (::lstat(entry.host.c_str(), &st) != 0)
-                continue;  // gone meanwhile
-            if (S_ISLNK(st.st_mode)) {
+            // Only links need a look of their own; the type the folder reports spares
+            // one call per entry when the file system gives it.
+            bool link = e->d_type == DT_LNK;
+            if (e->d_type == DT_UNKNOWN) {
+                struct stat st;
+                if (::lstat(entry.host.c_str(), &st) != 0)
+                    continue;  // gone meanwhile
+                link = S_ISLNK(st.st_mode);
+            }
+            if (link) {
                 std::string target = realPath(entry.host);
                 if (target.empty() || !within(target, base))
                     continue;
             }
+            entry.fsTakesWrites = fsTakesWrites && !link;  // a link's file may live elsewhere
             out.push_back(std::move(entry));
         }
         ::closedir(d);

@@ -10,21 +10,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace pl::files {
 namespace {
 
+// The snapshot keeps names and facts, not find records: a record is over a
+// kilobyte, and a folder of thousands of files would otherwise cost megabytes of
+// fresh memory before the caller sees its first entry.
+struct FoundEntry {
+    std::wstring name;
+    FileInfo info;
+};
+
 class FindObject : public KernelObject {
 public:
-    std::vector<WIN32_FIND_DATAW> entries;
+    std::vector<FoundEntry> entries;
     size_t next = 0;
 };
 
-bool fillFindData(const std::wstring& name, const FileInfo& info, WIN32_FIND_DATAW& out)
+void fillFindData(const FoundEntry& e, WIN32_FIND_DATAW& out)
 {
-    if (name.size() >= MAX_PATH)
-        return false;  // cannot be reported; the platform has no longer names
+    const std::wstring& name = e.name;
+    const FileInfo& info = e.info;
     std::memset(&out, 0, sizeof out);
     out.dwFileAttributes = info.attributes;
     out.ftCreationTime = info.creation;
@@ -33,7 +43,50 @@ bool fillFindData(const std::wstring& name, const FileInfo& info, WIN32_FIND_DAT
     out.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
     out.nFileSizeLow = static_cast<DWORD>(info.size);
     std::wmemcpy(out.cFileName, name.c_str(), name.size() + 1);
-    return true;
+}
+
+// Names the platform cannot report (it has no longer ones) are left out.
+bool reportable(const std::wstring& name)
+{
+    return name.size() < MAX_PATH;
+}
+
+// The facts of the listed entries at `which`, each found or not. Every entry
+// costs a few system calls; a folder of thousands of files is looked at on a few
+// threads so the caller does not wait for them one after another.
+void infoOfAll(const std::vector<ListedEntry>& listed, const std::vector<size_t>& which, std::vector<FileInfo>& info,
+               std::vector<char>& found)
+{
+    info.assign(which.size(), FileInfo{});
+    found.assign(which.size(), 0);
+    auto run = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            found[k] = InfoOf(listed[which[k]], info[k]) ? 1 : 0;
+    };
+    constexpr size_t kPerThread = 1024;
+    const size_t wanted = std::min<size_t>(4, which.size() / kPerThread);
+    const size_t threads = std::min<size_t>(wanted, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 2) {
+        run(0, which.size());
+        return;
+    }
+    const size_t share = (which.size() + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    size_t done = share;  // the caller takes the first share itself
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t from = t * share, to = std::min(which.size(), from + share);
+        try {
+            helpers.emplace_back(run, from, to);
+            done = std::max(done, to);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the caller does the rest
+        }
+    }
+    run(0, share);
+    for (auto& h : helpers)
+        h.join();
+    if (done < which.size())
+        run(done, which.size());
 }
 
 }  // namespace
@@ -65,13 +118,12 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
             return failed(r.error);
         if (!r.exists)
             return failed(r.MissingError());
-        FileInfo info;
-        WIN32_FIND_DATAW data;
-        if (!InfoOf(r, info))
+        FoundEntry found{r.name, {}};
+        if (!InfoOf(r, found.info))
             return INVALID_HANDLE_VALUE;
-        if (!fillFindData(r.name, info, data))
+        if (!reportable(found.name))
             return failed(ERROR_FILENAME_EXCED_RANGE);
-        search->entries.push_back(data);
+        search->entries.push_back(std::move(found));
     } else {
         Resolved folder = Resolve(folderPart);
         if (folder.error)
@@ -86,16 +138,22 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
             if (MatchPattern(pattern, listed[i].name))
                 order.emplace_back(FoldCase(listed[i].name), i);
         std::sort(order.begin(), order.end());
-        for (const auto& [key, i] : order) {
-            FileInfo info;
-            WIN32_FIND_DATAW data;
-            if (InfoOf(listed[i], info) && fillFindData(listed[i].name, info, data))
-                search->entries.push_back(data);
-        }
+        std::vector<size_t> which;
+        which.reserve(order.size());
+        for (const auto& [key, i] : order)
+            if (reportable(listed[i].name))
+                which.push_back(i);
+        std::vector<FileInfo> info;
+        std::vector<char> found;
+        infoOfAll(listed, which, info, found);
+        search->entries.reserve(which.size());
+        for (size_t k = 0; k < which.size(); ++k)
+            if (found[k])
+                search->entries.push_back(FoundEntry{std::move(listed[which[k]].name), info[k]});
     }
     if (search->entries.empty())
         return failed(ERROR_FILE_NOT_FOUND);
-    *lpFindFileData = search->entries[0];
+    fillFindData(search->entries[0], *lpFindFileData);
     search->next = 1;
     SetLastError(ERROR_SUCCESS);
     return pl::AddHandle(std::move(search));
@@ -115,7 +173,7 @@ BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData)
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    *lpFindFileData = search->entries[search->next++];
+    fillFindData(search->entries[search->next++], *lpFindFileData);
     return TRUE;
 }
 

@@ -59,6 +59,7 @@ struct ListedEntry {
     bool readOnly = false;  // inside (or is) a read-only mount
     bool storageCard = false;
     bool isVirtual = false;
+    bool fsTakesWrites = false;  // the host file system was writable when listed
 };
 
 // The entries of an existing folder (never "." or ".."), mounts and virtual

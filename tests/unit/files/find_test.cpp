@@ -2,6 +2,9 @@
 
 #include "files_test_util.h"
 
+#include <cwchar>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace qvx::test::files;
@@ -102,6 +105,58 @@ TEST_F(Find, FindDataCarriesAttributesAndSizes)
         EXPECT_EQ(GetFileAttributesW(c.path), c.attributes);
         EXPECT_NE(fd.ftLastWriteTime.dwHighDateTime, 0u);
     }
+}
+
+// A folder large enough to be looked at on several threads reports every entry
+// as a search for that one entry does: order, names, sizes, times, attributes
+// (read-only ones, stored ones, a file of another owner, folders).
+TEST_F(Find, ALargeFolderReportsEachEntryAsASingleLookDoes)
+{
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i) {
+        wchar_t name[16];
+        swprintf(name, 16, L"n%04d", i);
+        const std::string host = "big/" + std::string(name, name + wcslen(name));
+        if (i % 500 == 7) {
+            fs::create_directories(Host(host));
+            continue;
+        }
+        Write(host, std::string(size_t(i % 97), 'x'));
+        if (i % 300 == 1)
+            fs::permissions(Host(host), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (i % 400 == 2)
+            ASSERT_TRUE(SetFileAttributesW((std::wstring(L"\\big\\") + name).c_str(), FILE_ATTRIBUTE_HIDDEN));
+        if (i == 5)
+            (void)::chown(Host(host).c_str(), 65534, 65534);  // another owner, where the test may give files away
+    }
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(L"\\big\\*", &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int n = 0, readOnly = 0, hidden = 0, folders = 0;
+    do {
+        wchar_t expected[16];
+        swprintf(expected, 16, L"n%04d", n);
+        ASSERT_STREQ(fd.cFileName, expected);
+        WIN32_FIND_DATAW one;
+        HANDLE h1 = FindFirstFileW((std::wstring(L"\\big\\") + fd.cFileName).c_str(), &one);
+        ASSERT_NE(h1, INVALID_HANDLE_VALUE);
+        FindClose(h1);
+        SCOPED_TRACE(testing::PrintToString(std::wstring(fd.cFileName)));
+        EXPECT_EQ(fd.dwFileAttributes, one.dwFileAttributes);
+        EXPECT_EQ(fd.nFileSizeLow, one.nFileSizeLow);
+        EXPECT_EQ(fd.nFileSizeLow, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0u : DWORD(n % 97));
+        EXPECT_EQ(fd.ftLastWriteTime.dwLowDateTime, one.ftLastWriteTime.dwLowDateTime);
+        EXPECT_EQ(fd.ftLastWriteTime.dwHighDateTime, one.ftLastWriteTime.dwHighDateTime);
+        readOnly += (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 1 : 0;
+        hidden += (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? 1 : 0;
+        folders += (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+        ++n;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(n, kCount);
+    EXPECT_EQ(readOnly, 10);
+    EXPECT_EQ(hidden, 8);
+    EXPECT_EQ(folders, 6);
 }
 
 TEST_F(Find, RootListsMountsAndVirtualFolders)
