@@ -1,4 +1,6 @@
 // The automation channel's commands and its socket.
+#include "commctrl.h"
+
 #include "host/detail/automation.h"
 
 #include "host/detail/host.h"
@@ -163,6 +165,111 @@ void OnThreadOf(HWND hwnd, F&& f)
         throw Error{"the window's thread does not answer"};
 }
 
+// A control's client rectangle in screen pixels, as the tree gives windows'.
+std::string ScreenRect(HWND h, RECT r)
+{
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// What a user reads in a list view, a header or a tree view, in the order shown:
+// the rows (every column), the header's items, the tree's items that are not
+// inside a collapsed one. One line each, indented under the control's line.
+std::string ItemLines(HWND h, const std::string& cls, const std::string& indent)
+{
+    std::ostringstream os;
+    wchar_t buf[1024];
+    if (cls == "SysListView32") {
+        HWND header = reinterpret_cast<HWND>(SendMessageW(h, LVM_GETHEADER, 0, 0));
+        int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+        columns = std::max(columns, 1);
+        const int n = static_cast<int>(SendMessageW(h, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            os << indent << "row=" << i;
+            for (int c = 0; c < columns; ++c) {
+                LVITEMW it{};
+                it.iSubItem = c;
+                it.pszText = buf;
+                it.cchTextMax = 1024;
+                buf[0] = 0;
+                SendMessageW(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+                os << (c == 0 ? " text=" : " column" + std::to_string(c) + "=") << Quote(buf);
+            }
+            const UINT state = static_cast<UINT>(SendMessageW(h, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED));
+            RECT r{};
+            r.left = LVIR_BOUNDS;
+            SendMessageW(h, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+            os << " selected=" << ((state & LVIS_SELECTED) ? 1 : 0) << " rect=" << ScreenRect(h, r) << '\n';
+        }
+    } else if (cls == "SysHeader32") {
+        const int n = static_cast<int>(SendMessageW(h, HDM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            HDITEMW it{};
+            it.mask = HDI_TEXT;
+            it.pszText = buf;
+            it.cchTextMax = 1024;
+            buf[0] = 0;
+            SendMessageW(h, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+            RECT r{};
+            SendMessageW(h, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+            os << indent << "column=" << i << " text=" << Quote(buf) << " rect=" << ScreenRect(h, r) << '\n';
+        }
+    } else if (cls == "SysTreeView32") {
+        auto next = [h](HTREEITEM item, WPARAM how) {
+            return reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+        };
+        for (HTREEITEM item = next(nullptr, TVGN_ROOT); item; item = next(item, TVGN_NEXTVISIBLE)) {
+            TVITEMW it{};
+            it.mask = TVIF_TEXT | TVIF_STATE;
+            it.hItem = item;
+            it.stateMask = TVIS_SELECTED | TVIS_EXPANDED;
+            it.pszText = buf;
+            it.cchTextMax = 1024;
+            buf[0] = 0;
+            SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+            int depth = 0;
+            for (HTREEITEM p = next(item, TVGN_PARENT); p; p = next(p, TVGN_PARENT))
+                ++depth;
+            RECT r{};
+            *reinterpret_cast<HTREEITEM*>(&r) = item;
+            SendMessageW(h, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+            os << indent << "item depth=" << depth << " text=" << Quote(buf)
+               << " expanded=" << ((it.state & TVIS_EXPANDED) ? 1 : 0)
+               << " selected=" << ((it.state & TVIS_SELECTED) ? 1 : 0) << " rect=" << ScreenRect(h, r) << '\n';
+        }
+    }
+    return os.str();
+}
+
+// The window tree with, under each list view, header and tree view, the items
+// it shows (asked on the control's own thread).
+std::string TreeWithItems()
+{
+    std::istringstream in(WindowTree());
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+        out << line << '\n';
+        const size_t at = line.find("hwnd=0x"), c = line.find("class=\"");
+        if (at == std::string::npos || c == std::string::npos)
+            continue;
+        const std::string cls = line.substr(c + 7, line.find('"', c + 7) - c - 7);
+        if (cls != "SysListView32" && cls != "SysHeader32" && cls != "SysTreeView32")
+            continue;
+        HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(line.substr(at + 5), nullptr, 16)));
+        const std::string indent(line.find_first_not_of(' ') + 2, ' ');
+        std::string items;
+        try {
+            OnThreadOf(h, [&] { items = ItemLines(h, cls, indent); });
+        } catch (const Error&) {
+            continue;  // gone meanwhile
+        }
+        out << items;
+    }
+    return out.str();
+}
+
 std::string Rest(const std::string& line, const std::string& cmd)
 {
     size_t at = line.find(cmd);
@@ -250,7 +357,10 @@ std::string Run(const std::string& line)
         std::snprintf(hex, sizeof hex, "%06X", img.At(x, y));
         out << hex << '\n';
     } else if (c == "tree") {
-        out << WindowTree();
+        if (a.size() > 1 && a[1] == "items")
+            out << TreeWithItems();
+        else
+            out << WindowTree();
     } else if (c == "menu" || c == "pick" || c == "cancel-menu") {
         HWND h = nullptr;
         if (!pl::user::CurrentOpenMenu(&h))

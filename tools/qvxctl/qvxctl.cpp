@@ -23,7 +23,7 @@ const char kHelp[] =
     "commands (coordinates in screen pixels):\n"
     "  tap X Y | hold X Y | drag X1 Y1 X2 Y2 [STEPS]\n"
     "  key NAME-OR-VK [down|up] | text CHARACTERS | softkey left|right\n"
-    "  rotate | wait-idle [MS] | screenshot PATH | pixel X Y | tree\n"
+    "  rotate | wait-idle [MS] | screenshot PATH | pixel X Y | tree [items]\n"
     "  menu | pick INDEX | pick TEXT | cancel-menu\n"
     "  msgbox | answer ok|cancel|yes|no|ID | mode | sip | cursor | textsize POINTS\n"
     "options:\n"

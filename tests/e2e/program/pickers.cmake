@@ -1,3 +1,6 @@
 # The settings pages, the speed guide and the pickers on the real program.
 qvx_test(program_pickers_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_e2e_test.cpp
          LIBS qvx_program_driver LABELS e2e)
+# The file picker on a prepared device root, opened from the Home screen.
+qvx_test(program_file_picker_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_picker_e2e_test.cpp
+         LIBS qvx_program_driver LABELS e2e)
