@@ -118,7 +118,8 @@ CDownloadsWnd::CDownloadsWnd()
       m_nSortDirection(0),
       m_nFilter(0),
       m_clrRowTop(0),
-      m_clrRowBottom(0)
+      m_clrRowBottom(0),
+      m_nDragRow(-1)
 {
     for (CRect& r : m_rcFilterTab)
         r.SetRectEmpty();

@@ -73,6 +73,10 @@ public:
     int m_nFilter;                // 0 All, 1 Download, 2 Upload, 3 Active, 4 InActive
     COLORREF m_clrRowTop;         // set at every paint
     COLORREF m_clrRowBottom;
+    // The row the pen was last over in this stroke (-1: none): moves the
+    // window did not take in time arrive merged, so a drag selects every row
+    // from there to the pen, not only the row under it.
+    int m_nDragRow;
 
     // ---- model, filters and sorting ----
     // Rows from the download manager through the filter, after waiting (pumping

@@ -71,8 +71,10 @@ int CDownloadsWnd::OnLButtonDown(UINT nFlags, int x, int y)
         return 0;
     }
     int row = -1;
+    m_nDragRow = -1;
     if (HitTestRow(x, y, &row)) {
         SelectRow(row);
+        m_nDragRow = row;
     } else {
         SelectAll(FALSE);
         listview::Invalidate();
@@ -84,6 +86,7 @@ int CDownloadsWnd::OnLButtonDown(UINT nFlags, int x, int y)
 
 int CDownloadsWnd::OnLButtonUp(UINT /*nFlags*/, int /*x*/, int /*y*/)
 {
+    m_nDragRow = -1;
     if (m_bDragging) {
         EnsureFocusVisible();
         m_bDragging = 0;
@@ -95,7 +98,11 @@ int CDownloadsWnd::OnMouseMove(UINT /*nFlags*/, int x, int y)
 {
     int row = -1;
     if (HitTestRow(x, y, &row)) {
-        SetItemSelected(row, TRUE);
+        const int from = m_nDragRow >= 0 ? std::min(m_nDragRow, row) : row;
+        const int to = m_nDragRow >= 0 ? std::max(m_nDragRow, row) : row;
+        for (int i = from; i <= to; ++i)
+            SetItemSelected(i, TRUE);
+        m_nDragRow = row;
         m_bDragging = 1;
     }
     const int h = m_nRowHeight / 2;
@@ -110,6 +117,7 @@ int CDownloadsWnd::OnMouseMove(UINT /*nFlags*/, int x, int y)
 
 int CDownloadsWnd::OnTapAndHold(int x, int y)
 {
+    m_nDragRow = -1;  // the gesture took the stroke: no pen up follows
     {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         if (m_Items.empty())

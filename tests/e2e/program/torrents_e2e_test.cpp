@@ -203,10 +203,7 @@ protected:
     }
 };
 
-// Passes on its own; under a loaded parallel run one of its three program runs
-// failed once without the cause being caught yet, so it runs on request only
-// (--gtest_also_run_disabled_tests) until that is found.
-TEST_F(TorrentsE2E, DISABLED_SelectionByTapShiftControlAndDragReachesTheCommands)
+TEST_F(TorrentsE2E, SelectionByTapShiftControlAndDragReachesTheCommands)
 {
     fs::path dir = Dir("select");
     std::vector<Content> contents;
@@ -220,7 +217,8 @@ TEST_F(TorrentsE2E, DISABLED_SelectionByTapShiftControlAndDragReachesTheCommands
     const Case cases[] = {
         {"tap then shift-tap", {"tap 0", "shift 2"}, "1110"},
         {"tap then control-taps", {"tap 0", "ctrl 2", "ctrl 3", "ctrl 0"}, "0011"},
-        // The pen going down on a row selects it alone; the drag adds the rows it passes.
+        // The pen going down on a row selects it alone; the drag adds the rows it
+        // passes, also when a loaded program takes its moves merged.
         {"drag over three rows", {"tap 0", "drag 1 3"}, "0111"},
     };
     for (const Case& c : cases) {

@@ -158,6 +158,47 @@ TEST_F(ListPaintTest, FooterWithOneAndWithTwoRowsSelected)
     EXPECT_EQ(list.m_bDetail, 1);
 }
 
+// A drag selects every row the pen crossed, also when the moves the window did
+// not take in time arrive as one; it only ever adds rows.
+TEST_F(ListPaintTest, DragSelectsEveryRowThePenCrossed)
+{
+    icontest::ScreenDpi screen(192, 480, 640);
+    Prepare();
+    std::vector<DL> all = Load(5);
+    Canvas canvas(480, 640);
+    Paint(canvas);
+    auto rowY = [&](int r) { return list.m_nTopMargin + r * list.m_nRowHeight + list.m_nRowHeight / 2; };
+    const int below = list.m_nTopMargin + 5 * list.m_nRowHeight + 10;  // under the last row, above the footer
+    ASSERT_LT(below, 640 - ScaleY(24));
+    struct Case {
+        const char* name;
+        int down;                // row the pen goes down on (-1: below the rows)
+        std::vector<int> moves;  // rows the pen is reported over
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"one merged move down", 0, {3}, "Download 0 Download 1 Download 2 Download 3"},
+        {"moves up, one skipped", 4, {3, 1}, "Download 1 Download 2 Download 3 Download 4"},
+        {"back over rows already crossed", 1, {3, 2}, "Download 1 Download 2 Download 3"},
+        {"from below the rows", -1, {4}, "Download 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SelectAll(FALSE);
+        list.SetItemSelected(4, TRUE);  // a tap on a row clears it; one below the rows too
+        EXPECT_EQ(list.OnLButtonDown(MK_LBUTTON, 200, c.down < 0 ? below : rowY(c.down)), 1);
+        for (int r : c.moves)
+            EXPECT_EQ(list.OnMouseMove(MK_LBUTTON, 200, rowY(r)), 1);
+        EXPECT_EQ(list.OnLButtonUp(0, 200, rowY(c.moves.back())), 1);
+        EXPECT_EQ(Selected(all), c.selected);
+        EXPECT_EQ(list.m_bDragging, 0);
+    }
+    // After the pen went up, a stray move adds only the row under it.
+    list.SelectAll(FALSE);
+    list.OnMouseMove(0, 200, rowY(2));
+    EXPECT_EQ(Selected(all), "Download 2");
+}
+
 // The reference: the cut as a loop of passes, measured every time.
 CString CutByPasses(CDC* pDC, CString text, int width)
 {
