@@ -130,6 +130,8 @@ int CDownloadsWnd::OnTapAndHold(int x, int y)
             m_nFocus = -6;
         }
         SelectRow(row);
+        // The menu loop repaints: the row the menu acts on shows selected.
+        listview::Invalidate();
     }
     CMenu menu;
     menu.CreatePopupMenu();

@@ -298,7 +298,8 @@ void CDownloadsWnd::DrawItem(CDC* pDC, const CRect& R, vqvObjectSPtr<qvDownload>
     // 3. Name.
     pDC->SelectObject(bSelected ? &g_Interface.m_fontBold : &g_Interface.m_fontNormal);
     const int W = static_cast<int>(static_cast<double>(R.Width() - s) * (landscape ? 0.6 : 0.5));
-    CString name = FitRowName(pDC, d->m_strName, W);
+    // A name cut to the whole share would run into the size text after it.
+    CString name = FitRowName(pDC, d->m_strName, W - X(4));
     const int xn = R.left + X(4) + s + X(4);
     const int yn = R.top + Y(4);
     CSize nameSize = pDC->GetTextExtent(name);

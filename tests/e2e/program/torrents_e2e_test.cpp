@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -430,6 +432,133 @@ TEST_F(TorrentsE2E, RemoveWithAndWithoutTheFiles)
     EXPECT_EQ(saved[0].substr(0, 5), "gamma");
     EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "alpha.torrent"));
     EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "beta.torrent"));
+}
+
+// Bytes of `got` that already hold what `want` holds, in 16 KiB blocks (the
+// engine's request size): what the client has received and written. File
+// sizes say nothing here, as the engine may give a file its full size at once.
+std::uintmax_t ReceivedBytes(const fs::path& want, const fs::path& got)
+{
+    std::ifstream a(want, std::ios::binary), b(got, std::ios::binary);
+    if (!a || !b)
+        return 0;
+    std::uintmax_t n = 0;
+    std::vector<char> x(16384), y(16384);
+    for (;;) {
+        a.read(x.data(), static_cast<std::streamsize>(x.size()));
+        const std::streamsize ra = a.gcount();
+        b.read(y.data(), static_cast<std::streamsize>(y.size()));
+        const std::streamsize rb = b.gcount();
+        if (ra <= 0)
+            break;
+        if (rb == ra && std::equal(x.begin(), x.begin() + ra, y.begin()))
+            n += static_cast<std::uintmax_t>(ra);
+        if (rb < ra)
+            break;
+    }
+    return n;
+}
+
+// A download limit typed into the rate dialog holds on the wire. The download
+// waits stopped while the limit is set: the dialog is reached from the context
+// menu (tap-and-hold on the row, Details, Transfers) and the pane's soft-key
+// menu; back on the list, Resume from the context menu starts it. The seeder
+// sends as fast as loopback allows.
+TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
+{
+    fs::path dir = Dir("rate");
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::uintmax_t total = 16 * 1024 * 1024;
+    Content c = Make(dir, "album", total, {tracker.AnnounceUrl()});
+    qvx::test::Seeder seeder;
+    tracker.Allow(c.hash);
+    seeder.Seed(c.torrent, dir / "seed");
+
+    Program app("rate");
+    Prepare(app, {c}, 4, true);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ListGeometry g = Geometry(app);
+    const std::string row0 = std::to_string(g.left + 200) + " " + std::to_string(g.RowY(0));
+    auto received = [&] {
+        std::uintmax_t n = 0;
+        for (const auto& f : c.layout)
+            n += ReceivedBytes(dir / "seed" / c.name / f.path, app.DeviceRoot() / "dl" / c.name / f.path);
+        return n;
+    };
+    auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && !done())
+            std::this_thread::sleep_for(100ms);
+        return done();
+    };
+
+    // Tap-and-hold on the unselected row selects it and opens the context menu.
+    ASSERT_EQ(app.Do("hold " + row0), "");
+    app.Do("wait-idle");
+    std::string menu = app.Do("menu");
+    for (const char* item : {"Stop", "Pause", "Resume", "Remove", "Details", "Deselect All", "Select All"})
+        EXPECT_NE(menu.find(std::string("text=\"") + item + "\""), std::string::npos) << item << "\n" << menu;
+    app.Shot("torrents-context-menu-480x640");
+    ASSERT_EQ(app.Do("pick Details"), "");
+    app.Do("wait-idle");
+    // The context menu's detail tabs leave out Trackers.
+    std::string tabs = app.Do("menu");
+    EXPECT_NE(tabs.find("text=\"Transfers\""), std::string::npos) << tabs;
+    EXPECT_EQ(tabs.find("text=\"Trackers\""), std::string::npos) << tabs;
+    ASSERT_EQ(app.Do("pick Transfers"), "");
+    app.Do("wait-idle");
+
+    // The Transfers pane's soft-key menu opens the rate dialog.
+    Pick(app, {"Set Download Limit..."});
+    ASSERT_TRUE(until([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+    EXPECT_NE(TreeLine(app.Tree(), " id=1003 .*text=\"Download Limit\""), "") << app.Tree();
+    const std::string field = TreeLine(app.Tree(), " id=1001 ");
+    ASSERT_NE(field, "");
+    ASSERT_EQ(app.Do("tap " + qvx::test::CentreOf(field)), "");
+    ASSERT_EQ(app.Do("key END"), "");
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(app.Do("key BACK"), "");
+    ASSERT_EQ(app.Do("text 200"), "");
+    app.Do("wait-idle");
+    EXPECT_NE(TreeLine(app.Tree(), " id=1001 .*text=\"200\""), "") << app.Tree();
+    app.Shot("torrents-rate-dialog-480x640");
+    ASSERT_EQ(app.Do("softkey right"), "");
+    ASSERT_TRUE(until([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+
+    // Back on the list, Resume from the context menu.
+    Pick(app, {"Close Detail"});
+    ASSERT_EQ(app.Do("hold " + row0), "");
+    app.Do("wait-idle");
+    ASSERT_EQ(app.Do("pick Resume"), "");
+    app.Do("wait-idle");
+
+    // Past the start (two seconds' worth at the limit), the bytes written over
+    // a window; each count is timed at the middle of its reading.
+    ASSERT_TRUE(until([&] { return received() >= 400 * 1024; }, 30s)) << "the download did not get going";
+    auto sample = [&] {
+        const auto before = std::chrono::steady_clock::now();
+        const std::uintmax_t n = received();
+        return std::make_pair(before + (std::chrono::steady_clock::now() - before) / 2, n);
+    };
+    const auto [t0, b0] = sample();
+    std::this_thread::sleep_for(8s);
+    const auto [t1, b1] = sample();
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    ASSERT_LT(b1, total) << "the download finished inside the window";
+    const double ratio = static_cast<double>(b1 - b0) / seconds / (200.0 * 1024);
+    RecordProperty("download_rate_ratio", std::to_string(ratio));
+    std::printf("download limit 200 KB/s: %.0f bytes in %.2f s, %.3f x the limit\n", static_cast<double>(b1 - b0),
+                seconds, ratio);
+    EXPECT_GE(ratio, 0.8);
+    EXPECT_LE(ratio, 1.2);
+    app.Shot("torrents-downloading-limited-480x640");
+
+    ASSERT_EQ(app.Exit(), 0);
+    std::vector<std::string> saved = Saved(app);
+    ASSERT_EQ(saved.size(), 1u);
+    // "name paused stopped completed upload download"
+    EXPECT_NE(saved[0].find(" 0 0 0 "), std::string::npos) << saved[0];
+    EXPECT_EQ(saved[0].substr(saved[0].rfind(' ') + 1), "204800") << saved[0];
 }
 
 }  // namespace
