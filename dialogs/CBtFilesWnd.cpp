@@ -114,6 +114,18 @@ void CBtFilesWnd::SetAllSelected(int bSelected)
 {
     for (auto& row : m_Rows)
         row.m_bSelected = bSelected;
+    m_nSelected = bSelected ? static_cast<int>(m_Rows.size()) : 0;
+}
+
+CRect CBtFilesWnd::ListRect()
+{
+    // Taps and paging go by the whole page, not by the last paint: a paint
+    // of the strip a closed menu uncovered would otherwise make the rows
+    // above it deaf to taps.
+    CRect rc;
+    if (m_hWnd)
+        GetClientRect(&rc);
+    return rc;
 }
 
 int CBtFilesWnd::ScrollPos()
@@ -123,7 +135,7 @@ int CBtFilesWnd::ScrollPos()
 
 int CBtFilesWnd::PageRows()
 {
-    int h = m_rcPaint.bottom - m_rcPaint.top - Y(22);
+    int h = ListRect().Height() - Y(22);
     return m_nRowHeight > 0 ? h / m_nRowHeight : 0;
 }
 
@@ -172,19 +184,19 @@ void CBtFilesWnd::DrawRows(CDC& dc, const CRect& rc)
 {
     CRect row(rc.left, rc.top + Y(22), rc.right, rc.top + Y(22) + m_nRowHeight);
     int p = ScrollPos();
-    m_nSelected = 0;
     int n = static_cast<int>(m_Rows.size());
-    for (int j = 0; j < n; ++j) {
-        if (j >= p) {
-            if (row.top > m_rcPaint.bottom)
-                break;
-            BOOL separator = !(j == n - 1 && row.bottom > m_rcPaint.bottom - m_nRowHeight);
-            DrawRow(dc, row, m_Rows[static_cast<size_t>(j)], j, separator);
-            row.OffsetRect(0, m_nRowHeight);
-        }
-        if (m_Rows[static_cast<size_t>(j)].m_bSelected)
-            ++m_nSelected;
+    for (int j = p; j < n; ++j) {
+        if (row.top > m_rcPaint.bottom)
+            break;
+        BOOL separator = !(j == n - 1 && row.bottom > m_rcPaint.bottom - m_nRowHeight);
+        DrawRow(dc, row, m_Rows[static_cast<size_t>(j)], j, separator);
+        row.OffsetRect(0, m_nRowHeight);
     }
+    // The menus offer the selection commands by this count, so rows out of
+    // sight count too.
+    m_nSelected = 0;
+    for (const auto& r : m_Rows)
+        m_nSelected += r.m_bSelected ? 1 : 0;
 }
 
 CString CBtFilesWnd::FitName(CDC& dc, const CString& name, int width)
@@ -264,12 +276,11 @@ void CBtFilesWnd::DrawRow(CDC& dc, const CRect& rc, const FileRow& row, int inde
 
 int CBtFilesWnd::HitTestRow(int x, int y)
 {
-    CRect rc;
-    GetClientRect(&rc);
+    CRect rc = ListRect();
     CRect row(rc.left, rc.top + Y(22), rc.right, rc.top + Y(22) + m_nRowHeight);
     int n = static_cast<int>(m_Rows.size());
     for (int j = ScrollPos(); j < n; ++j) {
-        if (row.top > m_rcPaint.bottom)
+        if (row.top > rc.bottom)
             break;
         if (row.PtInRect(CPoint(x, y)))
             return j;
@@ -319,7 +330,7 @@ void CBtFilesWnd::SelectRow(int row)
 
 void CBtFilesWnd::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (!CRect(m_rcPaint).PtInRect(point) || point.y <= Y(22))
+    if (!ListRect().PtInRect(point) || point.y <= Y(22))
         return;
     int row = HitTestRow(point.x, point.y);
     if (row >= 0) {
@@ -365,7 +376,7 @@ void CBtFilesWnd::OnMouseMove(UINT nFlags, CPoint point)
     }
     if (point.y < Y(22) + m_nRowHeight / 2)
         PostMessage(WM_VSCROLL, SB_LINEUP, 0);
-    else if (point.y >= m_rcPaint.bottom - m_nRowHeight / 2)
+    else if (point.y >= ListRect().bottom - m_nRowHeight / 2)
         PostMessage(WM_VSCROLL, SB_LINEDOWN, 0);
     else if (m_bDragging)
         Invalidate(FALSE);
@@ -517,6 +528,7 @@ void CBtFilesWnd::OnInvertSelection()
 {
     for (auto& row : m_Rows)
         row.m_bSelected ^= 1;
+    m_nSelected = static_cast<int>(m_Rows.size()) - m_nSelected;
     Invalidate(FALSE);
 }
 

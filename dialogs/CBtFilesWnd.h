@@ -63,6 +63,7 @@ protected:
     void DrawRow(CDC& dc, const CRect& rc, const FileRow& row, int index, BOOL bSeparator);
     int ScrollPos();
     int PageRows();
+    CRect ListRect();
 
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -13,13 +13,3 @@ list(APPEND QVX_CLIENT_SOURCES
   dialogs/COthersDlg.cpp
   dialogs/CTorrentURLDlg.cpp
   dialogs/CUrlCallBack.cpp)
-# The pickers are used once their sources are part of the client.
-set(QVADD_PICKER_DEFINITIONS)
-if("dialogs/CSelectFolderDlg.cpp" IN_LIST QVX_CLIENT_SOURCES)
-  list(APPEND QVADD_PICKER_DEFINITIONS QVADD_HAVE_FOLDER_PICKER=1)
-endif()
-if("dialogs/CFileOpenDlg.cpp" IN_LIST QVX_CLIENT_SOURCES)
-  list(APPEND QVADD_PICKER_DEFINITIONS QVADD_HAVE_FILE_PICKER=1)
-endif()
-set_source_files_properties(dialogs/CAddNewBtDownloadDlg_Pickers.cpp PROPERTIES
-  COMPILE_DEFINITIONS "${QVADD_PICKER_DEFINITIONS}")

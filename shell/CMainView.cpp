@@ -5,6 +5,8 @@
 
 #include "app/CQuorvelixApp.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CAddNewBtDownloadDlg.h"
+#include "dialogs/CAddNewTorrentSeeding.h"
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
 #include "framework/qvVersionInfo.h"
@@ -393,17 +395,7 @@ void CMainView::ViewHook::EndWaitCursor()
 }
 
 // ---------------------------------------------------------------------------
-// The add dialogs. Each comes with its own part of the program; until it is in
-// the build, adding that kind is cancelled.
-
-#if __has_include("dialogs/CAddNewBtDownloadDlg.h")
-#include "dialogs/CAddNewBtDownloadDlg.h"
-#define QVX_HAVE_ADD_DIALOG 1
-#endif
-#if __has_include("dialogs/CAddNewTorrentSeeding.h")
-#include "dialogs/CAddNewTorrentSeeding.h"
-#define QVX_HAVE_SEED_DIALOG 1
-#endif
+// The add dialogs.
 
 CMainView::AddDialogFn CMainView::s_pfnAddDialogForTests = nullptr;
 
@@ -413,7 +405,6 @@ INT_PTR CMainView::RunAddDialog(int nKind, const CString& strPath, vqvObjectSPtr
     if (s_pfnAddDialogForTests)
         return s_pfnAddDialogForTests(nKind, strPath, spDownload, strName, bTopOfQueue);
     if (nKind == 0) {
-#ifdef QVX_HAVE_ADD_DIALOG
         CAddNewBtDownloadDlg dlg(g_pMainView);
         dlg.m_strTorrentPath = strPath;
         dlg.m_spDownload = spDownload;
@@ -423,21 +414,12 @@ INT_PTR CMainView::RunAddDialog(int nKind, const CString& strPath, vqvObjectSPtr
             bTopOfQueue = dlg.m_bTopOfQueue;
         }
         return result;
-#endif
-    } else {
-#ifdef QVX_HAVE_SEED_DIALOG
-        CAddNewTorrentSeeding dlg(nullptr);
-        dlg.m_strTorrentPath = strPath;
-        dlg.m_spDownload = spDownload;
-        const INT_PTR result = dlg.DoModal();
-        if (result == IDOK)
-            strName = dlg.m_strName;
-        return result;
-#endif
     }
-    (void)strPath;
-    (void)spDownload;
-    (void)strName;
-    (void)bTopOfQueue;
-    return IDCANCEL;
+    CAddNewTorrentSeeding dlg(nullptr);
+    dlg.m_strTorrentPath = strPath;
+    dlg.m_spDownload = spDownload;
+    const INT_PTR result = dlg.DoModal();
+    if (result == IDOK)
+        strName = dlg.m_strName;
+    return result;
 }

@@ -44,6 +44,12 @@ void HttpTestServer::Route(const std::string& path, const HttpRoute& route)
     m_routes[path] = route;
 }
 
+void HttpTestServer::Route(const std::string& path, std::function<HttpRoute(const std::string& target)> answer)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_answers[path] = std::move(answer);
+}
+
 std::string HttpTestServer::Url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
@@ -106,16 +112,23 @@ void HttpTestServer::Serve(int fd)
     size_t sp = request.find(' ');
     if (sp != std::string::npos)
         path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
+    const std::string target = path;
     path = path.substr(0, path.find('?'));
     HttpRoute route;
+    std::function<HttpRoute(const std::string&)> answer;
     {
         std::lock_guard<std::mutex> g(m_lock);
         auto it = m_routes.find(path);
-        if (it == m_routes.end())
+        auto at = m_answers.find(path);
+        if (at != m_answers.end())
+            answer = at->second;
+        else if (it == m_routes.end())
             route.status = 404, route.body = "not here";
         else
             route = it->second;
     }
+    if (answer)
+        route = answer(target);
     std::string head = "HTTP/1.0 " + std::to_string(route.status) + " X\r\n" + route.headers;
     long long length = route.announcedLength == -1 ? static_cast<long long>(route.body.size()) : route.announcedLength;
     if (length >= 0)

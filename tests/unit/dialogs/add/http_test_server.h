@@ -27,6 +27,9 @@ public:
     ~HttpTestServer();
 
     void Route(const std::string& path, const HttpRoute& route);
+    // A path whose answer depends on the request: `answer` gets the request
+    // target (path and query) and returns the route to answer with.
+    void Route(const std::string& path, std::function<HttpRoute(const std::string& target)> answer);
     int Port() const { return m_port; }
     std::string Url(const std::string& path) const;
     int Requests() const { return m_requests.load(); }
@@ -41,6 +44,7 @@ private:
     std::atomic<int> m_requests{0};
     std::mutex m_lock;
     std::map<std::string, HttpRoute> m_routes;
+    std::map<std::string, std::function<HttpRoute(const std::string&)>> m_answers;
     std::thread m_acceptor;
     std::vector<std::thread> m_workers;
 };

@@ -1,0 +1,447 @@
+// Adding, creating and fetching torrents on the real program, headless, driven
+// through the automation channel as a user would: the Home screen's action
+// row, the file and folder pickers, the add dialog and its pages, the create
+// and seeding dialogs and the add-by-URL dialog. Every peer, tracker and
+// server is on 127.0.0.1; what the user did is checked where it shows: the
+// windows on the screen, the files on disk, the log and an independent client.
+//
+// Screenshots go to the folder QVX_ADD_SHOTS names, when it is set.
+#include "http_test_server.h"
+#include "program_driver.h"
+#include "sandbox.h"
+#include "swarm.h"
+
+#include <gtest/gtest.h>
+
+#include <libtorrent/torrent_info.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using qvx::test::CentreOf;
+using qvx::test::Program;
+using qvx::test::TreeLine;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+class AddE2E : public ::testing::Test {
+protected:
+    // A home whose engine listens on a port of its own, with the log file on.
+    void Prepare(Program& app)
+    {
+        m_port = qvx::test::FreeLoopbackPort(true);
+        char port[16];
+        std::snprintf(port, sizeof port, "%08x", m_port);
+        std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
+            << "\"dwLP\"=dword:" << port << "\n\n"
+            << "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n\"bDebugLog\"=dword:00000001\n"
+               "\"bDebug\"=dword:00000001\n";
+    }
+
+    void Shot(Program& app, const std::string& name)
+    {
+        const char* dir = std::getenv("QVX_ADD_SHOTS");
+        if (dir && *dir)
+            app.Do("screenshot " + (fs::path(dir) / (name + ".png")).string());
+    }
+
+    // A command, then the program idle again: a tap is taken before the next
+    // step (a soft key would otherwise overtake it).
+    void Act(Program& app, const std::string& command)
+    {
+        ASSERT_EQ(app.Do(command), "") << command;
+        app.Do("wait-idle 10000");
+    }
+
+    // Waits until the top dialog has this caption.
+    bool Showing(Program& app, const std::string& caption, std::chrono::seconds limit = 15s)
+    {
+        return WaitFor([&] { return TopCaption(app) == caption; }, limit);
+    }
+
+    std::string TopCaption(Program& app)
+    {
+        std::smatch m;
+        const std::string tree = app.Tree();
+        static const std::regex re("\\n?hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
+        return std::regex_search(tree, m, re) ? m[1].str() : "";
+    }
+
+    // The soft-key menu's item by its text.
+    void Pick(Program& app, const std::string& item)
+    {
+        Act(app, "softkey right");
+        ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item << "\n" << app.Do("menu");
+        app.Do("wait-idle 10000");
+    }
+
+    // The soft-key menu's items, one text per line; the menu closed again.
+    std::string MenuItems(Program& app)
+    {
+        Act(app, "softkey right");
+        std::string items;
+        std::istringstream in(app.Do("menu"));
+        std::smatch m;
+        for (std::string l; std::getline(in, l);)
+            if (std::regex_search(l, m, std::regex("text=\"([^\"]*)\"")) && !m[1].str().empty())
+                items += m[1].str() + "\n";
+        Act(app, "cancel-menu");
+        return items;
+    }
+
+    std::string Text(Program& app, int id)
+    {
+        const std::string line = TreeLine(app.Tree(), " id=" + std::to_string(id) + " ");
+        const size_t at = line.find("text=\"");
+        return at == std::string::npos ? "" : line.substr(at + 6, line.find("\" rect=", at) - at - 6);
+    }
+
+    void Tap(Program& app, int id)
+    {
+        const std::string line = TreeLine(app.Tree(), " id=" + std::to_string(id) + " ");
+        ASSERT_NE(line, "") << id << "\n" << app.Tree();
+        Act(app, "tap " + CentreOf(line));
+    }
+
+    void Type(Program& app, int id, const std::string& text)
+    {
+        Tap(app, id);
+        Act(app, "key END");
+        for (size_t i = Text(app, id).size(); i > 0; --i)
+            ASSERT_EQ(app.Do("key BACK"), "");
+        Act(app, "text " + text);
+        ASSERT_EQ(Text(app, id), text);
+    }
+
+    // The action row of the Home screen turned (Left/Right keys) to the
+    // action, then tapped.
+    void Launch(Program& app, const std::string& key, int presses)
+    {
+        for (int i = 0; i < presses; ++i)
+            Act(app, "key " + key);
+        std::smatch m;
+        const std::string view = TreeLine(app.Tree(), "id=59648 ");
+        ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
+        Act(app, "tap " + std::to_string(std::stoi(m[1]) + 150) + " " + std::to_string(std::stoi(m[2]) + 44));
+    }
+
+    // In the folder picker: a folder below the device root by its name path,
+    // walked with the keys from the top (the tree lists folders sorted by
+    // name; the picker may open with the program's folder chosen, so the
+    // folders walked past must sort before "Program Files").
+    void ChooseFolder(Program& app, const fs::path& root, const std::vector<std::string>& names)
+    {
+        Act(app, "key HOME");
+        fs::path at = root;
+        for (const std::string& name : names) {
+            std::vector<std::string> folders;
+            for (const auto& e : fs::directory_iterator(at))
+                if (e.is_directory())
+                    folders.push_back(e.path().filename().string());
+            auto lower = [](std::string s) {
+                for (char& c : s)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                return s;
+            };
+            std::sort(folders.begin(), folders.end(), [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+            const auto it = std::find(folders.begin(), folders.end(), name);
+            ASSERT_NE(it, folders.end()) << name;
+            if (at != root)
+                Act(app, "key RIGHT");  // open the folder chosen before
+            for (long i = 0; i <= it - folders.begin(); ++i)
+                Act(app, "key DOWN");
+            at /= name;
+        }
+    }
+
+    // The log file (UTF-16) as plain ASCII text.
+    std::string Log(Program& app)
+    {
+        std::string text;
+        const std::string bytes = qvx::test::ReadFileBytes(app.DataFolder() / "Quorvelix3.log");
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        return text;
+    }
+
+    int m_port = 0;
+};
+
+// The Home screen's "Add Torrent": a .torrent picked in the device root, two
+// of its three files kept on the Files page, a folder, sequential download and
+// a comment; the download completes from a loopback seeder with exactly the
+// chosen files.
+TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
+{
+    Program app("add-file");
+    Prepare(app);
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("add-swarm");
+    const std::vector<qvx::test::PayloadFile> layout = {{"a.bin", 300000}, {"sub/b.bin", 200000}, {"c.bin", 5000}};
+    qvx::test::MakePayload(dir / "seed" / "Album", layout, 11);
+    qvx::test::Tracker tracker(dir / "tracker");
+    qvx::test::TorrentOptions options;
+    options.trackers = {tracker.AnnounceUrl()};
+    const std::string hash = qvx::test::MakeTorrent(dir / "seed" / "Album", app.DeviceRoot() / "album.torrent", options);
+    tracker.Allow(hash);
+    qvx::test::Seeder seeder(app.DeviceRoot() / "album.torrent", dir / "seed");
+    fs::create_directories(app.DeviceRoot() / "dl");
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "RIGHT", 0);
+    ASSERT_TRUE(Showing(app, "Select File Dlg")) << app.Tree();
+    Shot(app, "file-picker-480");
+    // The root's files are listed at once; the torrent is the only one.
+    std::smatch m;
+    const std::string header = TreeLine(app.Tree(), "class=\"SysHeader32\"");
+    ASSERT_TRUE(std::regex_search(header, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
+    Act(app, "tap 100 " + std::to_string(std::stoi(m[4]) + 18));
+    ASSERT_TRUE(Showing(app, "Add Torrent Download")) << app.Tree();
+    EXPECT_EQ(Text(app, 1005), "Album");
+    Shot(app, "add-dialog-480");
+
+    // Files page: a menu opened and closed first (its strip is painted again
+    // alone), then the first row tapped and made unwanted.
+    Pick(app, "Files");
+    ASSERT_TRUE(Showing(app, "Torrent Files"));
+    EXPECT_EQ(MenuItems(app), "Select All\nOK\n");
+    const std::string list = TreeLine(app.Tree(), " id=1011 ");
+    ASSERT_TRUE(std::regex_search(list, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
+    const int left = std::stoi(m[1]), top = std::stoi(m[2]), right = std::stoi(m[3]);
+    // Rows start 44 px below the top at 192 DPI, 62 px high.
+    Act(app, "tap " + std::to_string((left + right) / 2) + " " + std::to_string(top + 44 + 31));
+    EXPECT_EQ(MenuItems(app), "Select All\nDeselect All\nInvert Selection\nHigh Priority\nNormal Priority\n"
+                              "Low Priority\nDon't Download\nOK\n");
+    Pick(app, "Don't Download");
+    Shot(app, "files-page-480");
+    Pick(app, "OK");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+
+    Pick(app, "Miscellaneous");
+    ASSERT_TRUE(Showing(app, "Miscellaneous"));
+    Tap(app, 1002);  // sequential download
+    Shot(app, "misc-page-480");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+
+    Pick(app, "Comment");
+    ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
+    Act(app, "text typed on the device");
+    Shot(app, "comment-page-480");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+
+    Pick(app, "Select Folder");
+    ASSERT_TRUE(Showing(app, "Select Folder"));
+    ChooseFolder(app, app.DeviceRoot(), {"dl"});
+    Shot(app, "folder-picker-480");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+    EXPECT_EQ(Text(app, 1007), "\\\\dl");
+    Pick(app, "OK");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+
+    // The copy in the torrents folder, and the data: the two chosen files
+    // complete, the unwanted one never complete on disk.
+    EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "Album.torrent"));
+    qvx::test::MakePayload(dir / "reference" / "Album", layout, 11);
+    const fs::path saved = app.DeviceRoot() / "dl" / "Album";
+    auto same = [&](const std::string& f) {
+        return fs::exists(saved / f) &&
+               qvx::test::ReadFileBytes(saved / f) == qvx::test::ReadFileBytes(dir / "reference" / "Album" / f);
+    };
+    EXPECT_TRUE(WaitFor([&] { return same("sub/b.bin") && same("c.bin"); }, 40s)) << Log(app);
+    EXPECT_FALSE(same("a.bin"));
+    Shot(app, "after-add-480");
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+// The Home screen's "Create Torrent": a folder of the device root (nested
+// folders, hidden entries left out) with a loopback tracker, piece size
+// "64KB", a comment and the private flag; the torrent is handed to the seeding
+// dialog, and an independent client downloads it from the program byte for
+// byte.
+TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
+{
+    Program app("create");
+    Prepare(app);
+    const std::vector<qvx::test::PayloadFile> layout = {{"one.bin", 150000}, {"deep/er/two.bin", 70000}};
+    const fs::path source = app.DeviceRoot() / "media" / "Pics";
+    qvx::test::MakePayload(source, layout, 23);
+    qvx::test::WriteFileBytes(source / ".dot", "left out");
+    qvx::test::WriteFileBytes(source / ".hidden" / "x.bin", "left out too");
+    // A tracker that hands the other client the program's address, and the
+    // program nobody: an engine that meets itself on 127.0.0.1 bans the
+    // address, and every peer here has that address.
+    qvx::test::HttpTestServer tracker;
+    tracker.Route("/announce", [this](const std::string& target) {
+        qvx::test::HttpRoute r;
+        r.body = "d8:intervali1800e5:peers0:e";
+        if (target.find("peer_id=A2-") != std::string::npos) {
+            const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
+            r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
+        }
+        return r;
+    });
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "LEFT", 1);
+    ASSERT_TRUE(Showing(app, "Create Torrent")) << app.Tree();
+    Pick(app, "Select Source Folder");
+    ASSERT_TRUE(Showing(app, "Select Folder"));
+    ChooseFolder(app, app.DeviceRoot(), {"media", "Pics"});
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    EXPECT_EQ(Text(app, 1060), "\\\\media\\\\Pics");
+    Type(app, 1061, tracker.Url("/announce"));
+    Type(app, 1064, "pics");
+
+    Pick(app, "Others");
+    ASSERT_TRUE(Showing(app, "Others"));
+    for (int i = 0; i < 3; ++i)  // auto, 16KB, 32KB, 64KB
+        Act(app, "key DOWN");
+    Tap(app, 1069);  // private
+    Shot(app, "others-page-480");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Pick(app, "Add Comment");
+    ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
+    Act(app, "text made on the device");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Shot(app, "create-dialog-480");
+
+    Pick(app, "Run");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download")) << app.Tree();
+    EXPECT_EQ(Text(app, 1006), "Source Folder");
+    EXPECT_EQ(Text(app, 1005), "Pics");
+    Shot(app, "seeding-dialog-480");
+    Pick(app, "Select Folder");
+    ASSERT_TRUE(Showing(app, "Select Folder"));
+    ChooseFolder(app, app.DeviceRoot(), {"media"});
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+    EXPECT_EQ(Text(app, 1007), "\\\\media");
+    Pick(app, "OK");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+
+    // The written torrent as the engine reads it.
+    const fs::path written = app.DeviceRoot() / "pics.torrent";
+    ASSERT_TRUE(fs::exists(written));
+    lt::error_code ec;
+    lt::torrent_info info(written.string(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(info.piece_length(), 65536);
+    EXPECT_EQ(info.num_files(), 2);
+    ASSERT_EQ(info.trackers().size(), 1u);
+    EXPECT_EQ(info.trackers()[0].url, tracker.Url("/announce"));
+    EXPECT_EQ(info.comment(), "made on the device");
+    EXPECT_TRUE(info.priv());
+    EXPECT_FALSE(info.info_hashes().has_v2());
+
+    // aria2c on loopback, without DHT, local discovery or peer exchange.
+    const fs::path out = qvx::test::Sandbox::Current().MakeDir("aria2");
+    qvx::test::ChildProcess aria2(
+        {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
+         "--enable-peer-exchange=false", "--disable-ipv6=true", "--seed-time=0", "--bt-stop-timeout=40",
+         "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
+         "--summary-interval=0", "--follow-torrent=false", "--check-certificate=false", written.string()},
+        out, out / "aria2.log", 50s);
+    EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
+    EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
+    EXPECT_EQ(qvx::test::PayloadMismatch(out / "Pics", layout, 23), "");
+    EXPECT_FALSE(fs::exists(out / "Pics" / ".dot"));
+    EXPECT_FALSE(fs::exists(out / "Pics" / ".hidden"));
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+// The Home screen's "Add Torrent by URL" against a server on 127.0.0.1: a
+// missing file and an answer over the size bound leave the dialog open for
+// another try with the failure in the log; a good address ends in the add
+// dialog with the fetched torrent.
+TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
+{
+    Program app("url");
+    Prepare(app);
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("url");
+    qvx::test::MakePayload(dir / "Tune", {{"tune.bin", 40000}}, 5);
+    qvx::test::TorrentOptions options;
+    options.trackers = {"http://127.0.0.1:1/announce"};
+    qvx::test::MakeTorrent(dir / "Tune" / "tune.bin", dir / "tune.torrent", options);
+    qvx::test::HttpTestServer server;
+    qvx::test::HttpRoute good;
+    good.body = qvx::test::ReadFileBytes(dir / "tune.torrent");
+    server.Route("/files/tune.torrent", good);
+    qvx::test::HttpRoute big;
+    big.body = "d8:announce";
+    big.announcedLength = -2;
+    big.streamBytes = 17LL * 1024 * 1024;
+    server.Route("/big.torrent", big);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "RIGHT", 1);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    EXPECT_EQ(Text(app, 1052), "http://");
+    Shot(app, "url-dialog-480");
+
+    struct Case {
+        std::string path;
+        std::string file;
+        std::string logged;
+    };
+    const Case failures[] = {
+        {"/missing.torrent", "missing.torrent", "Error = 0x800C0008"},
+        {"/big.torrent", "big.torrent", "Error = 0x800C0008"},
+    };
+    size_t failed = 0;
+    auto logged = [&](const std::string& text) {
+        const std::string log = Log(app);
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case& c : failures) {
+        Type(app, 1052, server.Url(c.path));
+        Pick(app, "Run");
+        ++failed;
+        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 20s)) << c.path << Log(app);
+        EXPECT_EQ(logged("FAIL: INET"), failed);
+        // Still open, ready for another try; nothing left behind.
+        EXPECT_TRUE(WaitFor([&] { return MenuItems(app) == "Select Folder\nRun\n"; }, 10s)) << c.path;
+        EXPECT_EQ(TopCaption(app), "Get Torrent URL");
+        EXPECT_FALSE(fs::exists(app.DeviceRoot() / c.file)) << c.path;
+    }
+    Shot(app, "url-failed-480");
+
+    Type(app, 1052, server.Url("/files/tune.torrent"));
+    Pick(app, "Run");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    EXPECT_EQ(Text(app, 1005), "tune.bin");
+    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), good.body);
+    Pick(app, "OK");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "tune.bin.torrent"));
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+}  // namespace
