@@ -5,16 +5,93 @@
 // discovery and DHT are only ever switched off here, so the running engine
 // starts no service that would leave the machine.
 #include "program_driver.h"
+#include "sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
 using qvx::test::CentreOf;
 using qvx::test::Program;
 using qvx::test::TreeLine;
+
+// The TCP addresses ("127.0.0.1:6881") a process listens on, from the kernel's
+// socket tables and the process's open descriptors.
+std::set<std::string> ListeningOn(pid_t pid)
+{
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (!ec && target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    std::set<std::string> out;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            std::istringstream f(line);
+            std::string slot, local, remote, state, queues, timer, retr, uid, timeout, inode;
+            f >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+            if (state != "0A" || !inodes.count(inode))
+                continue;
+            const size_t colon = local.find(':');
+            const unsigned port = std::stoul(local.substr(colon + 1), nullptr, 16);
+            std::string address = local.substr(0, colon);
+            if (address.size() == 8) {
+                in_addr a{static_cast<in_addr_t>(std::stoul(address, nullptr, 16))};
+                address = inet_ntoa(a);
+            }
+            out.insert(address + ":" + std::to_string(port));
+        }
+    }
+    return out;
+}
+
+// What `pid` listens on once it listens on anything (bounded wait).
+std::set<std::string> WhenListening(pid_t pid, const std::string& wanted = "")
+{
+    std::set<std::string> on;
+    for (int i = 0; i < 200; ++i) {
+        on = ListeningOn(pid);
+        if (!on.empty() && (wanted.empty() || on.count(wanted)))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return on;
+}
+
+// A loopback port nobody listens on now.
+int FreePort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
 
 class SettingsE2E : public ::testing::Test {
 protected:
@@ -152,6 +229,37 @@ TEST_F(SettingsE2E, PagesStoreWhatIsTypedAndTappedAndCancelKeepsIt)
     EXPECT_EQ(app.Setting("General", "bDebugLog"), "dword:00000001");
     EXPECT_EQ(app.Setting("Torrents", "dwMaxConns"), "dword:0000012c");  // 300, the Cancel kept it
     EXPECT_EQ(app.Setting("Torrents", "dwMaxDlds"), "dword:00000001");
+}
+
+// The listen port typed on the Connection page reaches the engine: not at once
+// (the engine keeps the port it is listening on), but at the next start, on
+// loopback only.
+TEST_F(SettingsE2E, TheListenPortTypedIsWhereTheEngineListensAfterTheNextStart)
+{
+    const std::filesystem::path home = qvx::test::Sandbox::Current().MakeDir("settings-port");
+    const int port = FreePort();
+    ASSERT_GE(port, 6000);  // the page drops ports below 6000
+    std::set<std::string> before;
+    {
+        Program app(home, true);
+        ASSERT_TRUE(app.Start());
+        before = WhenListening(app.Pid());
+        ASSERT_FALSE(before.empty());
+        for (const auto& on : before)
+            EXPECT_EQ(on.rfind("127.0.0.1:", 0), 0u) << on;
+        GoToOptions(app);
+        OpenRow(app, 1, "Connection Settings");
+        Type(app, 1005, std::to_string(port));
+        Close(app, true);
+        EXPECT_EQ(ListeningOn(app.Pid()), before);
+        EXPECT_EQ(app.Exit(), 0);
+    }
+    Program app(home, true);
+    ASSERT_TRUE(app.Start());
+    const std::string wanted = "127.0.0.1:" + std::to_string(port);
+    const std::set<std::string> after = WhenListening(app.Pid(), wanted);
+    EXPECT_EQ(after, std::set<std::string>{wanted});
+    EXPECT_EQ(app.Exit(), 0);
 }
 
 }  // namespace
