@@ -1,5 +1,7 @@
 #include "dialogs/CFileOpenDlg.h"
 
+#include <algorithm>
+
 #include <aygshell.h>
 #include <commctrl.h>
 #include <winshell.h>
@@ -205,7 +207,35 @@ void CFileOpenDlg::ShowView(int nViewMode)
         break;
     }
     m_nViewMode = nViewMode;
+    FitColumns();
     Invalidate(TRUE);
+}
+
+void CFileOpenDlg::FitColumns()
+{
+    if (!m_List.m_hWnd || m_List.GetHeaderCtrl() == nullptr || m_List.GetHeaderCtrl()->GetItemCount() < 3)
+        return;
+    CRect rc;
+    m_List.GetClientRect(&rc);
+    if (rc.Width() <= 0)
+        return;
+    // Size and Date as wide as their longest texts need (never narrower than
+    // their first widths), Name the rest: fixed widths cut the dates short on a
+    // high-resolution screen and leave most of a wide one empty.
+    const int nPad = SX(12);
+    SYSTEMTIME st{};
+    st.wYear = 2088;
+    st.wMonth = 12;
+    st.wDay = 28;
+    CDateTimeFormat date;
+    date.SetDateTime(COleDateTime(st));
+    date.Format(m_strDateFormat);
+    const int cxDate = std::max(SX(60), m_List.GetStringWidth(date.GetText()) + nPad);
+    const int cxSize = std::max(SX(50), m_List.GetStringWidth(L"99 99.9K") + nPad);
+    const int cxName = std::max(SX(40), rc.Width() - cxSize - cxDate);
+    m_List.SetColumnWidth(0, cxName);
+    m_List.SetColumnWidth(1, cxSize);
+    m_List.SetColumnWidth(2, cxDate);
 }
 
 void CFileOpenDlg::OnSize(UINT nType, int cx, int cy)
@@ -502,6 +532,7 @@ void CFileOpenDlg::FillFileList(LPCWSTR pszFolder, LPCWSTR pszPattern)
     }
     SortList();
     m_List.SetRedraw(TRUE);
+    FitColumns();  // a scroll bar may have come or gone
 }
 
 void CFileOpenDlg::OnHeaderItemClick(NMHDR* pNMHDR, LRESULT* pResult)

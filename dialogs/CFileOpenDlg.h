@@ -92,6 +92,7 @@ protected:
     void UpdateSortMarks();
     void SortList();
     void ShowView(int nViewMode);
+    void FitColumns();
 
     static int CALLBACK CompareNameAsc(LPARAM a, LPARAM b, LPARAM self);
     static int CALLBACK CompareNameDesc(LPARAM a, LPARAM b, LPARAM self);

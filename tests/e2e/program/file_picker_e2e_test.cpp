@@ -144,6 +144,16 @@ TEST_F(FilePickerE2E, TreeSortCopyRenameDeleteAndChoiceOnAPreparedDeviceRoot)
     // The folder by a tap: its torrents in name order, nothing else.
     TapOn(app, "item depth=1 text=\"Torrents\"");
     EXPECT_EQ(RowsWhen(app, 3), (std::vector<std::string>{"big.torrent", "mid.torrent", "small.torrent"}));
+    // The columns share the list's whole width (no empty band on the right).
+    {
+        const std::string items = app.Do("tree items");
+        std::smatch list, date;
+        const std::string listLine = TreeLine(items, "class=\"SysListView32\" id=1058 ");
+        const std::string dateLine = TreeLine(items, "column=2 text=\"Date\"");
+        ASSERT_TRUE(std::regex_search(listLine, list, std::regex("rect=\\d+,\\d+,(\\d+),")));
+        ASSERT_TRUE(std::regex_search(dateLine, date, std::regex("rect=\\d+,\\d+,(\\d+),")));
+        EXPECT_GE(std::stoi(date[1]), std::stoi(list[1]) - 4) << listLine << "\n" << dateLine;
+    }
     // Size, ascending, then descending.
     TapOn(app, "column=1 text=\"Size\"");
     EXPECT_EQ(Rows(app.Do("tree items")), (std::vector<std::string>{"small.torrent", "mid.torrent", "big.torrent"}));
