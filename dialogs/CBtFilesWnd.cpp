@@ -18,6 +18,10 @@ namespace {
 int X(int n) { return ScaleX(n); }
 int Y(int n) { return ScaleY(n); }
 
+// The rows begin below the header's band (Y(4) down, Y(22) high), so that
+// the band's image and line never lie under the first row.
+int RowsTop() { return Y(4) + Y(22); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -105,7 +109,7 @@ void CBtFilesWnd::UpdateScrollInfo()
     si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMin = 0;
     si.nMax = m_nRowCount - 1;
-    int page = (rc.Height() - Y(22)) / m_nRowHeight;
+    int page = (rc.Height() - RowsTop()) / m_nRowHeight;
     si.nPage = static_cast<UINT>(page < 0 ? 0 : page);
     SetScrollInfo(SB_VERT, &si, TRUE);
 }
@@ -135,7 +139,7 @@ int CBtFilesWnd::ScrollPos()
 
 int CBtFilesWnd::PageRows()
 {
-    int h = ListRect().Height() - Y(22);
+    int h = ListRect().Height() - RowsTop();
     return m_nRowHeight > 0 ? h / m_nRowHeight : 0;
 }
 
@@ -182,7 +186,7 @@ void CBtFilesWnd::DrawHeader(CDC& dc, const CRect& rc)
 
 void CBtFilesWnd::DrawRows(CDC& dc, const CRect& rc)
 {
-    CRect row(rc.left, rc.top + Y(22), rc.right, rc.top + Y(22) + m_nRowHeight);
+    CRect row(rc.left, rc.top + RowsTop(), rc.right, rc.top + RowsTop() + m_nRowHeight);
     int p = ScrollPos();
     int n = static_cast<int>(m_Rows.size());
     for (int j = p; j < n; ++j) {
@@ -277,7 +281,7 @@ void CBtFilesWnd::DrawRow(CDC& dc, const CRect& rc, const FileRow& row, int inde
 int CBtFilesWnd::HitTestRow(int x, int y)
 {
     CRect rc = ListRect();
-    CRect row(rc.left, rc.top + Y(22), rc.right, rc.top + Y(22) + m_nRowHeight);
+    CRect row(rc.left, rc.top + RowsTop(), rc.right, rc.top + RowsTop() + m_nRowHeight);
     int n = static_cast<int>(m_Rows.size());
     for (int j = ScrollPos(); j < n; ++j) {
         if (row.top > rc.bottom)
@@ -330,7 +334,7 @@ void CBtFilesWnd::SelectRow(int row)
 
 void CBtFilesWnd::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (!ListRect().PtInRect(point) || point.y <= Y(22))
+    if (!ListRect().PtInRect(point) || point.y <= RowsTop())
         return;
     int row = HitTestRow(point.x, point.y);
     if (row >= 0) {
@@ -374,7 +378,7 @@ void CBtFilesWnd::OnMouseMove(UINT nFlags, CPoint point)
         }
         m_bDragging = 1;
     }
-    if (point.y < Y(22) + m_nRowHeight / 2)
+    if (point.y < RowsTop() + m_nRowHeight / 2)
         PostMessage(WM_VSCROLL, SB_LINEUP, 0);
     else if (point.y >= ListRect().bottom - m_nRowHeight / 2)
         PostMessage(WM_VSCROLL, SB_LINEDOWN, 0);

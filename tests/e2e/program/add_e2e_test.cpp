@@ -227,8 +227,8 @@ TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
     const std::string list = TreeLine(app.Tree(), " id=1011 ");
     ASSERT_TRUE(std::regex_search(list, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
     const int left = std::stoi(m[1]), top = std::stoi(m[2]), right = std::stoi(m[3]);
-    // Rows start 44 px below the top at 192 DPI, 62 px high.
-    Act(app, "tap " + std::to_string((left + right) / 2) + " " + std::to_string(top + 44 + 31));
+    // Rows start 52 px below the top at 192 DPI, 62 px high.
+    Act(app, "tap " + std::to_string((left + right) / 2) + " " + std::to_string(top + 52 + 31));
     EXPECT_EQ(MenuItems(app), "Select All\nDeselect All\nInvert Selection\nHigh Priority\nNormal Priority\n"
                               "Low Priority\nDon't Download\nOK\n");
     Pick(app, "Don't Download");

@@ -222,7 +222,7 @@ TEST_F(AddDialogs, SkippedFilesMakeTheStorageSparseAndCancelStoresNothing)
             // Tap the first row (below the header band), then Don't Download.
             RECT rc;
             GetClientRect(GetDlgItem(files, 1011), &rc);
-            POINT pt{rc.right / 2, ScaleY(22) + 5};
+            POINT pt{rc.right / 2, ScaleY(4) + ScaleY(22) + 5};
             ClientToScreen(GetDlgItem(files, 1011), &pt);
             Tap(pt);
         },
