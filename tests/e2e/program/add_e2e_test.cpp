@@ -444,4 +444,68 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
     EXPECT_EQ(app.Exit(), 0);
 }
 
+// A redirect from an address whose file name is escaped UTF-8 keeps that
+// name, decoded; a server that stalls is stopped from the Cancel soft key:
+// "No" keeps the download running, "Yes" ends the dialog and the download.
+TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
+{
+    Program app("url-more");
+    Prepare(app);
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("url-more");
+    qvx::test::MakePayload(dir / "Song", {{"song.bin", 30000}}, 6);
+    qvx::test::TorrentOptions options;
+    options.trackers = {"http://127.0.0.1:1/announce"};
+    qvx::test::MakeTorrent(dir / "Song" / "song.bin", dir / "song.torrent", options);
+    qvx::test::HttpTestServer server;
+    qvx::test::HttpRoute good;
+    good.body = qvx::test::ReadFileBytes(dir / "song.torrent");
+    server.Route("/files/song.torrent", good);
+    qvx::test::HttpRoute moved;
+    moved.status = 302;
+    moved.headers = "Location: " + server.Url("/files/song.torrent") + "\r\n";
+    server.Route("/get/caf%C3%A9.torrent", moved);
+    qvx::test::HttpRoute stall;
+    stall.body = "d8:announce";
+    stall.announcedLength = 100000;
+    stall.stall = true;
+    server.Route("/slow.torrent", stall);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "RIGHT", 1);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Type(app, 1052, server.Url("/slow.torrent"));
+    const int before = server.Requests();
+    Pick(app, "Run");
+    ASSERT_TRUE(WaitFor([&] { return server.Requests() > before; }, 10s));
+    EXPECT_EQ(MenuItems(app), "Stop\n");
+    Shot(app, "url-running-480");
+    auto answer = [&](const std::string& button) {
+        Act(app, "softkey left");
+        std::string box;
+        WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s);
+        EXPECT_NE(box.find("text=\"Do you want to cancel?\""), std::string::npos) << box;
+        Shot(app, "url-cancel-question-480");
+        Act(app, "answer " + button);
+    };
+    answer("no");
+    EXPECT_EQ(TopCaption(app), "Get Torrent URL");
+    EXPECT_EQ(MenuItems(app), "Stop\n");
+    answer("yes");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return Log(app).find("Error = 0x80004004") != std::string::npos; }, 10s)) << Log(app);
+    EXPECT_FALSE(fs::exists(app.DeviceRoot() / "slow.torrent"));
+
+    // Again from the Home screen (the action row still shows the URL action).
+    Launch(app, "RIGHT", 0);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Type(app, 1052, server.Url("/get/caf%C3%A9.torrent"));
+    Pick(app, "Run");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    EXPECT_EQ(Text(app, 1005), "song.bin");
+    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "caf\xC3\xA9.torrent"), good.body);
+    Act(app, "softkey left");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_EQ(app.Exit(), 0);
+}
+
 }  // namespace
