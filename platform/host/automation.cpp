@@ -232,7 +232,8 @@ std::string ItemLines(HWND h, const std::string& cls, const std::string& indent)
             for (HTREEITEM p = next(item, TVGN_PARENT); p; p = next(p, TVGN_PARENT))
                 ++depth;
             RECT r{};
-            *reinterpret_cast<HTREEITEM*>(&r) = item;
+            static_assert(sizeof(RECT) >= sizeof(HTREEITEM));
+            std::memcpy(&r, &item, sizeof item);  // the message takes the item in the rectangle
             SendMessageW(h, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
             os << indent << "item depth=" << depth << " text=" << Quote(buf)
                << " expanded=" << ((it.state & TVIS_EXPANDED) ? 1 : 0)
