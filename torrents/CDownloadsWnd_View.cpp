@@ -5,16 +5,11 @@
 
 #include "torrents/CDownloadsWnd_ViewTest.h"
 
+#include "dialogs/CCommentDlg.h"
+#include "dialogs/CSelectFolderDlg.h"
 #include "dialogs/CSetRateDlg.h"
 #include "shell/CMainView.h"
 #include "shell/qvxSkin.h"
-#define QVX_LIST_HAVE_VIEW 1
-#define QVX_LIST_HAVE_SKIN 1
-#define QVX_LIST_HAVE_RATE_DIALOG 1
-#include "dialogs/CSelectFolderDlg.h"
-#define QVX_LIST_HAVE_FOLDER_DIALOG 1
-#include "dialogs/CCommentDlg.h"
-#define QVX_LIST_HAVE_COMMENT_DIALOG 1
 
 namespace {
 
@@ -46,11 +41,7 @@ CWnd* View()
 {
     if (s_pTestView)
         return s_pTestView;
-#ifdef QVX_LIST_HAVE_VIEW
     return g_pMainView;
-#else
-    return nullptr;
-#endif
 }
 
 void Invalidate()
@@ -61,10 +52,8 @@ void Invalidate()
 
 void Relayout()
 {
-#ifdef QVX_LIST_HAVE_VIEW
     if (!s_pTestView && g_pMainView)
         g_pMainView->OnSize(RELAYOUT_REQUEST, 0, 0);
-#endif
 }
 
 CRect ClientRect()
@@ -122,16 +111,11 @@ void TrackMenu(CMenu* pMenu, CPoint ptScreen)
 
 void SetCurrentScreen(int nScreen)
 {
-#ifdef QVX_LIST_HAVE_SKIN
     g_Skin.SetCurrentScreen(nScreen);
-#else
-    (void)nScreen;
-#endif
 }
 
 int RunRateDialog(const CString& strTitle, const CString& strDescription, int* pnValue)
 {
-#ifdef QVX_LIST_HAVE_RATE_DIALOG
     CSetRateDlg dlg;
     SetText(dlg.m_strTitle, strTitle);
     SetText(dlg.m_strDescription, strDescription);
@@ -140,42 +124,26 @@ int RunRateDialog(const CString& strTitle, const CString& strDescription, int* p
         return IDCANCEL;
     *pnValue = static_cast<int>(dlg.m_nValue);
     return IDOK;
-#else
-    (void)strTitle;
-    (void)strDescription;
-    (void)pnValue;
-    return IDCANCEL;
-#endif
 }
 
 int RunCommentDialog(CString* pstrText)
 {
-#ifdef QVX_LIST_HAVE_COMMENT_DIALOG
     CCommentDlg dlg;
     SetText(dlg.m_strText, *pstrText);
     if (dlg.DoModal() == IDCANCEL)
         return IDCANCEL;
     *pstrText = CString(dlg.m_strText);
     return IDOK;
-#else
-    (void)pstrText;
-    return IDCANCEL;
-#endif
 }
 
 int RunSelectFolderDialog(CString* pstrPath)
 {
-#ifdef QVX_LIST_HAVE_FOLDER_DIALOG
     CSelectFolderDlg dlg;
     SetText(dlg.m_szPath, *pstrPath);
     if (dlg.DoModal() != IDOK)
         return IDCANCEL;
     *pstrPath = CString(dlg.m_szPath);
     return IDOK;
-#else
-    (void)pstrPath;
-    return IDCANCEL;
-#endif
 }
 
 int Ask(UINT nTextId, UINT nType)
