@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -135,14 +136,15 @@ protected:
 
     // The action row of the Home screen turned (Left/Right keys) to the
     // action, then tapped.
-    void Launch(Program& app, const std::string& key, int presses)
+    void Launch(Program& app, const std::string& key, int presses, int dpi = 192)
     {
         for (int i = 0; i < presses; ++i)
             Act(app, "key " + key);
         std::smatch m;
         const std::string view = TreeLine(app.Tree(), "id=59648 ");
         ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
-        Act(app, "tap " + std::to_string(std::stoi(m[1]) + 150) + " " + std::to_string(std::stoi(m[2]) + 44));
+        Act(app, "tap " + std::to_string(std::stoi(m[1]) + 75 * dpi / 96) + " " +
+                     std::to_string(std::stoi(m[2]) + 22 * dpi / 96));
     }
 
     // In the folder picker: a folder below the device root by its name path,
@@ -507,5 +509,135 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
 }
+
+// Every dialog of adding, seeding, creating and fetching on the small and the
+// large screen, upright and on its side: each control lies inside its dialog
+// and clear of the others (what a look at the screenshots checks first).
+class AddLayoutE2E : public AddE2E, public ::testing::WithParamInterface<const char*> {
+protected:
+    struct Box {
+        int id;
+        int l, t, r, b;
+    };
+
+    // The controls of the top dialog; its own rectangle in *dialog.
+    std::vector<Box> Controls(Program& app, Box* dialog)
+    {
+        std::vector<Box> boxes;
+        std::istringstream in(app.Tree());
+        static const std::regex re("^(\\s*)hwnd=\\S+ class=\"([^\"]*)\" id=(-?\\d+) .*rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) visible=1");
+        bool inDialog = false;
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (!std::regex_search(l, m, re))
+                continue;
+            const Box box{std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])};
+            if (m[1].length() == 0) {
+                if (inDialog)
+                    break;
+                inDialog = m[2] == "#32770";
+                if (inDialog)
+                    *dialog = box;
+            } else if (inDialog && m[1].length() == 2) {
+                boxes.push_back(box);
+            }
+        }
+        return boxes;
+    }
+
+    void Check(Program& app, const std::string& name)
+    {
+        Shot(app, std::string(GetParam()) + "-" + name);
+        Box dialog{};
+        const std::vector<Box> boxes = Controls(app, &dialog);
+        EXPECT_FALSE(boxes.empty()) << name;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_TRUE(a.l >= dialog.l && a.t >= dialog.t && a.r <= dialog.r && a.b <= dialog.b)
+                << name << ": control " << a.id << " leaves the dialog";
+            // Rectangles laid out from dialog units may share a pixel row.
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& b = boxes[j];
+                const int across = std::min(a.r, b.r) - std::max(a.l, b.l);
+                const int down = std::min(a.b, b.b) - std::max(a.t, b.t);
+                EXPECT_FALSE(across > 2 && down > 2)
+                    << name << ": controls " << a.id << " and " << b.id << " overlap (" << a.l << "," << a.t << ","
+                    << a.r << "," << a.b << " and " << b.l << "," << b.t << "," << b.r << "," << b.b << ")";
+            }
+        }
+    }
+
+    void Page(Program& app, const std::string& item, const std::string& caption, const std::string& name)
+    {
+        Pick(app, item);
+        ASSERT_TRUE(Showing(app, caption)) << item;
+        Check(app, name);
+        Act(app, "softkey left");
+    }
+};
+
+TEST_P(AddLayoutE2E, EveryDialogFitsItsScreen)
+{
+    Program app("layout");
+    Prepare(app);
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("layout");
+    qvx::test::MakePayload(dir / "Album", {{"a.bin", 20000}, {"b.bin", 1000}}, 3);
+    qvx::test::TorrentOptions options;
+    options.trackers = {"http://127.0.0.1:1/announce"};
+    qvx::test::MakeTorrent(dir / "Album", app.DeviceRoot() / "album.torrent", options);
+    const std::string screen = std::string(GetParam()).substr(0, std::string(GetParam()).find(' '));
+    std::vector<std::string> args = {"--screen=" + screen};
+    if (std::string(GetParam()).find("landscape") != std::string::npos)
+        args.push_back("--landscape");
+    args.push_back((app.DeviceRoot() / "album.torrent").string());
+    ASSERT_TRUE(app.Start(args));
+
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+    Check(app, "add");
+    Page(app, "Files", "Torrent Files", "files");
+    Page(app, "Miscellaneous", "Miscellaneous", "misc");
+    Page(app, "Tracker Login", "Tracker Login", "login");
+    Page(app, "Comment", "Edit Input Dlg", "comment");
+    Act(app, "softkey left");
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+
+    const int dpi = screen.find("@96") != std::string::npos ? 96 : 192;
+    Launch(app, "LEFT", 1, dpi);
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Check(app, "create");
+    Page(app, "Others", "Others", "others");
+    Page(app, "Set Creator", "Edit Input Dlg", "creator");
+    Act(app, "softkey left");
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+
+    Launch(app, "LEFT", 2, dpi);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL"));
+    Check(app, "url");
+    Act(app, "softkey left");
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+
+    Launch(app, "RIGHT", 1, dpi);  // add for seeding
+    ASSERT_TRUE(Showing(app, "Select File Dlg"));
+    std::smatch m;
+    const std::string row = TreeLine(app.Do("tree items"), "row=0 text=\"album.torrent\"");
+    ASSERT_NE(row, "") << app.Do("tree items");
+    Act(app, "tap " + CentreOf(row));
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+    EXPECT_EQ(Text(app, 1006), "Source Folder");
+    Check(app, "seed");
+    Act(app, "softkey left");
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AddLayoutE2E,
+                         ::testing::Values("480x640@192", "480x640@192 landscape", "240x320@96",
+                                           "240x320@96 landscape"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 }  // namespace
