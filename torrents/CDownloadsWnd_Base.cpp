@@ -6,7 +6,9 @@
 #include "framework/qvInterface.h"
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
+#include "shell/CMainView.h"
 #include "shell/qvPNGIcons.h"
+#include "shell/qvxSkin.h"
 #include "shell/qvxImages.h"
 
 namespace {
@@ -67,7 +69,7 @@ CWnd* CDownloadsWnd_Base::GetView()
 {
     if (s_pTestView)
         return s_pTestView;
-    return DetailHost::GetView();
+    return g_pMainView;
 }
 
 void CDownloadsWnd_Base::RequestRelayout()
@@ -99,7 +101,7 @@ vqvObjectSPtr<qvDownload> CDownloadsWnd_Base::SelectedDownload()
 {
     if (s_bTestDownload)
         return vqvObjectSPtr<qvDownload>(s_pTestDownload);
-    return DetailHost::GetSelectedDownload();
+    return g_DownloadsWnd.GetSelectedDownload();
 }
 
 int CDownloadsWnd_Base::GetScrollPosition()
@@ -118,7 +120,7 @@ int CDownloadsWnd_Base::GetTabBarHeight()
 
 void CDownloadsWnd_Base::CloseDetail()
 {
-    DetailHost::SetDetailOpen(FALSE);
+    g_DownloadsWnd.m_bDetail = FALSE;
     RequestRelayout();
 }
 
@@ -198,7 +200,7 @@ UINT CDownloadsWnd_Base::GetStatusIcon(int* pnSize)
         // No download shown: the idle icon keeps the header's layout.
         return g_PNGIcons.GetIconId(ICON_STATE_IDLE, 16, pnSize);
     }
-    return DetailHost::GetStatusIconId(m_pDownload.m_pObject, pnSize);
+    return g_DownloadsWnd.GetStatusIconId(m_pDownload, pnSize);
 }
 
 void CDownloadsWnd_Base::DrawIcon(CDC* pDC, UINT nId, int x, int y, int nSize)
@@ -279,7 +281,7 @@ void CDownloadsWnd_Base::DrawTabBar(CDC* pDC, const CRect& rect)
     COLORREF oldColor = pDC->SetTextColor(RGB(255, 255, 255));
     int oldMode = pDC->SetBkMode(TRANSPARENT);
 
-    int tab = DetailHost::GetDetailTab();
+    int tab = g_DownloadsWnd.m_nDetailTab;
     CString title = (tab >= 0 && tab <= 7) ? qvBase64Coder::LoadEncodedString(3023 + tab) : CString();
     CSize ext = pDC->GetTextExtent(title.IsEmpty() ? CString(L" ") : title);
     int w = title.IsEmpty() ? 0 : ext.cx;
@@ -311,10 +313,10 @@ void CDownloadsWnd_Base::DrawTabBar(CDC* pDC, const CRect& rect)
             g_Images.DrawResource(pDC->GetSafeHdc(), id, L"PNG", &m_rcScreenIcons[k]);
     }
     int size = 0;
-    UINT prev = DetailHost::GetArrowIconId(TRUE, &size);
+    UINT prev = g_DownloadsWnd.GetArrowIconId(TRUE, &size);
     if (prev)
         g_Images.DrawResource(pDC->GetSafeHdc(), prev, L"PNG", &m_rcPrev);
-    UINT next = DetailHost::GetArrowIconId(FALSE, &size);
+    UINT next = g_DownloadsWnd.GetArrowIconId(FALSE, &size);
     if (next)
         g_Images.DrawResource(pDC->GetSafeHdc(), next, L"PNG", &m_rcNext);
 
@@ -486,14 +488,14 @@ BOOL CDownloadsWnd_Base::OnLButtonDown(UINT nFlags, int x, int y)
         return 0;
     if (HitTestScreenIcons(x, y)) {
         g_Options.m_nPendingFocus = m_nFocus;
-        DetailHost::SetListFocus(m_nFocus);
+        g_DownloadsWnd.m_nFocus = m_nFocus;
         InvalidateView();
         RequestRelayout();
         return 1;
     }
     if (HitTestNavButtons(x, y)) {
         g_Options.m_nPendingFocus = m_nFocus;
-        DetailHost::SetListFocus(m_nFocus);
+        g_DownloadsWnd.m_nFocus = m_nFocus;
         return 1;
     }
     return 0;
@@ -533,10 +535,10 @@ BOOL CDownloadsWnd_Base::HitTestScreenIcons(int x, int y)
         if (!m_rcScreenIcons[k].PtInRect(CPoint(x, y)))
             continue;
         if (k == 1)
-            DetailHost::SetDetailOpen(FALSE);
+            g_DownloadsWnd.m_bDetail = FALSE;
         m_nFocus = k < 2 ? k - 13 : k - 10;
         g_Options.m_nPendingFocus = m_nFocus;
-        DetailHost::SetCurrentScreen(k);
+        g_Skin.SetCurrentScreen(k);
         return TRUE;
     }
     return FALSE;
@@ -545,16 +547,16 @@ BOOL CDownloadsWnd_Base::HitTestScreenIcons(int x, int y)
 void CDownloadsWnd_Base::DoNavAction()
 {
     switch (m_nFocus) {
-    case -13: DetailHost::SetCurrentScreen(0); break;
+    case -13: g_Skin.SetCurrentScreen(0); break;
     case -12:
-        DetailHost::SetCurrentScreen(1);
-        DetailHost::SetDetailOpen(FALSE);
+        g_Skin.SetCurrentScreen(1);
+        g_DownloadsWnd.m_bDetail = FALSE;
         break;
-    case -11: DetailHost::SetDetailTab((DetailHost::GetDetailTab() + 7) % 8); break;
-    case -10: DetailHost::OpenDetail(); break;
-    case -9: DetailHost::SetDetailTab((DetailHost::GetDetailTab() + 1) % 8); break;
-    case -8: DetailHost::SetCurrentScreen(2); break;
-    case -7: DetailHost::SetCurrentScreen(3); break;
+    case -11: g_DownloadsWnd.m_nDetailTab = (g_DownloadsWnd.m_nDetailTab + 7) % 8; break;
+    case -10: g_DownloadsWnd.OpenDetail(); break;
+    case -9: g_DownloadsWnd.m_nDetailTab = (g_DownloadsWnd.m_nDetailTab + 1) % 8; break;
+    case -8: g_Skin.SetCurrentScreen(2); break;
+    case -7: g_Skin.SetCurrentScreen(3); break;
     default: break;
     }
     g_Options.m_nPendingFocus = m_nFocus;
@@ -596,7 +598,7 @@ BOOL CDownloadsWnd_Base::KeyA(UINT nChar)
         break;
     case VK_RETURN:
         if (inBar) {
-            DetailHost::SetListFocus(f);
+            g_DownloadsWnd.m_nFocus = f;
             DoNavAction();
             RequestRelayout();
             return 1;
@@ -647,7 +649,7 @@ BOOL CDownloadsWnd_Base::KeyB(UINT nChar)
         break;
     case VK_RETURN:
         if (inBar) {
-            DetailHost::SetListFocus(f);
+            g_DownloadsWnd.m_nFocus = f;
             DoNavAction();
             RequestRelayout();
             return 1;
@@ -714,195 +716,12 @@ void CDownloadsWnd_Base::EndPaneMenu(CMenu* pMenu, int nOwnTab)
     AppendEncoded(pMenu, 32861, 2020);
 }
 
-// ---- the program around the panes ----
-// The torrent list, the screen container and the view land beside the panes;
-// until each is in the build the panes work on a small stand-in of their own.
-
-#if __has_include("torrents/CDownloadsWnd.h")
-#include "torrents/CDownloadsWnd.h"
-#define QVX_DETAIL_HAVE_LIST 1
-#endif
-#if __has_include("shell/qvxSkin.h")
-#include "shell/qvxSkin.h"
-#define QVX_DETAIL_HAVE_SKIN 1
-#endif
-#if __has_include("shell/CMainView.h")
-#include "shell/CMainView.h"
-#define QVX_DETAIL_HAVE_VIEW 1
-#endif
-
-namespace {
-#ifndef QVX_DETAIL_HAVE_LIST
-struct ListStandIn {
-    BOOL m_bDetail = TRUE;
-    int m_nDetailTab = 0;
-    int m_nFocus = 0;
-} g_ListStandIn;
-#endif
-}  // namespace
-
-namespace DetailHost {
-
-CWnd* GetView()
+INT64 CDownloadsWnd_Base::SelectedRate(BOOL bUpload)
 {
-#ifdef QVX_DETAIL_HAVE_VIEW
-    return g_pMainView;
-#else
-    return nullptr;
-#endif
+    if (!s_bTestDownload)
+        return bUpload ? g_DownloadsWnd.GetSelectedUploadRate() : g_DownloadsWnd.GetSelectedDownloadRate();
+    vqvObjectSPtr<qvDownload> dl = SelectedDownload();
+    if (!dl.m_pObject)
+        return 0;
+    return static_cast<INT64>(bUpload ? dl.m_pObject->GetUploadRate() : dl.m_pObject->GetDownloadRate());
 }
-
-vqvObjectSPtr<qvDownload> GetSelectedDownload()
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    return g_DownloadsWnd.GetSelectedDownload();
-#else
-    return vqvObjectSPtr<qvDownload>();
-#endif
-}
-
-int GetDetailTab()
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    return g_DownloadsWnd.m_nDetailTab;
-#else
-    return g_ListStandIn.m_nDetailTab;
-#endif
-}
-
-void SetDetailTab(int nTab)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    g_DownloadsWnd.m_nDetailTab = nTab;
-#else
-    g_ListStandIn.m_nDetailTab = nTab;
-#endif
-}
-
-void SetDetailOpen(BOOL bOpen)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    g_DownloadsWnd.m_bDetail = bOpen;
-#else
-    g_ListStandIn.m_bDetail = bOpen;
-#endif
-}
-
-void SetListFocus(int nFocus)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    g_DownloadsWnd.m_nFocus = nFocus;
-#else
-    g_ListStandIn.m_nFocus = nFocus;
-#endif
-}
-
-void OpenDetail()
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    g_DownloadsWnd.OpenDetail();
-#else
-    g_ListStandIn.m_bDetail = TRUE;
-#endif
-}
-
-void SetCurrentScreen(int nScreen)
-{
-#ifdef QVX_DETAIL_HAVE_SKIN
-    g_Skin.SetCurrentScreen(nScreen);
-#else
-    g_Options.dwCurrSelect = static_cast<DWORD>(nScreen);
-#endif
-}
-
-UINT GetStatusIconId(qvDownload* pDownload, int* pnSize)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    return g_DownloadsWnd.GetStatusIconId(pDownload, pnSize);
-#else
-    int k = 0;
-    if (pDownload->IsRunnable())
-        k = 1;
-    if (pDownload->IsCompleted() || pDownload->IsFinishedOrSeeding())
-        k = 2;
-    if (pDownload->IsActive())
-        k = 3;
-    if (pDownload->IsInactive())
-        k = 4;
-    return g_PNGIcons.GetIconId(ICON_STATE_IDLE + k, 16, pnSize);
-#endif
-}
-
-UINT GetArrowIconId(BOOL bLeft, int* pnSize)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    return g_DownloadsWnd.GetArrowIconId(bLeft, pnSize);
-#else
-    return g_PNGIcons.GetIconId(bLeft ? ICON_ARROW_LEFT : ICON_ARROW_RIGHT, 16, pnSize);
-#endif
-}
-
-CString GetStatusText(qvDownload* pDownload)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    return g_DownloadsWnd.GetStatusText(pDownload);
-#else
-    (void)pDownload;
-    return CString();
-#endif
-}
-
-CString GetTimeLeftText(qvDownload* pDownload)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    return g_DownloadsWnd.GetTimeLeftText(pDownload);
-#else
-    (void)pDownload;
-    return CString();
-#endif
-}
-
-void SetRateLimit(int nWhich)
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    g_DownloadsWnd.SetRateLimit(nWhich);
-#else
-    (void)nWhich;
-#endif
-}
-
-void MoveStorage()
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    g_DownloadsWnd.MoveStorage();
-#endif
-}
-
-void EditComment()
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    g_DownloadsWnd.EditComment();
-#endif
-}
-
-INT64 GetSelectedDownloadRate()
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    if (!CDownloadsWnd_Base::HasTestDownload())
-        return g_DownloadsWnd.GetSelectedDownloadRate();
-#endif
-    vqvObjectSPtr<qvDownload> dl = CDownloadsWnd_Base::SelectedDownload();
-    return dl.m_pObject ? static_cast<INT64>(dl.m_pObject->GetDownloadRate()) : 0;
-}
-
-INT64 GetSelectedUploadRate()
-{
-#ifdef QVX_DETAIL_HAVE_LIST
-    if (!CDownloadsWnd_Base::HasTestDownload())
-        return g_DownloadsWnd.GetSelectedUploadRate();
-#endif
-    vqvObjectSPtr<qvDownload> dl = CDownloadsWnd_Base::SelectedDownload();
-    return dl.m_pObject ? static_cast<INT64>(dl.m_pObject->GetUploadRate()) : 0;
-}
-
-}  // namespace DetailHost

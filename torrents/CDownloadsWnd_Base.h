@@ -133,6 +133,8 @@ public:
     // The download the torrent list has selected (one row), or none.
     static vqvObjectSPtr<qvDownload> SelectedDownload();
     static BOOL HasTestDownload() { return s_bTestDownload; }
+    // The selected download's rate in bytes per second (bUpload: sending).
+    static INT64 SelectedRate(BOOL bUpload);
 
 protected:
     // Scroll position of the view (0 without one).
@@ -146,29 +148,3 @@ private:
     static qvDownload* s_pTestDownload;
     static BOOL s_bTestDownload;
 };
-
-// What the panes reach of the program around them: the torrent list
-// (g_DownloadsWnd: selection, detail flag and tab, focus, status texts and
-// icons, the per-download commands), the screen container (g_Skin) and the view
-// (g_pMainView). Kept in one place so the panes read like the rest of the
-// screens and a test can stand in for the view and the selection.
-namespace DetailHost {
-CWnd* GetView();
-vqvObjectSPtr<qvDownload> GetSelectedDownload();
-int GetDetailTab();
-void SetDetailTab(int nTab);
-void SetDetailOpen(BOOL bOpen);
-void SetListFocus(int nFocus);
-void OpenDetail();
-void SetCurrentScreen(int nScreen);
-UINT GetStatusIconId(qvDownload* pDownload, int* pnSize);
-UINT GetArrowIconId(BOOL bLeft, int* pnSize);
-CString GetStatusText(qvDownload* pDownload);
-CString GetTimeLeftText(qvDownload* pDownload);
-// which: 0 download, 1 upload.
-void SetRateLimit(int nWhich);
-void MoveStorage();
-void EditComment();
-INT64 GetSelectedDownloadRate();
-INT64 GetSelectedUploadRate();
-}  // namespace DetailHost

@@ -4,6 +4,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "shell/qvPNGIcons.h"
+#include "torrents/CDownloadsWnd.h"
 
 CDownloadsWnd_General::CDownloadsWnd_General()
 {
@@ -170,9 +171,9 @@ void CDownloadsWnd_General::ActivateRow(int nRow)
 {
     CDownloadsWnd_Base::ActivateRow(nRow);
     if (nRow == 0)
-        DetailHost::MoveStorage();
+        g_DownloadsWnd.MoveStorage();
     else if (nRow == 5)
-        DetailHost::EditComment();
+        g_DownloadsWnd.EditComment();
 }
 
 BOOL CDownloadsWnd_General::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)

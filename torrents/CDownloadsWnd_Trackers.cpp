@@ -4,6 +4,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
+#include "torrents/CDownloadsWnd.h"
 
 CDownloadsWnd_Trackers::CDownloadsWnd_Trackers() = default;
 CDownloadsWnd_Trackers::~CDownloadsWnd_Trackers() = default;
@@ -85,7 +86,7 @@ BOOL CDownloadsWnd_Trackers::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     switch (nChar) {
     case VK_RETURN:
         if (inBar) {
-            DetailHost::SetListFocus(f);
+            g_DownloadsWnd.m_nFocus = f;
             DoNavAction();
             RequestRelayout();
             return 1;

@@ -5,6 +5,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "shell/qvPNGIcons.h"
+#include "torrents/CDownloadsWnd.h"
 
 CDownloadsWnd_Transfers::CDownloadsWnd_Transfers()
 {
@@ -104,11 +105,11 @@ void CDownloadsWnd_Transfers::GetRowTexts(CDC* pDC, const CRect& rect, int nRow,
         return;
     switch (nRow) {
     case 1:
-        value.Format(L"%s - %s (%s)", (LPCWSTR)DetailHost::GetStatusText(dl),
+        value.Format(L"%s - %s (%s)", (LPCWSTR)g_DownloadsWnd.GetStatusText(dl),
                      (LPCWSTR)FormatByteSize(dl->GetTotalDownloaded()), (LPCWSTR)FormatByteSize(dl->GetTotalUploaded()));
         break;
     case 2: {
-        CString left = DetailHost::GetTimeLeftText(dl);
+        CString left = g_DownloadsWnd.GetTimeLeftText(dl);
         if (left.IsEmpty())
             left.LoadString(3110);
         value.Format(L"%s ( %s )", (LPCWSTR)FormatDuration(static_cast<DWORD>(dl->GetActiveTime())), (LPCWSTR)left);
@@ -146,9 +147,9 @@ void CDownloadsWnd_Transfers::ActivateRow(int nRow)
 {
     CDownloadsWnd_Base::ActivateRow(nRow);
     if (nRow == 2)
-        DetailHost::SetRateLimit(0);
+        g_DownloadsWnd.SetRateLimit(0);
     else if (nRow == 3)
-        DetailHost::SetRateLimit(1);
+        g_DownloadsWnd.SetRateLimit(1);
 }
 
 BOOL CDownloadsWnd_Transfers::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)

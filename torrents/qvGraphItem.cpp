@@ -9,8 +9,8 @@ DWORD GetSeriesValue(int nType)
     switch (nType) {
     case GRAPH_SERIES_GLOBAL_DOWNLOAD: return static_cast<DWORD>(g_Downloads.GetDownloadRate());
     case GRAPH_SERIES_GLOBAL_UPLOAD: return static_cast<DWORD>(g_Downloads.GetUploadRate());
-    case GRAPH_SERIES_TORRENT_DOWNLOAD: return static_cast<DWORD>(DetailHost::GetSelectedDownloadRate());
-    case GRAPH_SERIES_TORRENT_UPLOAD: return static_cast<DWORD>(DetailHost::GetSelectedUploadRate());
+    case GRAPH_SERIES_TORRENT_DOWNLOAD: return static_cast<DWORD>(CDownloadsWnd_Base::SelectedRate(FALSE));
+    case GRAPH_SERIES_TORRENT_UPLOAD: return static_cast<DWORD>(CDownloadsWnd_Base::SelectedRate(TRUE));
     default: return 0;
     }
 }

@@ -13,6 +13,7 @@
 #include "detail_test_util.h"
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
+#include "torrents/CDownloadsWnd.h"
 #include "torrents/CDownloadsWnd_Files.h"
 #include "torrents/CDownloadsWnd_General.h"
 #include "torrents/CDownloadsWnd_Logs.h"
@@ -152,7 +153,7 @@ TEST_P(DetailGallery, EveryPane)
     DWORD oldStamp = g_Options.bShowTimeStamp;
     g_Options.bShowTimeStamp = 1;
     for (int tab = 0; tab < 8; ++tab) {
-        DetailHost::SetDetailTab(tab);
+        g_DownloadsWnd.m_nDetailTab = tab;
         CDownloadsWnd_Base* pane = panes[tab];
         pane->OnSize(0, rc.Width(), rc.Height());
         pane->m_nFocus = tab == 2 ? 1 : tab == 6 ? 3 : 0;

@@ -12,6 +12,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
 #include "kernel/detail/clock.h"
+#include "torrents/CDownloadsWnd.h"
 #include "torrents/CDownloadsWnd_Files.h"
 #include "torrents/CDownloadsWnd_General.h"
 #include "torrents/CDownloadsWnd_Logs.h"
@@ -91,16 +92,16 @@ TEST_F(DetailPanes, ArrowsChangeTheTabWithWrapAndKeepTheFocus)
 {
     CDownloadsWnd_General pane;
     Canvas canvas(m_rcClient.Width(), m_rcClient.Height(), kBack);
-    DetailHost::SetDetailTab(0);
+    g_DownloadsWnd.m_nDetailTab = 0;
     PaintPane(pane, canvas, m_rcClient);
     CPoint prev = pane.m_rcPrev.CenterPoint();
     EXPECT_EQ(pane.OnLButtonDown(0, prev.x, prev.y), 1);
-    EXPECT_EQ(DetailHost::GetDetailTab(), 7);
+    EXPECT_EQ(g_DownloadsWnd.m_nDetailTab, 7);
     EXPECT_EQ(pane.m_nFocus, -11);
     EXPECT_EQ(g_Options.m_nPendingFocus, -11);
     CPoint next = pane.m_rcNext.CenterPoint();
     EXPECT_EQ(pane.OnLButtonDown(0, next.x, next.y), 1);
-    EXPECT_EQ(DetailHost::GetDetailTab(), 0);
+    EXPECT_EQ(g_DownloadsWnd.m_nDetailTab, 0);
     // The pane shown next takes the pending focus at its paint.
     CDownloadsWnd_Trackers other;
     PaintPane(other, canvas, m_rcClient);
@@ -111,7 +112,7 @@ TEST_F(DetailPanes, ArrowsChangeTheTabWithWrapAndKeepTheFocus)
     CPoint title = pane.m_rcTitle.CenterPoint();
     EXPECT_EQ(pane.OnLButtonDown(0, title.x, title.y), 1);
     EXPECT_EQ(pane.m_nFocus, -10);
-    EXPECT_EQ(DetailHost::GetDetailTab(), 0);
+    EXPECT_EQ(g_DownloadsWnd.m_nDetailTab, 0);
     g_Options.m_nPendingFocus = 0;
 }
 
