@@ -4,6 +4,7 @@
 
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/alert_types.hpp>
+#include <libtorrent/ip_filter.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/torrent_info.hpp>
 #include <libtorrent/torrent_status.hpp>
@@ -29,6 +30,13 @@ Seeder::Seeder(SeederOptions options) : m_impl(std::make_unique<Impl>())
     MakeQuiet(pack);
     pack.set_int(lt::settings_pack::upload_rate_limit, options.uploadRateLimit);
     m_impl->session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
+    // The engine puts peers of local networks (127.0.0.1 among them) in a class
+    // of their own that the session's rate limits do not reach; every peer here
+    // is on loopback, so all of them go in the global class the limit applies to.
+    lt::ip_filter classes;
+    classes.add_rule(lt::make_address("0.0.0.0"), lt::make_address("255.255.255.255"),
+                     1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id));
+    m_impl->session->set_peer_class_filter(classes);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while ((m_impl->port = m_impl->session->listen_port()) == 0) {
         if (std::chrono::steady_clock::now() > deadline)

@@ -83,6 +83,7 @@ int main(int argc, char** argv)
         d->m_nTotalSize = info.total_size();
         d->m_nNumPieces = info.num_pieces();
         d->m_nPieceLength = info.piece_length();
+        d->m_PieceMap.assign(static_cast<size_t>(info.num_pieces()), 0);
         const lt::file_storage& fs = info.files();
         for (lt::file_index_t f(0); f < fs.end_file(); ++f) {
             DownloadFileEntry e;

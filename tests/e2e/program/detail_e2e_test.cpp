@@ -1,0 +1,585 @@
+// The detail view of the Torrents screen on the real program, driven as a user
+// would: a download from a seeding engine session through opentracker on
+// 127.0.0.1 is opened from the list (soft-key menu, arrow key), every pane is
+// visited by taps on the tab bar's arrows and by keys, and closed again (soft
+// key, header tap). What each pane shows is read off screenshots: a text is on
+// screen when the pixels its glyphs fully cover, rendered here in the
+// program's own fonts at the same screen class, are all in its colour at one
+// place. The Files pane's Don't Download is checked on disk.
+#include "program_driver.h"
+#include "sandbox.h"
+#include "swarm.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "framework/qvInterface.h"
+#include "framework/qvScreenMetrics.h"
+#include "framework/qvUtils.h"
+#include "gdi/detail/screen.h"
+#include "gfx_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qvx::test::Program;
+using qvx::test::TreeLine;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+const char* const kTabs[8] = {"General", "Transfers", "Files", "Peers", "Pieces", "Speed", "Logs", "Trackers"};
+
+// A screenshot as 0x00RRGGBB pixels.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> px;
+    bool Load(const std::string& path)
+    {
+        cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return false;
+        }
+        cairo_surface_flush(s);
+        width = cairo_image_surface_get_width(s);
+        height = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        px.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                px[static_cast<size_t>(y) * width + x] =
+                    *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+        cairo_surface_destroy(s);
+        return true;
+    }
+    std::uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+    int Count(const RECT& r, COLORREF c) const
+    {
+        const std::uint32_t want = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        int n = 0;
+        for (int y = std::max(0, int(r.top)); y < std::min(height, int(r.bottom)); ++y)
+            for (int x = std::max(0, int(r.left)); x < std::min(width, int(r.right)); ++x)
+                n += At(x, y) == want;
+        return n;
+    }
+};
+
+// The program's fonts at one screen class, in this process, to know what a
+// text looks like on the program's screen and where the tab bar's parts are.
+class Look {
+public:
+    Look(int width, int height, int dpi)
+    {
+        m_old = pl::gdi::GetScreenMetrics();
+        pl::gdi::SetScreenMetrics({width, height, dpi, dpi});
+        ResetScreenResolutionForTests();
+        g_Interface.InitColors();
+        g_Interface.CreateFonts(nullptr, 0);
+    }
+    ~Look()
+    {
+        pl::gdi::SetScreenMetrics(m_old);
+        ResetScreenResolutionForTests();
+    }
+
+    CSize Extent(const std::string& text, CFont& font)
+    {
+        gfxtest::Canvas c(4, 4);
+        HGDIOBJ old = ::SelectObject(c.dc(), font.GetSafeHandle());
+        CString w(Utf8ToWString(text.c_str()).c_str());
+        SIZE s{};
+        ::GetTextExtentPoint32W(c.dc(), w, w.GetLength(), &s);
+        ::SelectObject(c.dc(), old);
+        return CSize(s.cx, s.cy);
+    }
+
+    // Whether `text` in `font` and colour `clr` is on the shot inside `area`;
+    // where its box starts in *at.
+    bool Find(const Shot& shot, const RECT& area, const std::string& text, CFont& font, COLORREF clr,
+              POINT* at = nullptr)
+    {
+        CSize e = Extent(text, font);
+        gfxtest::Canvas c(e.cx + 4, e.cy + 4, RGB(0, 0, 0));
+        HGDIOBJ old = ::SelectObject(c.dc(), font.GetSafeHandle());
+        ::SetTextColor(c.dc(), kWhite);
+        ::SetBkMode(c.dc(), TRANSPARENT);
+        CString w(Utf8ToWString(text.c_str()).c_str());
+        ::ExtTextOutW(c.dc(), 2, 2, 0, nullptr, w, w.GetLength(), nullptr);
+        ::SelectObject(c.dc(), old);
+        std::vector<POINT> ink, clear;
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x) {
+                int v = GetGValue(c.At(x, y));
+                if (v >= 250)
+                    ink.push_back({x, y});
+                else if (v == 0)
+                    clear.push_back({x, y});
+            }
+        if (ink.empty())
+            return false;
+        const int r0 = GetRValue(clr), g0 = GetGValue(clr), b0 = GetBValue(clr);
+        auto near = [&](std::uint32_t p) {
+            return std::abs(int((p >> 16) & 0xFF) - r0) <= 12 && std::abs(int((p >> 8) & 0xFF) - g0) <= 12 &&
+                   std::abs(int(p & 0xFF) - b0) <= 12;
+        };
+        for (int oy = std::max(0, int(area.top)); oy + c.height() <= std::min(shot.height, int(area.bottom)); ++oy)
+            for (int ox = std::max(0, int(area.left)); ox + c.width() <= std::min(shot.width, int(area.right));
+                 ++ox) {
+                bool all = true;
+                for (const POINT& p : ink)
+                    if (!near(shot.At(ox + p.x, oy + p.y))) {
+                        all = false;
+                        break;
+                    }
+                if (!all)
+                    continue;
+                // Not a patch of the text's colour: most of the gaps between the glyphs differ.
+                int other = 0;
+                for (const POINT& p : clear)
+                    other += !near(shot.At(ox + p.x, oy + p.y));
+                if (other * 2 < static_cast<int>(clear.size()))
+                    continue;
+                if (at)
+                    *at = {ox + 2, oy + 2};
+                return true;
+            }
+        return false;
+    }
+
+private:
+    pl::gdi::ScreenMetrics m_old;
+};
+
+// Runs the list's setup helper with the program's environment.
+int RunSetup(const Program& app, const std::vector<std::string>& args)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& kv : app.Environment())
+            putenv(strdup(kv.c_str()));
+        std::vector<char*> argv;
+        std::string exe = QVX_TORRENTS_SETUP;
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Pixels of the piece map's held colours (green, from pale to full).
+int Held(const Shot& shot, const RECT& r)
+{
+    int n = 0;
+    for (int y = std::max(0, int(r.top)); y < std::min(shot.height, int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(shot.width, int(r.right)); ++x) {
+            std::uint32_t p = shot.At(x, y);
+            n += ((p >> 8) & 0xFF) == 255 && ((p >> 16) & 0xFF) <= 100 && (p & 0xFF) <= 100;
+        }
+    return n;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return done();
+}
+
+// The program on one screen class with one download in its list, its view's
+// rectangle, and the fonts to read its screen with.
+class Detail {
+public:
+    Detail(Program& app, int width, int height, int dpi) : m_app(app), m_look(width, height, dpi), m_dpi(dpi) {}
+
+    int X(int n) const { return ScaleFrom96(n, m_dpi); }
+
+    bool ReadView()
+    {
+        std::smatch m;
+        std::string line = TreeLine(m_app.Tree(), "id=59648 .*rect=");
+        std::regex re("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)");
+        if (!std::regex_search(line, m, re))
+            return false;
+        m_view = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+        return true;
+    }
+
+    void Tap(int x, int y)
+    {
+        EXPECT_EQ(m_app.Do("tap " + std::to_string(x) + " " + std::to_string(y)), "");
+        m_app.Do("wait-idle");
+    }
+    void Key(const std::string& key)
+    {
+        EXPECT_EQ(m_app.Do("key " + key), "");
+        m_app.Do("wait-idle");
+    }
+    void Pick(const std::vector<std::string>& path)
+    {
+        m_app.Do("softkey right");
+        m_app.Do("wait-idle");
+        for (const std::string& item : path) {
+            ASSERT_EQ(m_app.Do("pick \"" + item + "\""), "") << item;
+            m_app.Do("wait-idle");
+        }
+    }
+    // The soft-key menu's items as "text|text|...", closed again.
+    std::string Menu()
+    {
+        m_app.Do("softkey right");
+        m_app.Do("wait-idle");
+        std::string items = m_app.Do("menu");
+        m_app.Do("cancel-menu");
+        m_app.Do("wait-idle");
+        std::string out;
+        std::istringstream in(items);
+        std::regex re("text=\"([^\"]*)\"");
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (std::regex_search(l, m, re))
+                out += m[1].str() + "|";
+        }
+        return out;
+    }
+
+    Shot Take(const std::string& name)
+    {
+        Shot s;
+        m_app.Do("wait-idle");
+        std::string path = m_app.Shot(name);
+        EXPECT_FALSE(path.empty()) << name;
+        if (!path.empty())
+            EXPECT_TRUE(s.Load(path)) << path;
+        // Kept for looking at when QVX_DETAIL_SHOTS names a folder.
+        const char* keep = std::getenv("QVX_DETAIL_SHOTS");
+        if (keep && *keep && !path.empty()) {
+            std::error_code ec;
+            fs::create_directories(keep, ec);
+            fs::copy_file(path, fs::path(keep) / (m_tag + name + ".png"), fs::copy_options::overwrite_existing, ec);
+        }
+        return s;
+    }
+
+    RECT TabBar() const { return {m_view.left, m_view.bottom - X(24), m_view.right, m_view.bottom}; }
+    RECT Panes() const { return {m_view.left, m_view.top, m_view.right, m_view.bottom - X(24)}; }
+    // The pane below its top `band` pixels.
+    RECT Below(int band) const { return {m_view.left, m_view.top + band, m_view.right, m_view.bottom - X(24)}; }
+
+    // The detail tab shown (-1 when the tab bar shows no tab's title).
+    int Tab(const Shot& shot)
+    {
+        for (int t = 0; t < 8; ++t)
+            if (m_look.Find(shot, TabBar(), kTabs[t], g_Interface.m_fontBold, kWhite))
+                return t;
+        return -1;
+    }
+    // The tab bar's arrow beside the title of tab `t` (bNext: the right one).
+    POINT Arrow(int t, bool bNext)
+    {
+        const int w = m_look.Extent(kTabs[t], g_Interface.m_fontBold).cx;
+        const int left = m_view.left + (m_view.right - m_view.left) / 2 - w / 2;
+        const int right = left + w + X(4);
+        const int mid = m_view.bottom - X(24) / 2;
+        return {bNext ? right + X(2) + X(3) : left - X(3), mid + X(2)};
+    }
+    bool Shows(const Shot& shot, const std::string& text, CFont& font, COLORREF clr = kWhite, POINT* at = nullptr)
+    {
+        return m_look.Find(shot, Panes(), text, font, clr, at);
+    }
+    // Takes shots until `check` holds for one (bounded); the last shot.
+    bool ShowsSoon(const std::string& name, const std::function<bool(const Shot&)>& check,
+                   std::chrono::seconds limit = 30s)
+    {
+        auto end = std::chrono::steady_clock::now() + limit;
+        for (int k = 0;; ++k) {
+            Shot s = Take(name);
+            if (check(s))
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+
+    Program& m_app;
+    std::string m_tag;  // prefix of the kept shots' names
+    Look m_look;
+    int m_dpi;
+    RECT m_view{};
+};
+
+class DetailE2E : public ::testing::Test {
+protected:
+    fs::path Dir(const std::string& name) { return qvx::test::Sandbox::Current().MakeDir(name); }
+};
+
+// One download of three files; the middle one is left out from the Files
+// pane before data flows.
+TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
+{
+    const fs::path dir = Dir("transfer");
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::vector<qvx::test::PayloadFile> layout = {
+        {"notes.bin", 900 * 1024}, {"skipped.bin", 1024 * 1024}, {"photos.bin", 1500 * 1024 + 11}};
+    qvx::test::MakePayload(dir / "seed" / "Sample", layout, 5);
+    qvx::test::TorrentOptions options;
+    options.pieceSize = 64 * 1024;
+    options.trackers = {tracker.AnnounceUrl()};
+    const fs::path torrent = dir / "Sample.torrent";
+    const std::string hash = qvx::test::MakeTorrent(dir / "seed" / "Sample", torrent, options);
+    tracker.Allow(hash);
+    // The seeder is there from the start but sends next to nothing until the
+    // middle file has been left out: not one block of it can have come first.
+    qvx::test::SeederOptions seeding;
+    seeding.uploadRateLimit = 1024;
+    qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
+
+    Program app("transfer");
+    ASSERT_EQ(RunSetup(app, {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Sample", torrent.string(),
+                             "\\dl\\"}),
+              0);
+    fs::create_directories(app.DeviceRoot() / "dl");
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    Detail d(app, 480, 640, 192);
+    d.m_tag = "main-";
+    ASSERT_TRUE(d.ReadView());
+    const fs::path data = app.DeviceRoot() / "dl" / "Sample";
+    CFont& normal = g_Interface.m_fontNormal;
+    CFont& bold = g_Interface.m_fontBold;
+
+    // The list: one row (header and footer 48 pixels, rows 88); its soft-key
+    // menu opens the detail view on a tab.
+    d.Tap(d.m_view.left + 200, d.m_view.top + 48 + 44);
+    d.Pick({"Details", "General"});
+    Shot shot = d.Take("general");
+    ASSERT_EQ(d.Tab(shot), 0) << "the detail view did not open on General";
+    EXPECT_NE(d.Menu().find("Close Detail|"), std::string::npos);
+    // General: the name in the header, the size and the piece size.
+    EXPECT_TRUE(d.Shows(shot, "Sample", bold)) << "name";
+    const std::string size = WideToUtf8(FormatByteSize(static_cast<INT64>(900 + 1024 + 1500) * 1024 + 11));
+    EXPECT_TRUE(d.Shows(shot, "Size: " + size, normal)) << "Size: " << size;
+    EXPECT_TRUE(d.Shows(shot, "Pieces: 54  x " + WideToUtf8(FormatByteSize(64 * 1024)), normal)) << "pieces";
+
+    // The arrows by taps: Transfers, Files.
+    POINT next = d.Arrow(0, true);
+    d.Tap(next.x, next.y);
+    shot = d.Take("transfers");
+    EXPECT_EQ(d.Tab(shot), 1);
+    next = d.Arrow(1, true);
+    d.Tap(next.x, next.y);
+    shot = d.Take("files");
+    ASSERT_EQ(d.Tab(shot), 2);
+    for (const auto& f : layout)
+        EXPECT_TRUE(d.Shows(shot, f.path, normal)) << f.path;
+    // A tap marks the middle file; Don't Download from the soft-key menu.
+    POINT at{};
+    ASSERT_TRUE(d.Shows(shot, "skipped.bin", normal, kWhite, &at));
+    // The pane leaves the repaint to the view's next refresh (within a second).
+    d.Tap(at.x + 10, at.y + 5);
+    EXPECT_TRUE(d.ShowsSoon("files-marked", [&](const Shot& s) { return d.Shows(s, "skipped.bin", bold); }, 10s))
+        << "the tapped file is not marked";
+    std::string menu = d.Menu();
+    ASSERT_NE(menu.find("Don't Download|"), std::string::npos) << menu;
+    d.Pick({"Don't Download"});
+    d.Take("files-skipped");
+
+    // Data flows, slowly for now. The Trackers pane (through the soft-key
+    // menu): Force Reannounce.
+    seeder.SetUploadRateLimit(64 * 1024);
+    d.Pick({"Details", "Trackers"});
+    shot = d.Take("trackers-before");
+    EXPECT_EQ(d.Tab(shot), 7);
+    menu = d.Menu();
+    ASSERT_NE(menu.find("Force Reannounce|"), std::string::npos) << menu;
+    d.Pick({"Force Reannounce"});
+
+    // Speed, through the menu: the download's curve (green) rises off the
+    // graph's floor while the data comes.
+    d.Pick({"Details", "Speed"});
+    EXPECT_TRUE(d.ShowsSoon("speed", [&](const Shot& s) {
+        RECT graph = d.Below(d.X(44) + d.X(20));
+        graph.bottom -= d.X(20);
+        return d.Tab(s) == 5 && s.Count(graph, kGreen) > 20;
+    }, 60s)) << "no curve";
+
+    // Pieces (the left arrow): the map fills in.
+    POINT prev = d.Arrow(5, false);
+    d.Tap(prev.x, prev.y);
+    int first = 0;
+    EXPECT_TRUE(d.ShowsSoon("pieces-1", [&](const Shot& s) {
+        first = Held(s, d.Below(d.X(44)));
+        return d.Tab(s) == 4 && first > 0;
+    }));
+    EXPECT_TRUE(d.ShowsSoon("pieces-2", [&](const Shot& s) { return Held(s, d.Below(d.X(44))) > first; }))
+        << "the piece map did not fill further";
+
+    // Peers: the seeder at 127.0.0.1.
+    prev = d.Arrow(4, false);
+    d.Tap(prev.x, prev.y);
+    EXPECT_TRUE(d.ShowsSoon("peers", [&](const Shot& s) { return d.Tab(s) == 3 && d.Shows(s, "127.0.0.1", normal); }))
+        << "no peer at 127.0.0.1";
+    seeder.SetUploadRateLimit(0);
+
+    // The right arrow onwards: Pieces, Speed, Logs (the tracker announce among
+    // the events), Trackers (the announce URL), and round to General.
+    for (int t = 3; t < 6; ++t) {
+        next = d.Arrow(t, true);
+        d.Tap(next.x, next.y);
+    }
+    EXPECT_TRUE(d.ShowsSoon("logs", [&](const Shot& s) { return d.Tab(s) == 6 && d.Shows(s, "Tracker Announc", normal); }))
+        << "no announce event";
+    next = d.Arrow(6, true);
+    d.Tap(next.x, next.y);
+    shot = d.Take("trackers");
+    EXPECT_EQ(d.Tab(shot), 7);
+    const std::string host = "http://127.0.0.1:" + std::to_string(tracker.Port());
+    EXPECT_TRUE(d.Shows(shot, host, bold)) << host;
+    next = d.Arrow(7, true);
+    d.Tap(next.x, next.y);
+    EXPECT_EQ(d.Tab(d.Take("wrapped")), 0);
+
+    // The kept files complete; the left-out one never reaches the disk.
+    auto complete = [&] {
+        std::error_code ec;
+        return fs::file_size(data / "notes.bin", ec) == layout[0].size && fs::file_size(data / "photos.bin", ec) == layout[2].size &&
+               fs::file_size(data / "notes.bin", ec) > 0;
+    };
+    EXPECT_TRUE(WaitFor(complete, 120s)) << "the download did not complete";
+
+    // By keys: the focus stays on the right arrow after its tap, so Return
+    // steps through every tab, and Left twice reaches the left arrow.
+    for (int t = 1; t <= 8; ++t) {
+        d.Key("return");
+        shot = d.Take(std::string("key-") + kTabs[t % 8]);
+        EXPECT_EQ(d.Tab(shot), t % 8);
+    }
+    d.Key("left");
+    d.Key("left");
+    d.Key("return");
+    EXPECT_EQ(d.Tab(d.Take("key-previous")), 7);
+
+    // Logs: Up from the tab bar focuses the last event; further up is the finish.
+    d.Pick({"Details", "Logs"});
+    bool done = false;
+    for (int k = 0; k < 12 && !done; ++k) {
+        d.Key("up");
+        shot = d.Take("logs-done");
+        done = d.Shows(shot, "Downloading Done!", bold) ||
+               d.Shows(shot, "Downloading Done!", bold, g_Interface.m_clrSelectedText);
+    }
+    EXPECT_TRUE(done) << "no finished event";
+
+    // Close Detail from the soft-key menu: back at the list, whose menu has no pane items.
+    d.Pick({"Close Detail"});
+    d.Take("list-again");
+    EXPECT_EQ(d.Menu().find("Close Detail|"), std::string::npos);
+    // The arrow key on the focused row opens it again; a tap on the header band closes it.
+    d.Tap(d.m_view.left + 200, d.m_view.top + 48 + 44);
+    d.Key("right");
+    EXPECT_EQ(d.Tab(d.Take("reopened")), 6);
+    EXPECT_NE(d.Menu().find("Close Detail|"), std::string::npos);
+    d.Tap(d.m_view.left + 200, d.m_view.top + d.X(10));
+    d.Take("closed-by-header");
+    EXPECT_EQ(d.Menu().find("Close Detail|"), std::string::npos);
+    ASSERT_EQ(app.Exit(), 0);
+
+    std::error_code ec;
+    std::string skipped = fs::exists(data / "skipped.bin", ec) ? qvx::test::ReadFileBytes(data / "skipped.bin") : "";
+    EXPECT_EQ(skipped.find_first_not_of('\0'), std::string::npos) << "bytes of the left-out file were written";
+    EXPECT_TRUE(qvx::test::ReadFileBytes(data / "photos.bin") ==
+                qvx::test::ReadFileBytes(dir / "seed" / "Sample" / "photos.bin"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every pane at both screen classes, portrait and landscape, on a download
+// that is running: the tab bar's arrows and keys reach every tab at each size.
+TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
+{
+    const fs::path dir = Dir("classes");
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::vector<qvx::test::PayloadFile> layout = {
+        {"a long file name that will not fit in the row.bin", 700 * 1024}, {"b.bin", 900 * 1024}};
+    qvx::test::MakePayload(dir / "seed" / "A download with a name too long for one line of the header", layout, 9);
+    qvx::test::TorrentOptions options;
+    options.pieceSize = 16 * 1024;
+    options.trackers = {tracker.AnnounceUrl()};
+    const std::string name = "A download with a name too long for one line of the header";
+    const fs::path torrent = dir / "long.torrent";
+    tracker.Allow(qvx::test::MakeTorrent(dir / "seed" / name, torrent, options));
+    // Slow enough that no run sees the end of the download.
+    qvx::test::SeederOptions seeding;
+    seeding.uploadRateLimit = 48 * 1024;
+    qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
+
+    struct Mode {
+        const char* tag;
+        std::vector<std::string> args;
+        int width, height, dpi;
+    } modes[] = {
+        {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
+        {"640x480", {"--screen=480x640@192", "--landscape"}, 640, 480, 192},
+        {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
+        {"320x240", {"--screen=240x320@96", "--landscape"}, 320, 240, 96},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.tag);
+        Program app(std::string("classes-") + m.tag);
+        ASSERT_EQ(RunSetup(app, {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Long", torrent.string(),
+                                 "\\dl\\"}),
+                  0);
+        fs::create_directories(app.DeviceRoot() / "dl");
+        ASSERT_TRUE(app.Start(m.args));
+        Detail d(app, m.width, m.height, m.dpi);
+        d.m_tag = std::string(m.tag) + "-";
+        ASSERT_TRUE(d.ReadView());
+        // Data flows before the panes are looked at.
+        ASSERT_TRUE(WaitFor([&] {
+            std::error_code ec;
+            return fs::exists(app.DeviceRoot() / "dl" / name, ec);
+        }, 60s));
+        std::this_thread::sleep_for(2s);
+        // The list's row, then the arrow key opens the detail view on its General tab.
+        d.Tap(d.m_view.left + d.X(60), d.m_view.top + d.X(24) + d.X(22));
+        d.Key("right");
+        Shot shot = d.Take("0-" + std::string(kTabs[0]));
+        ASSERT_EQ(d.Tab(shot), 0);
+        POINT next = d.Arrow(0, true);
+        d.Tap(next.x, next.y);
+        EXPECT_EQ(d.Tab(d.Take("1-" + std::string(kTabs[1]))), 1);
+        for (int t = 2; t <= 8; ++t) {
+            d.Key("return");
+            EXPECT_EQ(d.Tab(d.Take(std::to_string(t % 8) + "-" + kTabs[t % 8])), t % 8);
+        }
+        EXPECT_EQ(app.Exit(), 0);
+    }
+}
+
+}  // namespace
