@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/qvInterface.h"
+#include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 
 qvGraphLine::qvGraphLine()
@@ -170,7 +171,9 @@ void qvGraphLine::DrawLegend(CDC* pDC, const CRect& rect)
     HDC hdc = pDC->GetSafeHdc();
     SIZE cy = {};
     ::GetTextExtentPoint32W(hdc, L"Cy", 2, &cy);
-    int y = rect.bottom - 40;
+    // 40 px is the room of two lines at 96 DPI; the fonts grow with the
+    // screen's DPI, so the room does too, or the second line falls off.
+    int y = rect.bottom - ScaleY(40);
     for (qvGraphItem* item : m_Series) {
         CString text;
         text.Format(L"- %s  ", (LPCWSTR)item->m_strName);

@@ -17,6 +17,21 @@ using namespace std::chrono_literals;
 
 namespace qvx::test {
 
+namespace {
+
+// The engine puts peers of local networks (127.0.0.1 among them) in a class of
+// their own that the session's rate limits do not reach; every peer here is on
+// loopback, so for a limit to hold they go in the global class it applies to.
+void LimitLoopback(lt::session& session)
+{
+    lt::ip_filter classes;
+    classes.add_rule(lt::make_address("0.0.0.0"), lt::make_address("255.255.255.255"),
+                     1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id));
+    session.set_peer_class_filter(classes);
+}
+
+}  // namespace
+
 struct Seeder::Impl {
     SeederOptions options;
     std::unique_ptr<lt::session> session;
@@ -30,13 +45,8 @@ Seeder::Seeder(SeederOptions options) : m_impl(std::make_unique<Impl>())
     MakeQuiet(pack);
     pack.set_int(lt::settings_pack::upload_rate_limit, options.uploadRateLimit);
     m_impl->session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
-    // The engine puts peers of local networks (127.0.0.1 among them) in a class
-    // of their own that the session's rate limits do not reach; every peer here
-    // is on loopback, so all of them go in the global class the limit applies to.
-    lt::ip_filter classes;
-    classes.add_rule(lt::make_address("0.0.0.0"), lt::make_address("255.255.255.255"),
-                     1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id));
-    m_impl->session->set_peer_class_filter(classes);
+    if (options.uploadRateLimit > 0)
+        LimitLoopback(*m_impl->session);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while ((m_impl->port = m_impl->session->listen_port()) == 0) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -110,6 +120,8 @@ void Seeder::SetUploadRateLimit(int bytesPerSecond)
     lt::settings_pack pack;
     pack.set_int(lt::settings_pack::upload_rate_limit, bytesPerSecond);
     m_impl->session->apply_settings(std::move(pack));
+    if (bytesPerSecond > 0)
+        LimitLoopback(*m_impl->session);
 }
 
 std::int64_t Seeder::TotalUploaded() const

@@ -552,7 +552,7 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.tag);
         Program app(std::string("classes-") + m.tag);
-        ASSERT_EQ(RunSetup(app, {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Long", torrent.string(),
+        ASSERT_EQ(RunSetup(app, {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", name, torrent.string(),
                                  "\\dl\\"}),
                   0);
         fs::create_directories(app.DeviceRoot() / "dl");

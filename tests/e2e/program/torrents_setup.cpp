@@ -17,6 +17,7 @@
 
 #include <libtorrent/torrent_info.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
             path.Replace(L'/', L'\\');
             e.m_strPath = path;
             e.m_nSize = fs.file_size(f);
+            e.m_nPieces = std::max(1, static_cast<int>(static_cast<double>(e.m_nSize) / info.piece_length() + 0.5));
             e.m_nIndex = static_cast<int>(f);
             e.m_nPriority = 3;
             d->m_Files.push_back(e);

@@ -2,8 +2,12 @@
 // scrolling grid, and what is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "detail_test_util.h"
 #include "framework/qvInterface.h"
+#include "framework/qvScreenMetrics.h"
+#include "gdi/detail/screen.h"
 #include "kernel/detail/clock.h"
 #include "torrents/qvGraphLine.h"
 
@@ -13,6 +17,23 @@ namespace {
 class FixedSeries : public qvGraphItem {
 public:
     FixedSeries() : qvGraphItem(0, RGB(0, 255, 0)) {}
+};
+
+// The screen at a DPI, with the program's fonts made for it, for a test's time.
+struct ScreenAt {
+    explicit ScreenAt(int dpi) : old(pl::gdi::GetScreenMetrics())
+    {
+        pl::gdi::SetScreenMetrics({480, 640, dpi, dpi});
+        ResetScreenResolutionForTests();
+        g_Interface.CreateFonts(nullptr, 0);
+    }
+    ~ScreenAt()
+    {
+        pl::gdi::SetScreenMetrics(old);
+        ResetScreenResolutionForTests();
+        g_Interface.CreateFonts(nullptr, 0);
+    }
+    pl::gdi::ScreenMetrics old;
 };
 
 struct Clock {
@@ -144,6 +165,7 @@ TEST(GraphLine, NothingButTheBackgroundWhileAllSamplesAreZero)
 
 TEST(GraphLine, CurveGridAndLegend)
 {
+    ScreenAt screen(96);
     qvGraphLine graph;
     graph.m_clrBack = RGB(10, 20, 30);
     graph.m_clrGrid = RGB(0, 0, 128);
@@ -165,6 +187,41 @@ TEST(GraphLine, CurveGridAndLegend)
     EXPECT_GT(detailtest::CountColor(canvas, RECT{4, 79, 80, 95}, RGB(193, 196, 255)), 0);
     // The legend, right-aligned in the series colour, 40 px above the bottom.
     EXPECT_GT(detailtest::CountColor(canvas, RECT{60, 70, 190, 90}, RGB(0, 255, 0)), 0);
+}
+
+// The legend's room above the bottom grows with the DPI as its font does: at
+// both screen classes the last series' line is whole inside the graph.
+TEST(GraphLine, LegendFitsAtBothScreenClasses)
+{
+    for (int dpi : {96, 192}) {
+        ScreenAt screen(dpi);
+        qvGraphLine graph;
+        graph.m_clrBack = RGB(10, 20, 30);
+        graph.m_bShowGrid = 0;
+        qvGraphItem* down = new FixedSeries();
+        down->AddSample(1000);
+        graph.m_Series.push_back(down);
+        // No samples: its colour on the image is the legend's alone.
+        graph.m_Series.push_back(new qvGraphItem(GRAPH_SERIES_TORRENT_UPLOAD, RGB(255, 0, 0)));
+        graph.m_nMax = 1000;
+        const int H = ScaleY(150);
+        gfxtest::Canvas canvas(ScaleX(220), H + 20, RGB(10, 20, 30));
+        graph.DrawContent(CDC::FromHandle(canvas.dc()), CRect(0, 0, ScaleX(220), H));
+        int top = H, bottom = -1;
+        for (int y = 0; y < H + 20; ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (canvas.At(x, y) == RGB(255, 0, 0)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        CDC* pDC = CDC::FromHandle(canvas.dc());
+        CFont* old = pDC->SelectObject(&g_Interface.m_fontBold);
+        const int cy = pDC->GetTextExtent(L"Cy").cy;
+        pDC->SelectObject(old);
+        ASSERT_GE(bottom, 0) << dpi;
+        EXPECT_LT(bottom, H) << dpi << " DPI: the legend's last line runs below the graph";
+        EXPECT_GT(bottom - top + 1, cy / 2) << dpi;
+    }
 }
 
 TEST(GraphLine, GridLinesCloserThanFivePixelsAreLeftOut)
