@@ -410,7 +410,7 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
 
     // Data flows, slowly for now. The Trackers pane (through the soft-key
     // menu): Force Reannounce.
-    seeder.SetUploadRateLimit(64 * 1024);
+    seeder.SetUploadRateLimit(32 * 1024);
     d.Pick({"Details", "Trackers"});
     shot = d.Take("trackers-before");
     EXPECT_EQ(d.Tab(shot), 7);
@@ -451,7 +451,13 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
         next = d.Arrow(t, true);
         d.Tap(next.x, next.y);
     }
-    EXPECT_TRUE(d.ShowsSoon("logs", [&](const Shot& s) { return d.Tab(s) == 6 && d.Shows(s, "Tracker Announc", normal); }))
+    // Without the time stamps (the pane's menu) an event's text starts at the
+    // left margin, so its first words show whatever the time is.
+    EXPECT_EQ(d.Tab(d.Take("logs-stamped")), 6);
+    menu = d.Menu();
+    ASSERT_NE(menu.find("Show Timestamp|"), std::string::npos) << menu;
+    d.Pick({"Show Timestamp"});
+    EXPECT_TRUE(d.ShowsSoon("logs", [&](const Shot& s) { return d.Tab(s) == 6 && d.Shows(s, "Tracker Announce", normal); }))
         << "no announce event";
     next = d.Arrow(6, true);
     d.Tap(next.x, next.y);
