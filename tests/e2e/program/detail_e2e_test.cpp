@@ -113,6 +113,13 @@ public:
     bool Find(const Shot& shot, const RECT& area, const std::string& text, CFont& font, COLORREF clr,
               POINT* at = nullptr)
     {
+        return Count(shot, area, text, font, clr, at, 1) > 0;
+    }
+
+    // How often the text is on the shot (places that do not overlap), up to `most`.
+    int Count(const Shot& shot, const RECT& area, const std::string& text, CFont& font, COLORREF clr,
+              POINT* at = nullptr, int most = 100)
+    {
         CSize e = Extent(text, font);
         gfxtest::Canvas c(e.cx + 4, e.cy + 4, RGB(0, 0, 0));
         HGDIOBJ old = ::SelectObject(c.dc(), font.GetSafeHandle());
@@ -131,7 +138,8 @@ public:
                     clear.push_back({x, y});
             }
         if (ink.empty())
-            return false;
+            return 0;
+        int found = 0;
         const int r0 = GetRValue(clr), g0 = GetGValue(clr), b0 = GetBValue(clr);
         auto near = [&](std::uint32_t p) {
             return std::abs(int((p >> 16) & 0xFF) - r0) <= 12 && std::abs(int((p >> 8) & 0xFF) - g0) <= 12 &&
@@ -154,11 +162,13 @@ public:
                     other += !near(shot.At(ox + p.x, oy + p.y));
                 if (other * 2 < static_cast<int>(clear.size()))
                     continue;
-                if (at)
+                if (at && found == 0)
                     *at = {ox + 2, oy + 2};
-                return true;
+                if (++found >= most)
+                    return found;
+                ox += c.width();
             }
-        return false;
+        return found;
     }
 
 private:
@@ -356,7 +366,7 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     // The seeder is there from the start but sends next to nothing until the
     // middle file has been left out: not one block of it can have come first.
     qvx::test::SeederOptions seeding;
-    seeding.uploadRateLimit = 1024;
+    seeding.uploadRateLimit = 256;
     qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
 
     Program app("transfer");
@@ -457,8 +467,11 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     menu = d.Menu();
     ASSERT_NE(menu.find("Show Timestamp|"), std::string::npos) << menu;
     d.Pick({"Show Timestamp"});
-    EXPECT_TRUE(d.ShowsSoon("logs", [&](const Shot& s) { return d.Tab(s) == 6 && d.Shows(s, "Tracker Announce", normal); }))
-        << "no announce event";
+    // Two announces with their answers: the one at the start and the forced one.
+    EXPECT_TRUE(d.ShowsSoon("logs", [&](const Shot& s) {
+        return d.Tab(s) == 6 && d.m_look.Count(s, d.Panes(), "Tracker Announce", normal, kWhite) >= 2 &&
+               d.m_look.Count(s, d.Panes(), "Tracker Response", normal, kWhite) >= 2;
+    })) << "not two announces answered";
     next = d.Arrow(6, true);
     d.Tap(next.x, next.y);
     shot = d.Take("trackers");
