@@ -467,7 +467,10 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     menu = d.Menu();
     ASSERT_NE(menu.find("Show Timestamp|"), std::string::npos) << menu;
     d.Pick({"Show Timestamp"});
-    // Two announces with their answers: the one at the start and the forced one.
+    // Down from the tab bar puts the focus on the header, which keeps the first
+    // page in view however many events came since. Two announces with their
+    // answers: the one at the start and the forced one.
+    d.Key("down");
     EXPECT_TRUE(d.ShowsSoon("logs", [&](const Shot& s) {
         return d.Tab(s) == 6 && d.m_look.Count(s, d.Panes(), "Tracker Announce", normal, kWhite) >= 2 &&
                d.m_look.Count(s, d.Panes(), "Tracker Response", normal, kWhite) >= 2;
