@@ -400,6 +400,8 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     d.Tap(next.x, next.y);
     shot = d.Take("transfers");
     EXPECT_EQ(d.Tab(shot), 1);
+    for (const char* label : {"Status", "Time", "Download", "Upload"})
+        EXPECT_TRUE(d.Shows(shot, label, bold)) << label;
     next = d.Arrow(1, true);
     d.Tap(next.x, next.y);
     shot = d.Take("files");
