@@ -4,3 +4,6 @@ qvx_test(program_pickers_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_e2
 # The file picker on a prepared device root, opened from the Home screen.
 qvx_test(program_file_picker_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_picker_e2e_test.cpp
          LIBS qvx_program_driver LABELS e2e)
+# The proxy test prepares a downloads list with the Torrents screen's helper.
+target_compile_definitions(program_pickers_e2e_tests PRIVATE QVX_TORRENTS_SETUP="$<TARGET_FILE:torrents_setup>")
+add_dependencies(program_pickers_e2e_tests torrents_setup)

@@ -11,13 +11,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -260,6 +264,112 @@ TEST_F(SettingsE2E, TheListenPortTypedIsWhereTheEngineListensAfterTheNextStart)
     const std::set<std::string> after = WhenListening(app.Pid(), wanted);
     EXPECT_EQ(after, std::set<std::string>{wanted});
     EXPECT_EQ(app.Exit(), 0);
+}
+
+// Prepares the downloads list of `app`'s home with the helper of the Torrents
+// screen's tests (quiet loopback settings, listening on `port`): one download
+// of `torrent` into \dl\. True when the helper succeeded.
+bool PrepareDownload(const Program& app, int port, const std::filesystem::path& torrent)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& kv : app.Environment())
+            putenv(strdup(kv.c_str()));
+        std::string exe = QVX_TORRENTS_SETUP, listen = std::to_string(port), max = "4", name = "proxied",
+                    path = torrent.string(), save = "\\dl\\";
+        char* argv[] = {exe.data(), listen.data(), max.data(), name.data(), path.data(), save.data(), nullptr};
+        execv(exe.c_str(), argv);
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The proxy typed on the Proxy page reaches the running engine at once: the
+// next announce of a download goes to the proxy, as a proxy request for the
+// tracker's address. The proxy is a listening socket of the test's own.
+TEST_F(SettingsE2E, TheProxyTypedCarriesTheRunningEnginesNextAnnounce)
+{
+    const std::filesystem::path home = qvx::test::Sandbox::Current().MakeDir("settings-proxy");
+    const int tracker = FreePort();  // nobody answers there: the direct announce fails
+    const std::string announce = "http://127.0.0.1:" + std::to_string(tracker) + "/announce";
+    const std::string info = "d6:lengthi5e4:name5:a.bin12:piece lengthi16384e6:pieces20:" + std::string(20, 'a') + "e";
+    const std::filesystem::path torrent = home / "proxied.torrent";
+    std::ofstream(torrent, std::ios::binary)
+        << "d8:announce" << announce.size() << ":" << announce << "4:info" << info << "e";
+
+    int proxy = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ASSERT_EQ(::bind(proxy, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(proxy, 8), 0);
+    ASSERT_EQ(::getsockname(proxy, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    const int proxyPort = ntohs(a.sin_port);
+
+    Program app(home, true);
+    ASSERT_TRUE(PrepareDownload(app, FreePort(), torrent));
+    ASSERT_TRUE(app.Start());
+    GoToOptions(app);
+    OpenRow(app, 5, "Proxy Settings");
+    // The type from the drop-down list: HTTP, its last item.
+    Tap(app, 1036);
+    const std::string list = TreeLine(app.Tree(), "class=\"QvxComboList\"");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(list, m, std::regex("rect=(\\d+),(\\d+),(\\d+),(\\d+)"))) << app.Tree();
+    const int top = std::stoi(m[2]), bottom = std::stoi(m[4]);
+    ASSERT_EQ(app.Do("tap " + std::to_string((std::stoi(m[1]) + std::stoi(m[3])) / 2) + " " +
+                     std::to_string(bottom - (bottom - top) / 8)),
+              "");
+    ASSERT_EQ(app.Do("wait-idle 2000"), "");
+    Type(app, 1038, "127.0.0.1");
+    Type(app, 1005, std::to_string(proxyPort));
+    Close(app, true);
+
+    // The download paused and resumed from its held row on the Torrents screen:
+    // the engine announces again.
+    ASSERT_EQ(app.Do("softkey right"), "");
+    ASSERT_EQ(app.Do("wait-idle 2000"), "");
+    ASSERT_EQ(app.Do("pick Views"), "");
+    ASSERT_EQ(app.Do("wait-idle 2000"), "");
+    ASSERT_EQ(app.Do("pick Torrents"), "");
+    ASSERT_EQ(app.Do("wait-idle 3000"), "");
+    const std::string view = TreeLine(app.Tree(), " id=59648 ");
+    ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=\\d+,(\\d+),")));
+    const std::string row = "150 " + std::to_string(std::stoi(m[1]) + 88);  // the first row at 192 DPI
+    for (const char* command : {"Pause", "Resume"}) {
+        ASSERT_EQ(app.Do("hold " + row), "");
+        ASSERT_EQ(app.Do("wait-idle 2000"), "");
+        ASSERT_EQ(app.Do(std::string("pick ") + command), "") << app.Do("menu");
+        ASSERT_EQ(app.Do("wait-idle 2000"), "");
+    }
+
+    pollfd p{proxy, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 30000), 1) << "the engine never reached the proxy";
+    int peer = ::accept4(proxy, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    std::string request;
+    char buf[2048];
+    for (int i = 0; i < 50 && request.find("\r\n") == std::string::npos; ++i) {
+        pollfd q{peer, POLLIN, 0};
+        if (::poll(&q, 1, 100) == 1) {
+            const ssize_t got = ::recv(peer, buf, sizeof buf, 0);
+            if (got <= 0)
+                break;
+            request.append(buf, size_t(got));
+        }
+    }
+    ::close(peer);
+    ::close(proxy);
+    EXPECT_EQ(request.rfind("GET " + announce + "?", 0), 0u) << request.substr(0, 200);
+
+    EXPECT_EQ(app.Exit(), 0);
+    EXPECT_EQ(app.Setting("Torrents", "dwPT"), "dword:00000004");  // HTTP without a password
+    EXPECT_EQ(app.Setting("Torrents", "strProxyHost"), "\"127.0.0.1\"");
+    char port[32];
+    std::snprintf(port, sizeof port, "dword:%08x", proxyPort);
+    EXPECT_EQ(app.Setting("Torrents", "dwPP"), port);
 }
 
 }  // namespace
