@@ -287,7 +287,8 @@ bool PrepareDownload(const Program& app, int port, const std::filesystem::path& 
 
 // The proxy typed on the Proxy page reaches the running engine at once: the
 // next announce of a download goes to the proxy, as a proxy request for the
-// tracker's address. The proxy is a listening socket of the test's own.
+// tracker's address. The proxy is a listening socket of the test's own; the
+// tracker's port has nobody behind it, so nothing but the proxy could answer.
 TEST_F(SettingsE2E, TheProxyTypedCarriesTheRunningEnginesNextAnnounce)
 {
     const std::filesystem::path home = qvx::test::Sandbox::Current().MakeDir("settings-proxy");
@@ -327,26 +328,10 @@ TEST_F(SettingsE2E, TheProxyTypedCarriesTheRunningEnginesNextAnnounce)
     Type(app, 1005, std::to_string(proxyPort));
     Close(app, true);
 
-    // The download paused and resumed from its held row on the Torrents screen:
-    // the engine announces again.
-    ASSERT_EQ(app.Do("softkey right"), "");
-    ASSERT_EQ(app.Do("wait-idle 2000"), "");
-    ASSERT_EQ(app.Do("pick Views"), "");
-    ASSERT_EQ(app.Do("wait-idle 2000"), "");
-    ASSERT_EQ(app.Do("pick Torrents"), "");
-    ASSERT_EQ(app.Do("wait-idle 3000"), "");
-    const std::string view = TreeLine(app.Tree(), " id=59648 ");
-    ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=\\d+,(\\d+),")));
-    const std::string row = "150 " + std::to_string(std::stoi(m[1]) + 88);  // the first row at 192 DPI
-    for (const char* command : {"Pause", "Resume"}) {
-        ASSERT_EQ(app.Do("hold " + row), "");
-        ASSERT_EQ(app.Do("wait-idle 2000"), "");
-        ASSERT_EQ(app.Do(std::string("pick ") + command), "") << app.Do("menu");
-        ASSERT_EQ(app.Do("wait-idle 2000"), "");
-    }
-
+    // The download's tracker did not answer at the start; the engine tries it
+    // again on its own (after some 17 s, then some 55 s more), now through the proxy.
     pollfd p{proxy, POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 30000), 1) << "the engine never reached the proxy";
+    ASSERT_EQ(::poll(&p, 1, 120000), 1) << "the engine never reached the proxy";
     int peer = ::accept4(proxy, nullptr, nullptr, SOCK_CLOEXEC);
     ASSERT_GE(peer, 0);
     std::string request;
