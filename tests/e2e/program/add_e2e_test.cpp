@@ -366,7 +366,7 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
         {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
          "--enable-peer-exchange=false", "--disable-ipv6=true", "--seed-time=0", "--bt-stop-timeout=40",
          "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
-         "--summary-interval=0", "--follow-torrent=false", "--check-certificate=false", written.string()},
+         "--summary-interval=0", written.string()},
         out, out / "aria2.log", 50s);
     EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
     EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
