@@ -283,8 +283,9 @@ public:
         m_app.Do("wait-idle");
         std::string path = m_app.Shot(name);
         EXPECT_FALSE(path.empty()) << name;
-        if (!path.empty())
+        if (!path.empty()) {
             EXPECT_TRUE(s.Load(path)) << path;
+        }
         // Kept for looking at when QVX_DETAIL_SHOTS names a folder.
         const char* keep = std::getenv("QVX_DETAIL_SHOTS");
         if (keep && *keep && !path.empty()) {
