@@ -119,7 +119,19 @@ protected:
         }
         ASSERT_EQ(app.Do("key RETURN"), "");
         ASSERT_EQ(app.Do("wait-idle 3000"), "");
-        ASSERT_NE(TreeLine(app.Tree(), "class=\"#32770\" id=0 text=\"" + title + "\""), "") << app.Tree();
+        // On a loaded machine an Enter pressed just after a page closed is now and
+        // then lost (seen about once in ten runs with three programs at once):
+        // the page is waited for, and Enter pressed once more if it never came.
+        const std::string page = "class=\"#32770\" id=0 text=\"" + title + "\"";
+        for (int attempt = 0; attempt < 2 && TreeLine(app.Tree(), page).empty(); ++attempt) {
+            if (attempt > 0 && TreeLine(app.Tree(), "class=\"#32770\"").empty()) {
+                ASSERT_EQ(app.Do("key RETURN"), "");
+                ASSERT_EQ(app.Do("wait-idle 3000"), "");
+            }
+            for (int i = 0; i < 40 && TreeLine(app.Tree(), page).empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_NE(TreeLine(app.Tree(), page), "") << app.Tree() << app.Shot("not-opened-" + title);
     }
     void Tap(Program& app, int id)
     {
