@@ -3,7 +3,6 @@
 #include "wintext.h"
 
 #include <cwchar>
-#include <vector>
 
 namespace {
 
@@ -41,37 +40,52 @@ uint64_t Primary(wchar_t c)
     return (static_cast<uint64_t>(group) << 32) | static_cast<uint32_t>(c);
 }
 
-std::vector<Key> Keys(const wchar_t* s, int n)
-{
-    std::vector<Key> keys;
-    keys.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        wchar_t c = s[i];
-        Key k{};
+// Reads a string's keys one at a time, so a comparison needs no copy of
+// either string and stops at the first letter that differs.
+class KeyReader {
+public:
+    KeyReader(const wchar_t* s, int n) : m_s(s), m_n(n) {}
+
+    bool Next(Key* k)
+    {
+        if (m_i >= m_n)
+            return false;
+        const wchar_t c = m_s[m_i++];
+        *k = Key{};
+        if (c < 0x80) {  // nothing to fold but case
+            const wchar_t lower = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 0x20) : c;
+            k->upper = lower != c ? 1 : 0;
+            k->primary = Primary(lower);
+            return true;
+        }
         wchar_t w = pl::FoldWidthChar(c);
         if (w != c) {
-            k.width = 1;
+            k->width = 1;
             // A half-width kana followed by a half-width voiced mark is one letter.
-            if (c >= 0xFF66 && c <= 0xFF9D && i + 1 < n) {
-                if (s[i + 1] == 0xFF9E && IsVoiceable(w)) {
+            if (c >= 0xFF66 && c <= 0xFF9D && m_i < m_n) {
+                if (m_s[m_i] == 0xFF9E && IsVoiceable(w)) {
                     w = w == 0x30A6 ? 0x30F4 : w + 1;
-                    ++i;
-                } else if (s[i + 1] == 0xFF9F && IsSemiVoiceable(w)) {
+                    ++m_i;
+                } else if (m_s[m_i] == 0xFF9F && IsSemiVoiceable(w)) {
                     w = w + 2;
-                    ++i;
+                    ++m_i;
                 }
             }
         }
         const wchar_t kana = pl::FoldKanaChar(w);
         if (kana == w && w >= 0x30A1 && w <= 0x30FE)
-            k.kana = 1;
+            k->kana = 1;
         const wchar_t lower = pl::ToLower(kana);
-        k.upper = lower != kana ? 1 : 0;
-        k.primary = Primary(lower);
-        keys.push_back(k);
+        k->upper = lower != kana ? 1 : 0;
+        k->primary = Primary(lower);
+        return true;
     }
-    return keys;
-}
+
+private:
+    const wchar_t* m_s;
+    int m_n;
+    int m_i = 0;
+};
 
 int Sign(long long d)
 {
@@ -93,27 +107,33 @@ int CompareStringW(LCID, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1, LPC
     }
     const int n1 = cchCount1 < 0 ? static_cast<int>(wcslen(lpString1)) : cchCount1;
     const int n2 = cchCount2 < 0 ? static_cast<int>(wcslen(lpString2)) : cchCount2;
-    const std::vector<Key> a = Keys(lpString1, n1);
-    const std::vector<Key> b = Keys(lpString2, n2);
-    const size_t common = a.size() < b.size() ? a.size() : b.size();
-
-    for (size_t i = 0; i < common; ++i)
-        if (a[i].primary != b[i].primary)
-            return a[i].primary < b[i].primary ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
-    if (a.size() != b.size())
-        return a.size() < b.size() ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
-    if (!(dwCmpFlags & NORM_IGNOREKANATYPE))
-        for (size_t i = 0; i < common; ++i)
-            if (a[i].kana != b[i].kana)
-                return Sign(a[i].kana - b[i].kana);
-    if (!(dwCmpFlags & NORM_IGNOREWIDTH))
-        for (size_t i = 0; i < common; ++i)
-            if (a[i].width != b[i].width)
-                return Sign(a[i].width - b[i].width);
-    if (!(dwCmpFlags & NORM_IGNORECASE))
-        for (size_t i = 0; i < common; ++i)
-            if (a[i].upper != b[i].upper)
-                return Sign(a[i].upper - b[i].upper);
+    // One pass: the letters decide first, then the length; the kana, width
+    // and case differences (their first occurrence each) only when both agree.
+    KeyReader ra(lpString1, n1), rb(lpString2, n2);
+    int kana = 0, width = 0, upper = 0;
+    for (;;) {
+        Key a, b;
+        const bool moreA = ra.Next(&a), moreB = rb.Next(&b);
+        if (!moreA || !moreB) {
+            if (moreA != moreB)
+                return moreA ? CSTR_GREATER_THAN : CSTR_LESS_THAN;
+            break;
+        }
+        if (a.primary != b.primary)
+            return a.primary < b.primary ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+        if (!kana && a.kana != b.kana)
+            kana = Sign(a.kana - b.kana);
+        if (!width && a.width != b.width)
+            width = Sign(a.width - b.width);
+        if (!upper && a.upper != b.upper)
+            upper = Sign(a.upper - b.upper);
+    }
+    if (!(dwCmpFlags & NORM_IGNOREKANATYPE) && kana)
+        return kana;
+    if (!(dwCmpFlags & NORM_IGNOREWIDTH) && width)
+        return width;
+    if (!(dwCmpFlags & NORM_IGNORECASE) && upper)
+        return upper;
     return CSTR_EQUAL;
 }
 

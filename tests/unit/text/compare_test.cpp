@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr DWORD kFold = NORM_IGNORECASE | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH;
@@ -44,6 +46,21 @@ TEST(CompareStringW, FoldingTable)
         {NORM_IGNORECASE, L"\u304b", L"\u30ab", CSTR_LESS_THAN},
         {NORM_IGNORECASE | NORM_IGNOREKANATYPE, L"\uff76", L"\u30ab", CSTR_GREATER_THAN},
         {NORM_IGNORECASE | NORM_IGNOREWIDTH, L"\uff76", L"\u30ab", CSTR_EQUAL},
+        // The letters, then the length, then the first difference of each kind.
+        {0, L"ABC", L"abcd", CSTR_LESS_THAN},
+        {0, L"Ab", L"aB", CSTR_GREATER_THAN},
+        {0, L"A\u304b", L"a\u30ab", CSTR_LESS_THAN},          // the kana type before case
+        {0, L"\uff21b", L"aB", CSTR_GREATER_THAN},             // width before case
+        {NORM_IGNORECASE, L"A\uff21", L"aa", CSTR_GREATER_THAN},
+        {0, L"a1", L"a2", CSTR_LESS_THAN},
+        {0, L"a10", L"a1", CSTR_GREATER_THAN},
+        {kFold, L"2024-01", L"2024-01", CSTR_EQUAL},
+        // Outside the basic plane: each character is one letter.
+        {0, L"\U0001F600", L"\U0001F601", CSTR_LESS_THAN},
+        {kFold, L"x\U0001F600", L"X\U0001F600", CSTR_EQUAL},
+        {0, L"x\U0001F600", L"X\U0001F600", CSTR_LESS_THAN},
+        {kFold, L"\U0001F600", L"\u00e9", CSTR_GREATER_THAN},
+        {kFold, L"\U0001F600", L"", CSTR_GREATER_THAN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Cmp(c.flags, c.a, c.b), c.expected) << testing::PrintToString(std::wstring(c.a)) << " vs "
@@ -62,6 +79,20 @@ TEST(CompareStringW, CountsAndErrors)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0x40000000, L"a", -1, L"a", -1), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+}
+
+TEST(CompareStringW, LongStrings)
+{
+    std::wstring a(5000, L'x'), b(5000, L'X');
+    a += L"\uff76\uff9e";
+    b += L"\u30ac";
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, kFold, a.c_str(), -1, b.c_str(), -1), CSTR_EQUAL);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE | NORM_IGNOREKANATYPE, a.c_str(), -1, b.c_str(), -1),
+              CSTR_GREATER_THAN);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, a.c_str(), -1, b.c_str(), -1), CSTR_GREATER_THAN)
+        << "the width before the case";
+    b.back() = L'\u30ab';
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, kFold, a.c_str(), -1, b.c_str(), -1), CSTR_GREATER_THAN);
 }
 
 TEST(CompareStringW, LstrcmpFamily)
