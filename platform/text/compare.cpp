@@ -81,6 +81,18 @@ public:
         return true;
     }
 
+    // Steps both readers past characters the two strings share: equal
+    // characters have equal keys, except a half-width kana, which may join
+    // the voiced mark after it in one string and not in the other.
+    static void SkipShared(KeyReader& a, KeyReader& b)
+    {
+        while (a.m_i < a.m_n && b.m_i < b.m_n && a.m_s[a.m_i] == b.m_s[b.m_i] &&
+               !(a.m_s[a.m_i] >= 0xFF66 && a.m_s[a.m_i] <= 0xFF9D)) {
+            ++a.m_i;
+            ++b.m_i;
+        }
+    }
+
 private:
     const wchar_t* m_s;
     int m_n;
@@ -112,6 +124,7 @@ int CompareStringW(LCID, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1, LPC
     KeyReader ra(lpString1, n1), rb(lpString2, n2);
     int kana = 0, width = 0, upper = 0;
     for (;;) {
+        KeyReader::SkipShared(ra, rb);
         Key a, b;
         const bool moreA = ra.Next(&a), moreB = rb.Next(&b);
         if (!moreA || !moreB) {

@@ -31,6 +31,7 @@ TEST(CompareStringW, FoldingTable)
         {kFold, L"\uff76\uff9e", L"\u30ac", CSTR_EQUAL},                // half-width ka + voiced mark
         {kFold, L"\uff8a\uff9f", L"\u3071", CSTR_EQUAL},                // half-width ha + semi-voiced, hiragana
         {kFold, L"\uff76", L"\u304b", CSTR_EQUAL},
+        {kFold, L"\uff76\uff9e", L"\uff76\uff9f", CSTR_GREATER_THAN},  // ga vs ka + a lone mark
         {kFold, L"a", L"b", CSTR_LESS_THAN},
         {kFold, L"B", L"a", CSTR_GREATER_THAN},
         {kFold, L"ab", L"abc", CSTR_LESS_THAN},
