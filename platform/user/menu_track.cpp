@@ -3,7 +3,8 @@
 // flowing. The loop looks at pen and key messages before they are
 // dispatched (wherever the screen delivered them) and works the menu with
 // them; each open level is registered with the shell registry so the
-// automation channel can read and pick items.
+// automation channel can read and pick items. A popup taller than the screen
+// shows the rows that fit between two arrows that scroll it.
 #include "user/detail/menu.h"
 
 #include "user/detail/modal_loop.h"
@@ -17,6 +18,9 @@ namespace pl::user::menu {
 namespace {
 
 constexpr const wchar_t* kPopupClass = L"#32768";
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr UINT kScrollFirstDelay = 300;  // ms before a held arrow repeats
+constexpr UINT kScrollRepeat = 80;
 
 class Tracker;
 thread_local Tracker* t_tracker = nullptr;
@@ -34,10 +38,31 @@ public:
     UINT indexInParent;
     std::vector<Item> items;
     std::vector<style::PopupRow> rows;
-    std::vector<RECT> rects;  // client coordinates
-    RECT screen{};            // the popup window's rectangle
+    std::vector<RECT> layout;  // every row, one under the other
+    std::vector<RECT> rects;   // client coordinates of the rows shown; empty for the others
+    RECT screen{};             // the popup window's rectangle
     HWND wnd = nullptr;
     int hot = -1;
+    // Scrolling, when the rows are taller than the popup.
+    bool scrolls = false;
+    int arrow = 0;  // height of the arrow bands
+    int first = 0;  // first row shown
+    int end = 0;    // one past the last row shown
+
+    int Count() const { return static_cast<int>(rows.size()); }
+    int RowHeight(int i) const { return layout[static_cast<size_t>(i)].bottom - layout[static_cast<size_t>(i)].top; }
+    int ViewTop() const { return 1 + arrow; }
+    int ViewBottom() const { return screen.bottom - screen.top - 1 - arrow; }
+    // Places the rows from `first` on in the view.
+    void Arrange();
+    // The first row that shows `last` at the bottom of the view.
+    int FirstShowing(int last) const;
+    // False when already there.
+    bool ScrollTo(int newFirst);
+    // Scrolls the least that shows `row`.
+    void Reveal(int row);
+    // -1 on the upper arrow, 1 on the lower one, 0 elsewhere (client point).
+    int ArrowAt(POINT c) const;
 };
 
 class Tracker {
@@ -59,6 +84,8 @@ public:
     }
     // A popup window went without the tracker closing it (its owner was
     // destroyed, which takes the owned popups along): the menu ends.
+    // The held arrow scrolls again.
+    void OnScrollTimer(HWND wnd);
     void OnPopupDestroyed(HWND wnd)
     {
         if (Level* l = LevelOf(wnd)) {
@@ -91,6 +118,10 @@ private:
     void OnKey(UINT vk);
     // Level and row under a screen point; false outside every popup.
     bool HitTest(POINT pt, size_t* level, int* row) const;
+    // Scrolls level `li` by a row in `dir` (-1 up, 1 down) and keeps doing so
+    // while the pen holds that arrow.
+    void HoldArrow(size_t li, int dir);
+    void ReleaseArrow();
 
     HWND m_owner;
     UINT m_flags;
@@ -98,6 +129,8 @@ private:
     ModalLoop m_loop;
     UINT m_chosen = 0;
     bool m_penDown = false;
+    Level* m_scrollLevel = nullptr;  // the popup whose arrow the pen holds
+    int m_scrollDir = 0;
 };
 
 std::vector<style::PopupRow> RowsOf(const std::vector<Item>& items)
@@ -131,13 +164,26 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (hdc && l) {
             RECT client;
             GetClientRect(hwnd, &client);
-            style::DrawPopupMenu(hdc, client, l->rows, l->rects, l->hot);
+            if (!l->scrolls) {
+                style::DrawPopupMenu(hdc, client, l->rows, l->rects, l->hot);
+            } else {
+                auto from = static_cast<size_t>(l->first), to = static_cast<size_t>(l->end);
+                std::vector<style::PopupRow> rows(l->rows.begin() + from, l->rows.begin() + to);
+                std::vector<RECT> rects(l->rects.begin() + from, l->rects.begin() + to);
+                int hot = l->hot >= l->first && l->hot < l->end ? l->hot - l->first : -1;
+                style::DrawPopupMenu(hdc, client, rows, rects, hot);
+                style::DrawPopupScrollArrows(hdc, client, l->arrow, l->first > 0, l->end < l->Count());
+            }
         }
         EndPaint(hwnd, &ps);
         return 0;
     }
     case WM_ERASEBKGND:  // the paint covers everything
         return 1;
+    case WM_TIMER:
+        if (wParam == kScrollTimer && t_tracker)
+            t_tracker->OnScrollTimer(hwnd);
+        return 0;
     case WM_MOUSEACTIVATE:  // the owner stays active while its menu is open
         return MA_NOACTIVATE;
     case WM_DESTROY:
@@ -196,6 +242,66 @@ RECT Place(POINT at, SIZE sz, UINT align, const RECT* exclude)
 
 // ---------------------------------------------------------------------------
 
+void Level::Arrange()
+{
+    if (!scrolls) {
+        rects = layout;
+        end = Count();
+        return;
+    }
+    rects.assign(layout.size(), RECT{});
+    int y = ViewTop();
+    end = first;
+    while (end < Count() && y + RowHeight(end) <= ViewBottom()) {
+        const RECT& r = layout[static_cast<size_t>(end)];
+        rects[static_cast<size_t>(end)] = RECT{r.left, y, r.right, y + RowHeight(end)};
+        y += RowHeight(end);
+        ++end;
+    }
+}
+
+int Level::FirstShowing(int last) const
+{
+    int f = last, h = RowHeight(last);
+    while (f > 0 && h + RowHeight(f - 1) <= ViewBottom() - ViewTop())
+        h += RowHeight(--f);
+    return f;
+}
+
+bool Level::ScrollTo(int newFirst)
+{
+    if (!scrolls)
+        return false;
+    newFirst = std::clamp(newFirst, 0, FirstShowing(Count() - 1));
+    if (newFirst == first)
+        return false;
+    first = newFirst;
+    Arrange();
+    InvalidateRect(wnd, nullptr, FALSE);
+    return true;
+}
+
+void Level::Reveal(int row)
+{
+    if (!scrolls || row < 0 || row >= Count())
+        return;
+    if (row < first)
+        ScrollTo(row);
+    else if (row >= end)
+        ScrollTo(FirstShowing(row));
+}
+
+int Level::ArrowAt(POINT c) const
+{
+    if (!scrolls)
+        return 0;
+    if (c.y < ViewTop())
+        return -1;
+    if (c.y >= ViewBottom())
+        return 1;
+    return 0;
+}
+
 std::vector<MenuItemView> Level::Items() const
 {
     std::vector<MenuItemView> out;
@@ -207,6 +313,9 @@ std::vector<MenuItemView> Level::Items() const
         v.text = DisplayText(it.text);
         v.enabled = it.Enabled();
         v.checked = it.Checked();
+        const RECT& r = rects[out.size()];
+        if (r.bottom > r.top)
+            v.rect = RECT{screen.left + r.left, screen.top + r.top, screen.left + r.right, screen.top + r.bottom};
         out.push_back(std::move(v));
     }
     return out;
@@ -235,9 +344,12 @@ bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* e
 
     HDC measure = CreateCompatibleDC(nullptr);
     RECT wa = WorkArea();
-    SIZE sz = style::LayoutPopupMenu(measure, level->rows, &level->rects, wa.bottom - wa.top);
+    SIZE sz = style::LayoutPopupMenu(measure, level->rows, &level->layout, wa.bottom - wa.top);
+    level->arrow = style::PopupScrollArrowHeight(measure);
     DeleteDC(measure);
     level->screen = Place(at, sz, align, exclude);
+    level->scrolls = level->screen.bottom - level->screen.top < sz.cy;
+    level->Arrange();
 
     EnsurePopupClass();
     const RECT& r = level->screen;
@@ -261,6 +373,8 @@ void Tracker::CloseFrom(size_t levelIndex)
 {
     while (m_levels.size() > levelIndex) {
         Level* l = m_levels.back().get();
+        if (l == m_scrollLevel)
+            ReleaseArrow();
         PopOpenMenu(l);
         HWND wnd = l->wnd;
         l->wnd = nullptr;
@@ -275,10 +389,44 @@ void Tracker::CloseFrom(size_t levelIndex)
 
 void Tracker::SetHot(Level& l, int row)
 {
+    l.Reveal(row);
     if (l.hot == row)
         return;
     l.hot = row;
     InvalidateRect(l.wnd, nullptr, FALSE);
+}
+
+void Tracker::HoldArrow(size_t li, int dir)
+{
+    Level* l = m_levels[li].get();
+    if (m_scrollLevel == l && m_scrollDir == dir)
+        return;
+    ReleaseArrow();
+    CloseFrom(li + 1);  // a submenu stays beside its row only while the row stays put
+    m_scrollLevel = l;
+    m_scrollDir = dir;
+    l->ScrollTo(l->first + dir);
+    SetTimer(l->wnd, kScrollTimer, kScrollFirstDelay, nullptr);
+}
+
+void Tracker::ReleaseArrow()
+{
+    if (m_scrollLevel && m_scrollLevel->wnd)
+        KillTimer(m_scrollLevel->wnd, kScrollTimer);
+    m_scrollLevel = nullptr;
+    m_scrollDir = 0;
+}
+
+void Tracker::OnScrollTimer(HWND wnd)
+{
+    if (!m_scrollLevel || m_scrollLevel->wnd != wnd || !m_penDown) {
+        KillTimer(wnd, kScrollTimer);
+        return;
+    }
+    if (m_scrollLevel->ScrollTo(m_scrollLevel->first + m_scrollDir))
+        SetTimer(wnd, kScrollTimer, kScrollRepeat, nullptr);
+    else
+        KillTimer(wnd, kScrollTimer);  // at the end; the pen may go on holding
 }
 
 void Tracker::OpenSubmenu(size_t levelIndex, int row)
@@ -355,14 +503,26 @@ bool Tracker::OnPen(UINT message, POINT pt)
             return true;
         }
         m_penDown = true;
+        if (int dir = m_levels[li]->ArrowAt(POINT{pt.x - m_levels[li]->screen.left, pt.y - m_levels[li]->screen.top})) {
+            HoldArrow(li, dir);
+            return true;
+        }
         CloseFrom(li + 1);
         SetHot(*m_levels[li], row >= 0 && Selectable(m_levels[li]->items[static_cast<size_t>(row)]) ? row : -1);
         if (row >= 0 && m_levels[li]->items[static_cast<size_t>(row)].submenu)
             OpenSubmenu(li, row);
         return true;
     case WM_MOUSEMOVE:
+        if (m_penDown && !inside)
+            ReleaseArrow();
         if (m_penDown && inside) {
             Level& l = *m_levels[li];
+            // Dragged onto an arrow the pen scrolls; off it, it stops.
+            if (int dir = l.ArrowAt(POINT{pt.x - l.screen.left, pt.y - l.screen.top})) {
+                HoldArrow(li, dir);
+                return true;
+            }
+            ReleaseArrow();
             SetHot(l, row >= 0 && Selectable(l.items[static_cast<size_t>(row)]) ? row : -1);
         }
         return true;
@@ -370,6 +530,10 @@ bool Tracker::OnPen(UINT message, POINT pt)
     case WM_RBUTTONUP: {
         bool wasDown = m_penDown;
         m_penDown = false;
+        if (m_scrollLevel) {  // the end of a hold on an arrow picks nothing
+            ReleaseArrow();
+            return true;
+        }
         if (!wasDown || !inside || row < 0)
             return true;
         Level& l = *m_levels[li];

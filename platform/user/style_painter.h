@@ -102,5 +102,11 @@ SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<REC
 // Draws the popup filling `client`; `hot` (-1: none) is drawn highlighted.
 void DrawPopupMenu(HDC hdc, const RECT& client, const std::vector<PopupRow>& rows, const std::vector<RECT>& rects,
                    int hot);
+// A popup taller than the screen shows only some rows, between two bands of
+// this height holding the arrows that scroll it.
+int PopupScrollArrowHeight(HDC hdc);
+// Draws those bands inside the frame of `client`, over what DrawPopupMenu
+// painted; an arrow with nothing more to show its way is grayed.
+void DrawPopupScrollArrows(HDC hdc, const RECT& client, int height, bool canUp, bool canDown);
 
 }  // namespace pl::user::style

@@ -93,6 +93,16 @@ void RightArrow(HDC hdc, const RECT& r, COLORREF c)
     Shape(hdc, pts, 3, c);
 }
 
+// A triangle pointing up (`up`) or down, centred in `r`.
+void VerticalArrow(HDC hdc, const RECT& r, bool up, COLORREF c)
+{
+    int s = std::max(2, (r.bottom - r.top) / 4);
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    int tip = up ? cy - s / 2 - 1 : cy + s / 2 + 1, base = up ? cy + s / 2 : cy - s / 2;
+    POINT pts[3] = {{cx - s, base}, {cx, tip}, {cx + s, base}};
+    Shape(hdc, pts, 3, c);
+}
+
 }  // namespace
 
 SIZE LayoutPopupMenu(HDC hdc, const std::vector<PopupRow>& rows, std::vector<RECT>* rects, int maxHeight)
@@ -194,6 +204,25 @@ void DrawPopupMenu(HDC hdc, const RECT& client, const std::vector<PopupRow>& row
     SetBkMode(hdc, oldMode);
     SelectObject(hdc, oldFont);
     DeleteObject(font);
+}
+
+int PopupScrollArrowHeight(HDC hdc)
+{
+    return Sy(hdc, 14);
+}
+
+void DrawPopupScrollArrows(HDC hdc, const RECT& client, int height, bool canUp, bool canDown)
+{
+    const RECT bands[2] = {{client.left + 1, client.top + 1, client.right - 1, client.top + 1 + height},
+                           {client.left + 1, client.bottom - 1 - height, client.right - 1, client.bottom - 1}};
+    const bool can[2] = {canUp, canDown};
+    for (int i = 0; i < 2; ++i) {
+        const RECT& b = bands[i];
+        Fill(hdc, b, GetSysColor(COLOR_MENU));
+        RECT edge = i == 0 ? RECT{b.left, b.bottom - 1, b.right, b.bottom} : RECT{b.left, b.top, b.right, b.top + 1};
+        Fill(hdc, edge, GetSysColor(COLOR_BTNSHADOW));
+        VerticalArrow(hdc, b, i == 0, GetSysColor(can[i] ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
+    }
 }
 
 }  // namespace pl::user::style

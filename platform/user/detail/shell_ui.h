@@ -64,6 +64,7 @@ struct MenuItemView {
     bool popup = false;    // opens a submenu
     bool enabled = true;
     bool checked = false;
+    RECT rect{};           // where it is shown on the screen; empty when scrolled out of view
 };
 
 class OpenMenu {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 using menutest::Owner;
@@ -274,6 +275,208 @@ TEST(TrackPopup, PlacedOnTheWorkArea)
         EXPECT_GT(placed.right - placed.left, 0) << c.name;
     }
     DestroyMenu(m);
+}
+
+namespace {
+
+// "Item 1" .. "Item n", ids 1..n.
+HMENU LongMenu(int n)
+{
+    HMENU m = CreatePopupMenu();
+    for (int i = 1; i <= n; ++i)
+        AppendMenuW(m, MF_STRING, static_cast<UINT_PTR>(i), (L"Item " + std::to_wstring(i)).c_str());
+    return m;
+}
+
+// The most items whose popup fits on the work area.
+int MostThatFit()
+{
+    RECT wa = pl::user::WorkArea();
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::vector<pl::user::style::PopupRow> rows;
+    int n = 0;
+    for (;; ++n) {
+        pl::user::style::PopupRow r;
+        r.text = L"Item " + std::to_wstring(n + 1);
+        rows.push_back(r);
+        if (pl::user::style::LayoutPopupMenu(dc, rows, nullptr, wa.bottom - wa.top).cy > wa.bottom - wa.top)
+            break;
+    }
+    DeleteDC(dc);
+    return n;
+}
+
+bool Shown(const pl::user::MenuItemView& v)
+{
+    return v.rect.bottom > v.rect.top;
+}
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Tap(POINT p)
+{
+    pl::user::input::PenDown(p);
+    pl::user::input::PenUp(p);
+}
+
+// Centre of the upper (dir -1) or lower (1) scroll arrow of the open popup.
+POINT ArrowCentre(int dir)
+{
+    HWND wnd = nullptr;
+    Current(&wnd);
+    RECT wr;
+    GetWindowRect(wnd, &wr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    int h = pl::user::style::PopupScrollArrowHeight(dc);
+    DeleteDC(dc);
+    int x = (wr.left + wr.right) / 2;
+    return dir < 0 ? POINT{x, wr.top + 1 + h / 2} : POINT{x, wr.bottom - 1 - h / 2};
+}
+
+// Calls `step` every 10 ms of the menu loop (after what the last call posted
+// was handled) until it returns false; gives up after 5 s.
+void Every(Owner& owner, std::function<bool()> step)
+{
+    owner.onMessage = [step = std::move(step), &owner, ticks = 0](UINT msg, WPARAM id, LPARAM) mutable {
+        if (msg != WM_TIMER || id != 78)
+            return false;
+        if (!Current() || ++ticks > 500 || !step()) {
+            KillTimer(owner.hwnd, 78);
+            if (Current() && ticks > 500)
+                Current()->Cancel();
+        }
+        return true;
+    };
+    SetTimer(owner.hwnd, 78, 10, nullptr);
+}
+
+}  // namespace
+
+TEST(TrackPopup, TallMenusScrollToEveryItem)
+{
+    Owner owner;
+    const int fit = MostThatFit();
+    ASSERT_GT(fit, 3);
+    struct Case {
+        const char* name;
+        int count;
+    } cases[] = {{"fits", fit}, {"overflows by one", fit + 1}, {"much taller", fit * 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HMENU m = LongMenu(c.count);
+        const bool scrolls = c.count > fit;
+        const UINT last = static_cast<UINT>(c.count);
+        int shownAtOpen = 0;
+        auto track = [&] {
+            return static_cast<UINT>(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, owner.hwnd, nullptr));
+        };
+
+        // On opening: a menu that fits shows every row; a taller one the top
+        // rows, below an arrow, and never a row over an arrow.
+        Every(owner, [&] {
+            HWND wnd;
+            Current(&wnd);
+            RECT wr;
+            GetWindowRect(wnd, &wr);
+            auto items = Current()->Items();
+            EXPECT_TRUE(Shown(items.front()));
+            EXPECT_EQ(Shown(items.back()), !scrolls);
+            int shown = 0;
+            for (const auto& v : items)
+                if (Shown(v)) {
+                    ++shown;
+                    EXPECT_GE(v.rect.top, scrolls ? ArrowCentre(-1).y : wr.top);
+                    EXPECT_LE(v.rect.bottom, scrolls ? ArrowCentre(1).y : wr.bottom);
+                }
+            EXPECT_EQ(shown == c.count, !scrolls);
+            shownAtOpen = shown;
+            Current()->Cancel();
+            return false;
+        });
+        EXPECT_EQ(track(), 0u);
+
+        // By keys: Down past the rows shown, or Up wrapping round, brings the
+        // last into view and Enter picks it.
+        for (std::vector<UINT> keys : {std::vector<UINT>(static_cast<size_t>(c.count), VK_DOWN), std::vector<UINT>{VK_UP}}) {
+            int tick = 0;
+            Every(owner, [&] {
+                if (tick++ == 0) {
+                    for (UINT k : keys)
+                        PostMessageW(owner.hwnd, WM_KEYDOWN, k, 0);
+                    return true;
+                }
+                auto items = Current()->Items();
+                EXPECT_TRUE(Shown(items.back()));
+                EXPECT_EQ(Shown(items.front()), !scrolls);
+                PostMessageW(owner.hwnd, WM_KEYDOWN, VK_RETURN, 0);
+                return false;
+            });
+            EXPECT_EQ(track(), last) << keys.size() << " keys";
+        }
+
+        // By taps: the lower arrow until the last row shows (one row a tap),
+        // the upper one takes a row back, then a tap on the last row picks it.
+        if (scrolls) {
+            int taps = 0;
+            bool backOnce = false;
+            Every(owner, [&] {
+                auto items = Current()->Items();
+                if (!Shown(items.back())) {
+                    EXPECT_FALSE(Shown(items.front()) && taps > 0);
+                    Tap(ArrowCentre(1));
+                    ++taps;
+                    return true;
+                }
+                if (!backOnce) {
+                    backOnce = true;
+                    Tap(ArrowCentre(-1));
+                    Tap(ArrowCentre(1));
+                    return true;
+                }
+                Tap(Centre(items.back().rect));
+                return false;
+            });
+            EXPECT_EQ(track(), last);
+            EXPECT_EQ(taps, c.count - shownAtOpen) << "one row a tap";
+
+            // Held, the arrow goes on scrolling; lifting the pen stops it and
+            // picks nothing.
+            auto firstShown = [] {
+                auto items = Current()->Items();
+                int i = 0;
+                while (i < static_cast<int>(items.size()) && !Shown(items[static_cast<size_t>(i)]))
+                    ++i;
+                return i;
+            };
+            int tick = 0, liftedAt = -1, heldTo = -1;
+            Every(owner, [&] {
+                if (tick++ == 0) {
+                    pl::user::input::PenDown(ArrowCentre(1));
+                    return true;
+                }
+                if (liftedAt < 0) {
+                    if (!Shown(Current()->Items().back()) && firstShown() < 3)
+                        return true;
+                    pl::user::input::PenUp(ArrowCentre(1));
+                    liftedAt = tick;
+                    heldTo = firstShown();
+                    return true;
+                }
+                if (tick < liftedAt + 20)
+                    return true;
+                EXPECT_EQ(firstShown(), heldTo) << "stopped with the pen";
+                Current()->Cancel();
+                return false;
+            });
+            EXPECT_EQ(track(), 0u);
+            EXPECT_EQ(heldTo, std::min(3, c.count - shownAtOpen));
+        }
+        DestroyMenu(m);
+        menutest::Drain();
+    }
 }
 
 TEST(TrackPopup, EndsWhenTheOwnerGoesOrTheProgramQuits)
