@@ -31,6 +31,20 @@ bool SplitName(const CString& name, CString& section, CString& value)
     return true;
 }
 
+// Why a save failed, in a user's words.
+CString SaveErrorText(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL: return L"the disk is full";
+    case ERROR_ACCESS_DENIED: return L"access to the settings file was denied";
+    default: {
+        CString text;
+        text.Format(L"error %u", static_cast<unsigned>(error));
+        return text;
+    }
+    }
+}
+
 }  // namespace
 
 SettingEntry::SettingEntry(LPCWSTR pszName, DWORD* pdwValue, double* pdblValue, CString* pstrValue,
@@ -166,8 +180,24 @@ void qvxOptions::Save()
         return;
     theApp.Log(LOG_DEBUG, L"Save Options");
     bCrash = 0;
-    for (const auto& entry : m_Settings)
-        SaveSetting(*entry);
+    // Value by value, a crash in the middle would leave some settings old and
+    // some new; the transaction writes them all at once or not at all.
+    DWORD error = ERROR_SUCCESS;
+    HANDLE hTransaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    if (hTransaction == INVALID_HANDLE_VALUE || !hTransaction) {
+        error = GetLastError();
+    } else {
+        qvxRegistry reg(hTransaction);
+        for (const auto& entry : m_Settings)
+            if (!SaveSetting(reg, *entry) && error == ERROR_SUCCESS)
+                error = ERROR_CANTWRITE;
+        // What could be held back is written even when one value failed.
+        if (!CommitTransaction(hTransaction))
+            error = GetLastError();
+        CloseHandle(hTransaction);
+    }
+    if (error != ERROR_SUCCESS)
+        theApp.Log(LOG_ERROR, L"The settings could not be saved: %s", static_cast<LPCWSTR>(SaveErrorText(error)));
 }
 
 void qvxOptions::LoadSetting(const SettingEntry& entry)
@@ -190,20 +220,26 @@ void qvxOptions::LoadSetting(const SettingEntry& entry)
 
 void qvxOptions::SaveSetting(const SettingEntry& entry)
 {
+    qvxRegistry reg;
+    SaveSetting(reg, entry);
+}
+
+bool qvxOptions::SaveSetting(qvxRegistry& reg, const SettingEntry& entry)
+{
     CString section, name;
     if (!SplitName(entry.m_strName, section, name))
-        return;
-    qvxRegistry reg;
-    if (entry.m_pdwValue) {
-        reg.WriteDword(section, name, *entry.m_pdwValue);
-    } else if (entry.m_pdblValue) {
+        return true;
+    if (entry.m_pdwValue)
+        return reg.WriteDword(section, name, *entry.m_pdwValue);
+    if (entry.m_pdblValue) {
         CString text;
         text.Format(L"%e", *entry.m_pdblValue);
-        reg.WriteString(section, name, text);
-    } else if (entry.m_pstrValue) {
-        if (entry.m_bProtected)
-            reg.WriteProtectedString(section, name, *entry.m_pstrValue);
-        else
-            reg.WriteString(section, name, *entry.m_pstrValue);
+        return reg.WriteString(section, name, text);
     }
+    if (entry.m_pstrValue) {
+        if (entry.m_bProtected)
+            return reg.WriteProtectedString(section, name, *entry.m_pstrValue);
+        return reg.WriteString(section, name, *entry.m_pstrValue);
+    }
+    return true;
 }

@@ -6,7 +6,8 @@
 // Values live in memory between Load (at start-up, before the main frame) and
 // Save (at exit); nothing is written in between. Save writes only after Load has
 // run, so a start that ended early never replaces the stored settings with the
-// defaults.
+// defaults. Save writes all settings as one change of the registry: a crash or a
+// full disk leaves the stored settings wholly as they were or wholly new.
 //
 // Number settings are 32-bit words; the limits among them take 0xFFFFFFFF
 // ((DWORD)-1) for "no limit", and flags are 0 or 1. No lock guards the object:
@@ -19,6 +20,8 @@
 
 #include <memory>
 #include <vector>
+
+class qvxRegistry;
 
 // One registration: the setting's full name and the one member that holds it.
 struct SettingEntry {
@@ -124,11 +127,14 @@ public:
     // Reads every registered setting (the member's value is the default for a
     // missing or unfit stored value) and marks the settings loaded.
     void Load();
-    // Writes every registered setting, with bCrash 0, once Load has run;
-    // otherwise does nothing.
+    // Writes every registered setting, with bCrash 0, once Load has run, in one
+    // registry transaction; otherwise does nothing. A save that fails is logged
+    // at error level; the stored settings then stay as they were.
     void Save();
     void LoadSetting(const SettingEntry& entry);
     void SaveSetting(const SettingEntry& entry);
+    // false when the value could not be written (or held back in reg's transaction).
+    bool SaveSetting(qvxRegistry& reg, const SettingEntry& entry);
 
     // The registrations in their order (loading and saving follow it).
     const std::vector<std::unique_ptr<SettingEntry>>& GetSettings() const { return m_Settings; }

@@ -28,15 +28,23 @@ public:
     RegKey(const RegKey&) = delete;
     RegKey& operator=(const RegKey&) = delete;
 
-    bool Open(LPCWSTR pszSection)
+    // hTransaction null: a plain key, written at once.
+    bool Open(LPCWSTR pszSection, HANDLE hTransaction)
     {
-        return RegOpenKeyEx(HKEY_CURRENT_USER, qvxRegistry::GetSectionKey(pszSection), 0, KEY_READ, &m_hKey) ==
-               ERROR_SUCCESS;
+        const CString path = qvxRegistry::GetSectionKey(pszSection);
+        if (hTransaction)
+            return RegOpenKeyTransacted(HKEY_CURRENT_USER, path, 0, KEY_READ, &m_hKey, hTransaction, nullptr) ==
+                   ERROR_SUCCESS;
+        return RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &m_hKey) == ERROR_SUCCESS;
     }
-    bool Create(LPCWSTR pszSection)
+    bool Create(LPCWSTR pszSection, HANDLE hTransaction)
     {
-        return RegCreateKeyEx(HKEY_CURRENT_USER, qvxRegistry::GetSectionKey(pszSection), 0, nullptr,
-                              REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &m_hKey, nullptr) == ERROR_SUCCESS;
+        const CString path = qvxRegistry::GetSectionKey(pszSection);
+        if (hTransaction)
+            return RegCreateKeyTransacted(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                          nullptr, &m_hKey, nullptr, hTransaction, nullptr) == ERROR_SUCCESS;
+        return RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                              &m_hKey, nullptr) == ERROR_SUCCESS;
     }
     HKEY Get() const { return m_hKey; }
 
@@ -78,7 +86,7 @@ CString qvxRegistry::GetSectionKey(LPCWSTR pszSection)
 DWORD qvxRegistry::ReadDword(LPCWSTR pszSection, LPCWSTR pszName, DWORD dwDefault)
 {
     RegKey key;
-    if (!key.Open(pszSection))
+    if (!key.Open(pszSection, m_hTransaction))
         return dwDefault;
     DWORD value = 0;
     DWORD type = 0;
@@ -93,7 +101,7 @@ CString qvxRegistry::ReadString(LPCWSTR pszSection, LPCWSTR pszName, LPCWSTR psz
 {
     CString result(pszDefault);
     RegKey key;
-    if (key.Open(pszSection))
+    if (key.Open(pszSection, m_hTransaction))
         QueryText(key.Get(), pszName, result);
     return result;
 }
@@ -110,7 +118,7 @@ double qvxRegistry::ReadDouble(LPCWSTR pszSection, LPCWSTR pszName, double dblDe
 bool qvxRegistry::WriteDword(LPCWSTR pszSection, LPCWSTR pszName, DWORD dwValue)
 {
     RegKey key;
-    if (!key.Create(pszSection))
+    if (!key.Create(pszSection, m_hTransaction))
         return false;
     return RegSetValueEx(key.Get(), pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
                          sizeof(dwValue)) == ERROR_SUCCESS;
@@ -119,7 +127,7 @@ bool qvxRegistry::WriteDword(LPCWSTR pszSection, LPCWSTR pszName, DWORD dwValue)
 bool qvxRegistry::WriteString(LPCWSTR pszSection, LPCWSTR pszName, LPCWSTR pszText)
 {
     RegKey key;
-    if (!key.Create(pszSection))
+    if (!key.Create(pszSection, m_hTransaction))
         return false;
     const CString text(pszText);
     // The count describes our buffer (4-byte WCHARs, terminator included); the
@@ -134,7 +142,7 @@ CString qvxRegistry::ReadProtectedString(LPCWSTR pszSection, LPCWSTR pszName, LP
 {
     CString result(pszDefault);
     RegKey key;
-    if (!key.Open(pszSection))
+    if (!key.Open(pszSection, m_hTransaction))
         return result;
     DWORD type = 0;
     DWORD cb = 0;
@@ -196,7 +204,7 @@ bool qvxRegistry::WriteProtectedString(LPCWSTR pszSection, LPCWSTR pszName, LPCW
 
     bool ok = false;
     RegKey key;
-    if (key.Create(pszSection))
+    if (key.Create(pszSection, m_hTransaction))
         ok = RegSetValueEx(key.Get(), pszName, 0, REG_BINARY, out.pbData, out.cbData) == ERROR_SUCCESS;
     LocalFree(out.pbData);
     return ok;

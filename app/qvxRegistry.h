@@ -1,10 +1,14 @@
 // Single values of the program's settings in the registry: the key of a section
-// is HKEY_CURRENT_USER\Software\Tessavar\Quorvelix\3.0\<section>. Stateless; make
-// one on the stack for each use.
+// is HKEY_CURRENT_USER\Software\Tessavar\Quorvelix\3.0\<section>. Make one on
+// the stack for each use.
 //
 // Reads never fail: a key that cannot be opened, a missing value or one of the
 // wrong type or size gives the default. Writes create missing keys and report
 // success; callers may ignore the result.
+//
+// Made with a registry transaction, every write is held back until the caller
+// commits it (CommitTransaction), and reads see the transaction's own writes: a
+// set of values then reaches the disk at once or not at all.
 #pragma once
 
 #include <afxstr.h>
@@ -13,6 +17,7 @@
 class qvxRegistry {
 public:
     qvxRegistry() = default;
+    explicit qvxRegistry(HANDLE hTransaction) : m_hTransaction(hTransaction) {}
     virtual ~qvxRegistry() = default;
 
     // The stored number only when it is a REG_DWORD of exactly 4 bytes.
@@ -37,4 +42,7 @@ public:
 
     // "Software\Tessavar\Quorvelix\3.0\<section>"
     static CString GetSectionKey(LPCWSTR pszSection);
+
+private:
+    HANDLE m_hTransaction = nullptr;
 };

@@ -3,7 +3,8 @@
 // folder (QVX_CONFIG_DIR, else $XDG_CONFIG_HOME/quorvelix, else ~/.config/quorvelix).
 //
 // Every change is written to disk before the call returns (atomically: a damaged
-// or half-written hive is never left behind), so RegFlushKey has nothing to do.
+// or half-written hive is never left behind), so RegFlushKey has nothing to do;
+// changes made within a transaction are written when it commits (see below).
 // Several processes may use the same hives; each change is applied to the newest
 // file under a file lock. A change that cannot be written fails and leaves the
 // registry as it was.
@@ -125,6 +126,33 @@ LONG RegCloseKey(HKEY hKey);
 // Changes are on disk when the call that made them returns; this only checks the handle.
 LONG RegFlushKey(HKEY hKey);
 
+// Transactions: changes made through keys opened or created with a transaction
+// are held back and written together by CommitTransaction, as ONE replacement of
+// the hive file, so a crash or a kill leaves the hive wholly before or wholly
+// after them. A transaction covers keys of one hive (a key of a second hive gives
+// ERROR_INVALID_PARAMETER). Through a transacted key, RegSetValueExW and
+// RegDeleteValueW are held back, RegQueryValueExW sees the transaction's own
+// changes first; enumeration sees the hive as committed; RegDeleteKeyW on a
+// transacted key gives ERROR_NOT_SUPPORTED. A change on a transaction that was
+// committed, rolled back or closed gives ERROR_TRANSACTION_NOT_ACTIVE. Closing
+// the transaction's handle (CloseHandle) without a commit drops its changes.
+// The parameters other than the handle are accepted and ignored.
+HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES lpTransactionAttributes, LPVOID UOW, DWORD CreateOptions,
+                         DWORD IsolationLevel, DWORD IsolationFlags, DWORD Timeout, LPWSTR Description);
+// Writes every held-back change at once, applied in order to the newest hive
+// under the hive's lock. FALSE (GetLastError: ERROR_DISK_FULL, ERROR_KEY_DELETED
+// when another process removed a key the transaction writes to, ...) leaves the
+// hive as it was. Either way the transaction is over.
+BOOL CommitTransaction(HANDLE TransactionHandle);
+BOOL RollbackTransaction(HANDLE TransactionHandle);
+LONG RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                             REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                             LPDWORD lpdwDisposition, HANDLE hTransaction, PVOID pExtendedParemeter);
+LONG RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult,
+                           HANDLE hTransaction, PVOID pExtendedParemeter);
+
+#define RegCreateKeyTransacted RegCreateKeyTransactedW
+#define RegOpenKeyTransacted RegOpenKeyTransactedW
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegCreateKeyEx RegCreateKeyExW
 #define RegQueryValueEx RegQueryValueExW

@@ -6,6 +6,11 @@
 // takes the hive's lock file, re-reads the newest file, applies itself, writes the
 // whole hive atomically and releases the lock; a change that cannot be written is
 // dropped by reading the file again. One mutex serialises the process's callers.
+//
+// A transaction holds its changes back as a list of steps; the commit replays
+// them on the newest tree under the hive's lock and writes the hive once, so
+// several values reach the disk in one atomic file replacement.
+#include "kernel/detail/handles.h"
 #include "registry/detail/config_files.h"
 #include "registry/detail/hive.h"
 #include "registry/detail/registry_internal.h"
@@ -72,7 +77,11 @@ public:
         Key& root = Refresh();
         bool changed = false;
         LONG rc = change(root, &changed);
-        if (rc != ERROR_SUCCESS || !changed)
+        if (rc != ERROR_SUCCESS) {
+            m_loaded = false;  // a change of several steps may have left some behind
+            return rc;
+        }
+        if (!changed)
             return rc;
         if (int err = cfg::WriteFileAtomic(m_path, SerializeHive(root, kTitles[m_id]), 0600)) {
             m_loaded = false;  // the next use re-reads the file: the change is gone
@@ -126,9 +135,72 @@ private:
     bool m_loaded = false;
 };
 
+// One held-back change of a transaction.
+struct Step {
+    enum Kind { kEnsureKey, kSetValue, kEraseValue } kind;
+    std::vector<std::wstring> path;
+    std::wstring name;
+    Value value;
+};
+
+bool SamePath(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b, std::size_t n)
+{
+    if (a.size() < n || b.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (FoldName(a[i]) != FoldName(b[i]))
+            return false;
+    return true;
+}
+
+// The object behind a transaction's HANDLE. Its members are guarded by the
+// registry's mutex.
+class Transaction : public pl::KernelObject {
+public:
+    bool active = true;
+    bool enlisted = false;
+    HiveId hive = kCurrentUser;
+    std::vector<Step> steps;
+
+    void OnClose() override;
+
+    // Binds the transaction to the hive of its first key.
+    LONG Enlist(HiveId id)
+    {
+        if (!active)
+            return ERROR_TRANSACTION_NOT_ACTIVE;
+        if (enlisted && id != hive)
+            return ERROR_INVALID_PARAMETER;
+        enlisted = true;
+        hive = id;
+        return ERROR_SUCCESS;
+    }
+
+    // The key at `path` (or one below it) is created by a held-back step.
+    bool CreatesKey(const std::vector<std::wstring>& path) const
+    {
+        for (const Step& s : steps)
+            if (s.kind == Step::kEnsureKey && SamePath(s.path, path, path.size()))
+                return true;
+        return false;
+    }
+
+    // The latest held-back step on the value, or null.
+    const Step* LastStepOn(const std::vector<std::wstring>& path, std::wstring_view name) const
+    {
+        const std::wstring folded = FoldName(name);
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            if (it->kind != Step::kEnsureKey && it->path.size() == path.size() &&
+                SamePath(it->path, path, path.size()) && FoldName(it->name) == folded)
+                return &*it;
+        return nullptr;
+    }
+};
+
 struct OpenKey {
     HiveId hive;
     std::vector<std::wstring> path;
+    std::shared_ptr<Transaction> tx;  // set for a key opened within a transaction
 };
 
 struct Registry {
@@ -151,6 +223,49 @@ Registry& Reg()
     return *r;
 }
 
+void Transaction::OnClose()
+{
+    // Closing a transaction that was not committed drops its changes.
+    std::lock_guard guard(Reg().lock);
+    active = false;
+    steps.clear();
+}
+
+// Whether the key of a transacted handle exists, as its transaction sees it.
+bool TransactedKeyExists(Registry& r, const OpenKey& key)
+{
+    return FindPath(r.Hive(key.hive).Refresh(), key.path) || key.tx->CreatesKey(key.path);
+}
+
+// Replays a transaction's steps on the newest tree of its hive.
+LONG ApplySteps(Key& root, const std::vector<Step>& steps, bool* changed)
+{
+    for (const Step& s : steps) {
+        if (s.kind == Step::kEnsureKey) {
+            Key* at = &root;
+            for (const auto& part : s.path) {
+                bool created = false;
+                at = &at->Ensure(part, &created);
+                *changed = *changed || created;
+            }
+            continue;
+        }
+        Key* at = FindPath(root, s.path);
+        if (!at)
+            return ERROR_KEY_DELETED;  // another process removed it meanwhile
+        if (s.kind == Step::kSetValue) {
+            const Value* old = at->FindValue(s.name);
+            if (!old || !(*old == s.value)) {
+                at->SetValue(s.name, s.value);
+                *changed = true;
+            }
+        } else if (at->EraseValue(s.name)) {
+            *changed = true;
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
 bool Predefined(HKEY h, HiveId* id)
 {
     if (h == HKEY_CLASSES_ROOT)
@@ -169,7 +284,7 @@ bool Resolve(Registry& r, HKEY h, OpenKey* out)
 {
     HiveId id;
     if (Predefined(h, &id)) {
-        *out = OpenKey{id, {}};
+        *out = OpenKey{id, {}, nullptr};
         return true;
     }
     auto it = r.handles.find(reinterpret_cast<uintptr_t>(h));
@@ -440,9 +555,20 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, L
     std::lock_guard guard(r.lock);
     OpenKey base;
     Key* k;
-    if (LONG rc = FindOpenKey(r, hKey, &base, &k))
-        return rc;
-    const Value* v = k->FindValue(ValueName(lpValueName));
+    const Value* v = nullptr;
+    if (Resolve(r, hKey, &base) && base.tx) {
+        if (const Step* s = base.tx->LastStepOn(base.path, ValueName(lpValueName))) {
+            v = s->kind == Step::kSetValue ? &s->value : nullptr;
+        } else if (Key* at = FindPath(r.Hive(base.hive).Refresh(), base.path)) {
+            v = at->FindValue(ValueName(lpValueName));
+        } else if (!base.tx->CreatesKey(base.path)) {
+            return ERROR_KEY_DELETED;
+        }
+    } else {
+        if (LONG rc = FindOpenKey(r, hKey, &base, &k))
+            return rc;
+        v = k->FindValue(ValueName(lpValueName));
+    }
     if (!v)
         return ERROR_FILE_NOT_FOUND;
     if (lpType)
@@ -463,6 +589,14 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const B
     std::lock_guard guard(r.lock);
     OpenKey base;
     Key* k;
+    if (Resolve(r, hKey, &base) && base.tx) {
+        if (LONG rc = base.tx->Enlist(base.hive))
+            return rc;
+        if (!TransactedKeyExists(r, base))
+            return ERROR_KEY_DELETED;
+        base.tx->steps.push_back(Step{Step::kSetValue, base.path, std::wstring(name), std::move(value)});
+        return ERROR_SUCCESS;
+    }
     if (LONG rc = FindOpenKey(r, hKey, &base, &k))
         return rc;
     HiveStore& hive = r.Hive(base.hive);
@@ -486,6 +620,22 @@ LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
     std::lock_guard guard(r.lock);
     OpenKey base;
     Key* k;
+    if (Resolve(r, hKey, &base) && base.tx) {
+        if (LONG rc = base.tx->Enlist(base.hive))
+            return rc;
+        bool exists = false;
+        if (const Step* s = base.tx->LastStepOn(base.path, name)) {
+            exists = s->kind == Step::kSetValue;
+        } else if (Key* at = FindPath(r.Hive(base.hive).Refresh(), base.path)) {
+            exists = at->FindValue(name) != nullptr;
+        } else if (!base.tx->CreatesKey(base.path)) {
+            return ERROR_KEY_DELETED;
+        }
+        if (!exists)
+            return ERROR_FILE_NOT_FOUND;
+        base.tx->steps.push_back(Step{Step::kEraseValue, base.path, std::wstring(name), Value{}});
+        return ERROR_SUCCESS;
+    }
     if (LONG rc = FindOpenKey(r, hKey, &base, &k))
         return rc;
     HiveStore& hive = r.Hive(base.hive);
@@ -504,6 +654,8 @@ LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey)
     OpenKey base;
     if (!Resolve(r, hKey, &base))
         return ERROR_INVALID_HANDLE;
+    if (base.tx)
+        return ERROR_NOT_SUPPORTED;
     std::vector<std::wstring> sub;
     if (LONG rc = SplitSubKey(lpSubKey, &sub))
         return rc;
@@ -589,4 +741,112 @@ LONG RegFlushKey(HKEY hKey)
     std::lock_guard guard(r.lock);
     OpenKey base;
     return Resolve(r, hKey, &base) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES, LPVOID, DWORD, DWORD, DWORD, DWORD, LPWSTR)
+{
+    return pl::AddHandle(std::make_shared<Transaction>());
+}
+
+BOOL CommitTransaction(HANDLE TransactionHandle)
+{
+    auto tx = pl::LookupHandleAs<Transaction>(TransactionHandle);
+    if (!tx)
+        return FALSE;
+    Registry& r = Reg();
+    std::lock_guard guard(r.lock);
+    if (!tx->active) {
+        SetLastError(ERROR_TRANSACTION_NOT_ACTIVE);
+        return FALSE;
+    }
+    tx->active = false;
+    std::vector<Step> steps = std::move(tx->steps);
+    tx->steps.clear();
+    if (steps.empty())
+        return TRUE;
+    LONG rc = r.Hive(tx->hive).Modify([&](Key& root, bool* changed) { return ApplySteps(root, steps, changed); });
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(rc));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RollbackTransaction(HANDLE TransactionHandle)
+{
+    auto tx = pl::LookupHandleAs<Transaction>(TransactionHandle);
+    if (!tx)
+        return FALSE;
+    Registry& r = Reg();
+    std::lock_guard guard(r.lock);
+    if (!tx->active) {
+        SetLastError(ERROR_TRANSACTION_NOT_ACTIVE);
+        return FALSE;
+    }
+    tx->active = false;
+    tx->steps.clear();
+    return TRUE;
+}
+
+LONG RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
+                             PHKEY phkResult, LPDWORD lpdwDisposition, HANDLE hTransaction, PVOID)
+{
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    auto tx = pl::LookupHandleAs<Transaction>(hTransaction);
+    if (!tx)
+        return ERROR_INVALID_HANDLE;
+    Registry& r = Reg();
+    std::lock_guard guard(r.lock);
+    OpenKey base;
+    if (!Resolve(r, hKey, &base))
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::wstring> sub;
+    if (LONG rc = SplitSubKey(lpSubKey, &sub))
+        return rc;
+    if (base.path.size() + sub.size() > kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER;
+    if (LONG rc = tx->Enlist(base.hive))
+        return rc;
+    base.tx = tx;
+    if (!TransactedKeyExists(r, base))
+        return ERROR_KEY_DELETED;
+    base.path.insert(base.path.end(), sub.begin(), sub.end());
+    const bool existed = TransactedKeyExists(r, base);
+    // Kept even for a key that exists: should another process remove it before
+    // the commit, the commit creates it again, as this call promised.
+    tx->steps.push_back(Step{Step::kEnsureKey, base.path, std::wstring(), Value{}});
+    if (lpdwDisposition)
+        *lpdwDisposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *phkResult = NewHandle(r, std::move(base));
+    return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult, HANDLE hTransaction, PVOID)
+{
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    auto tx = pl::LookupHandleAs<Transaction>(hTransaction);
+    if (!tx)
+        return ERROR_INVALID_HANDLE;
+    Registry& r = Reg();
+    std::lock_guard guard(r.lock);
+    OpenKey base;
+    if (!Resolve(r, hKey, &base))
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::wstring> sub;
+    if (LONG rc = SplitSubKey(lpSubKey, &sub))
+        return rc;
+    if (LONG rc = tx->Enlist(base.hive))
+        return rc;
+    base.tx = tx;
+    if (!TransactedKeyExists(r, base))
+        return ERROR_KEY_DELETED;
+    base.path.insert(base.path.end(), sub.begin(), sub.end());
+    if (!TransactedKeyExists(r, base))
+        return ERROR_FILE_NOT_FOUND;
+    *phkResult = NewHandle(r, std::move(base));
+    return ERROR_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include <qvxdevice.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "app/CQuorvelixApp.h"
 #include "app/qvxOptions.h"
@@ -470,6 +473,48 @@ TEST_F(LoggerTest, SavingTheSettingsLogsAtDebugLevelWithoutThePassword)
     const std::string bytes = FileBytes();
     EXPECT_NE(bytes.find(Utf16(u"Save Options\r\n")), std::string::npos);
     EXPECT_EQ(bytes.find(Utf16(u"Zebra")), std::string::npos);
+}
+
+// A file-size limit below the hive's size fails the write with EFBIG, which
+// the registry reports as a full disk.
+TEST_F(LoggerTest, ASaveThatCannotBeWrittenIsLoggedAsAnErrorAndKeepsTheStoredSettings)
+{
+    LogWindow window;
+    theApp.SetMainWindowHandle(window.Get());
+    g_Options.bDebugLog = 0;  // the log file would meet the limit too
+    qvxOptions opts;
+    opts.Load();
+    opts.dwMaxConns = opts.dwMaxConns + 1;
+    opts.strProxyHost = L"proxy.example";
+    const std::filesystem::path hive = qvx::test::Sandbox::Current().ConfigDir() / "hkcu.reg";
+    const std::string before = qvx::test::ReadFileBytes(hive);
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    opts.Save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    LogWindow::Pump(2000, [] { return !LogWindow::s_lines.empty(); });
+    ASSERT_EQ(LogWindow::s_lines.size(), 1u);
+    EXPECT_EQ(LogWindow::s_lines[0].first, LOG_ERROR);
+    EXPECT_EQ(LogWindow::s_lines[0].second, L"The settings could not be saved: the disk is full");
+    EXPECT_EQ(qvx::test::ReadFileBytes(hive), before);
+    opts.m_bLoaded = FALSE;  // no save at its end
+
+    // Once the disk has room again, the next save goes through, silently.
+    qvxOptions again;
+    again.Load();
+    again.dwMaxConns = again.dwMaxConns + 1;
+    again.Save();
+    again.m_bLoaded = FALSE;
+    LogWindow::Pump();
+    EXPECT_EQ(LogWindow::s_lines.size(), 1u);
+    EXPECT_NE(qvx::test::ReadFileBytes(hive), before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // key creation, names, the classes root, and what reaches the hive files.
 #include "registry/detail/registry_internal.h"
 #include "sandbox.h"
+#include "winkernel.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -557,4 +558,123 @@ TEST_F(Registry, ADamagedHiveLoadsWhatItCanReportsOnceAndKeepsACopy)
     EXPECT_EQ(warnings.size(), 2u);
     // The second damage is kept beside the first, which stays as it was.
     EXPECT_EQ(qvx::test::KeptDamagedCopies(path), (std::vector<std::string>{damaged, junk}));
+}
+
+// Changes made through transacted keys: held back until the commit, seen by the
+// transaction's own reads, then written as one replacement of the hive file.
+TEST_F(Registry, ATransactionWritesItsChangesAtOnceOnCommit)
+{
+    HKEY plain = Create(HKEY_CURRENT_USER, L"Software\\T\\A");
+    const DWORD one = 1, two = 2;
+    ASSERT_EQ(RegSetValueExW(plain, L"kept", 0, REG_DWORD, Bytes(&one), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(plain, L"gone", 0, REG_DWORD, Bytes(&one), 4), ERROR_SUCCESS);
+    const std::string path = pl::reg::HiveFilePath(HKEY_CURRENT_USER);
+    const std::string before = HiveText(HKEY_CURRENT_USER);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const ino_t inodeBefore = st.st_ino;
+
+    HANDLE tx = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(tx, INVALID_HANDLE_VALUE);
+    HKEY a = nullptr, b = nullptr;
+    ASSERT_EQ(RegOpenKeyTransactedW(HKEY_CURRENT_USER, L"Software\\T\\A", 0, KEY_WRITE, &a, tx, nullptr),
+              ERROR_SUCCESS);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_CURRENT_USER, L"Software\\T\\B\\C", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                      &b, &disposition, tx, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    const std::wstring text = L"held back";
+    ASSERT_EQ(RegSetValueExW(a, L"kept", 0, REG_DWORD, Bytes(&two), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueW(a, L"gone"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(b, L"text", 0, REG_SZ, Bytes(text.c_str()), WideBytes(text)), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(a, L"gone"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(b, nullptr), ERROR_NOT_SUPPORTED);
+
+    // The transaction sees its own changes; nobody else does, and nothing is written.
+    DWORD d = 0, cb = 4, type = 0;
+    ASSERT_EQ(RegQueryValueExW(a, L"kept", nullptr, &type, reinterpret_cast<LPBYTE>(&d), &cb), ERROR_SUCCESS);
+    EXPECT_EQ(d, two);
+    EXPECT_EQ(RegQueryValueExW(a, L"gone", nullptr, &type, nullptr, &cb), ERROR_FILE_NOT_FOUND);
+    std::wstring read;
+    ASSERT_TRUE(ReadString(b, L"text", &read));
+    EXPECT_EQ(read, text);
+    cb = 4;
+    ASSERT_EQ(RegQueryValueExW(plain, L"kept", nullptr, &type, reinterpret_cast<LPBYTE>(&d), &cb), ERROR_SUCCESS);
+    EXPECT_EQ(d, one);
+    HKEY probe = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\T\\B", 0, KEY_READ, &probe), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(HiveText(HKEY_CURRENT_USER), before);
+
+    ASSERT_TRUE(CommitTransaction(tx));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, inodeBefore);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_NE(HiveText(HKEY_CURRENT_USER).find("[Software\\T\\A]\n\"kept\"=dword:00000002\n\n"), std::string::npos);
+    EXPECT_NE(HiveText(HKEY_CURRENT_USER).find("[Software\\T\\B\\C]\n\"text\"=\"held back\"\n"), std::string::npos);
+
+    // The transaction is over: its keys read the hive and take no more changes.
+    EXPECT_EQ(RegSetValueExW(a, L"late", 0, REG_DWORD, Bytes(&one), 4), ERROR_TRANSACTION_NOT_ACTIVE);
+    EXPECT_FALSE(CommitTransaction(tx));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTION_NOT_ACTIVE));
+    RegCloseKey(a);
+    RegCloseKey(b);
+    EXPECT_TRUE(CloseHandle(tx));
+    RegCloseKey(plain);
+
+    Restart();
+    HKEY reread = Open(HKEY_CURRENT_USER, L"Software\\T\\A");
+    cb = 4;
+    ASSERT_EQ(RegQueryValueExW(reread, L"kept", nullptr, &type, reinterpret_cast<LPBYTE>(&d), &cb), ERROR_SUCCESS);
+    EXPECT_EQ(d, two);
+    EXPECT_EQ(RegQueryValueExW(reread, L"gone", nullptr, &type, nullptr, &cb), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(reread);
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Rolled back, closed without a commit, or failing to write: the hive stays as it was.
+TEST_F(Registry, ATransactionNotCommittedOrNotWrittenLeavesTheHiveAsItWas)
+{
+    HKEY plain = Create(HKEY_CURRENT_USER, L"Software\\T");
+    const DWORD one = 1, two = 2;
+    ASSERT_EQ(RegSetValueExW(plain, L"v", 0, REG_DWORD, Bytes(&one), 4), ERROR_SUCCESS);
+    const std::string before = HiveText(HKEY_CURRENT_USER);
+    const std::string tmp = pl::reg::HiveFilePath(HKEY_CURRENT_USER) + ".tmp";
+
+    for (const char* ending : {"rollback", "close", "unwritable"}) {
+        SCOPED_TRACE(ending);
+        HANDLE tx = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+        HKEY k = nullptr, other = nullptr;
+        ASSERT_EQ(RegCreateKeyTransactedW(HKEY_CURRENT_USER, L"Software\\T", 0, nullptr, 0, 0, nullptr, &k, nullptr,
+                                          tx, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(k, L"v", 0, REG_DWORD, Bytes(&two), 4), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(k, L"w", 0, REG_DWORD, Bytes(&two), 4), ERROR_SUCCESS);
+        // One transaction, one hive.
+        EXPECT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, L"Software\\T", 0, nullptr, 0, 0, nullptr, &other,
+                                          nullptr, tx, nullptr),
+                  ERROR_INVALID_PARAMETER);
+        if (std::string(ending) == "rollback") {
+            EXPECT_TRUE(RollbackTransaction(tx));
+            EXPECT_FALSE(CommitTransaction(tx));
+            EXPECT_TRUE(CloseHandle(tx));
+        } else if (std::string(ending) == "close") {
+            EXPECT_TRUE(CloseHandle(tx));
+        } else {
+            // A folder where the temporary file must go makes the write fail.
+            fs::create_directory(tmp);
+            EXPECT_FALSE(CommitTransaction(tx));
+            EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+            fs::remove(tmp);
+            EXPECT_TRUE(CloseHandle(tx));
+        }
+        RegCloseKey(k);
+        DWORD d = 0, cb = 4, type = 0;
+        ASSERT_EQ(RegQueryValueExW(plain, L"v", nullptr, &type, reinterpret_cast<LPBYTE>(&d), &cb), ERROR_SUCCESS);
+        EXPECT_EQ(d, one);
+        EXPECT_EQ(RegQueryValueExW(plain, L"w", nullptr, &type, nullptr, &cb), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(HiveText(HKEY_CURRENT_USER), before);
+    }
+    EXPECT_FALSE(CommitTransaction(reinterpret_cast<HANDLE>(plain)));
+    RegCloseKey(plain);
 }
