@@ -38,23 +38,29 @@ TEST(qvMutex, WaitingDispatchesTheThreadsMessages)
     ASSERT_NE(probe, nullptr);
     g_probes = 0;
 
+    using Clock = std::chrono::steady_clock;
     std::atomic<bool> held{false};
+    std::atomic<Clock::rep> releasedAt{0};
     std::thread holder([&] {
         mutex.Lock();
         held = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        releasedAt = Clock::now().time_since_epoch().count();
         mutex.Unlock();
     });
     while (!held)
         std::this_thread::yield();
 
     PostMessageW(probe, WM_PROBE, 0, 0);
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     mutex.Lock();
-    auto waited = std::chrono::steady_clock::now() - start;
+    auto acquired = Clock::now();
     EXPECT_EQ(g_probes, 1) << "the posted message is dispatched while waiting";
-    EXPECT_GE(waited, std::chrono::milliseconds(90));
-    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    // Compared with the holder's own release, not with a span: a loaded machine may
+    // run this thread late, after most of the holder's sleep has gone by.
+    ASSERT_NE(releasedAt.load(), 0) << "the lock was taken while the other thread held it";
+    EXPECT_GE(acquired.time_since_epoch().count(), releasedAt.load());
+    EXPECT_LT(acquired - start, std::chrono::milliseconds(1000));
     mutex.Unlock();
     holder.join();
     DestroyWindow(probe);
