@@ -6,8 +6,6 @@
 #include "app/CQuorvelixApp.h"
 #include "app/qvxEngineSession.h"
 
-#include <libtorrent/posix_disk_io.hpp>
-
 namespace {
 using Guard = std::lock_guard<std::recursive_mutex>;
 }
@@ -23,19 +21,8 @@ qvxDownloads::qvxDownloads()
       m_hWorkerThread(NULL),
       m_hDeleteThread(NULL)
 {
-    // The default plug-ins (peer exchange, metadata exchange, smart ban) come with
-    // the session parameters; nothing listens or starts until the worker's first
-    // pass (StartSession).
-    lt::session_params params(ConstructionSettings());
-    // Plain reads and writes rather than the engine's default of mapping whole
-    // files into memory: on a loopback transfer of 1 GiB about 45% less processor
-    // time at the same speed, and a resident size of tens of MiB instead of one
-    // that grows with the torrent (and address space a small device lacks). The
-    // bytes of a skipped file that share a piece with a wanted one go into the
-    // engine's part file, "." + info-hash + ".parts" in the save folder, which the
-    // download's removal and file-by-file move take care of.
-    params.disk_io_constructor = lt::posix_disk_io_constructor;
-    m_pEngine = std::make_unique<qvxEngineSession>(std::move(params));
+    // Nothing listens or starts until the worker's first pass (StartSession).
+    m_pEngine = std::make_unique<qvxEngineSession>(EngineSessionParams());
 }
 
 qvxDownloads::~qvxDownloads()

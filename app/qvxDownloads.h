@@ -158,6 +158,9 @@ public:
                                     const std::vector<int>* priorities, DWORD storageMode,
                                     const std::vector<char>& resumeData, BOOL sequential,
                                     int uploadLimit, int downloadLimit);
+    // Starts a torrent just added when the engine's queue has room for it, as the
+    // queue's next pass would.
+    void StartIfTheQueueHasRoom(const lt::torrent_handle& handle);
     void SaveAllResumeData();
     void StoreResumeData(const lt::torrent_handle& handle, const std::vector<char>& data);
     // 20 bytes as 40 lowercase hexadecimal digits.

@@ -16,6 +16,7 @@
 
 #include <libtorrent/bdecode.hpp>
 #include <libtorrent/fingerprint.hpp>
+#include <libtorrent/posix_disk_io.hpp>
 #include <libtorrent/session_params.hpp>
 
 #include <exception>
@@ -60,7 +61,34 @@ lt::settings_pack ConstructionSettings()
     pack.set_bool(lt::settings_pack::enable_upnp, false);
     pack.set_bool(lt::settings_pack::enable_natpmp, false);
     pack.set_str(lt::settings_pack::listen_interfaces, "");
+    // A receive buffer of 256 KiB per peer socket in place of the system's
+    // self-tuning one. With the latter each read takes in all the socket holds
+    // (megabytes on a fast link) into a buffer grown to fit, and the heap keeps
+    // what was freed: measured on loopback (bench/transfer, 4 GiB, 1 MiB pieces)
+    // 50 MiB of anonymous memory from one seeder and 150-200 MiB from four, where
+    // 256 KiB keeps it under 10 MiB, takes about 45% less processor time and
+    // transfers faster (up to 1.7 times with four seeders). 128 KiB was slower
+    // again, 1 MiB already slower and larger.
+    pack.set_int(lt::settings_pack::recv_socket_buffer_size, 256 * 1024);
     return pack;
+}
+
+lt::session_params EngineSessionParams()
+{
+    // The default plug-ins (peer exchange, metadata exchange, smart ban) come with
+    // the session parameters.
+    lt::session_params params(ConstructionSettings());
+    // Plain reads and writes rather than the engine's default of mapping whole
+    // files into memory. Both reach the same speed on loopback with the receive
+    // buffer above; mapped files take 60-90% more processor time (their copies
+    // into the mapping and page faults on ten disk threads) and address space a
+    // small device lacks. Plain I/O runs on the network thread, which stayed at
+    // 65-75% of one core at the full loopback rate. The bytes of a skipped file
+    // that share a piece with a wanted one go into the engine's part file, "." +
+    // info-hash + ".parts" in the save folder, which the download's removal and
+    // file-by-file move take care of.
+    params.disk_io_constructor = lt::posix_disk_io_constructor;
+    return params;
 }
 
 lt::settings_pack SessionSettingsPack(const qvxOptions& options)

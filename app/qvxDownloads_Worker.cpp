@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <set>
 
 namespace {
@@ -328,6 +329,7 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CSt
     else
         handle.unset_flags(lt::torrent_flags::sequential_download);
     handle.set_flags(lt::torrent_flags::auto_managed);
+    StartIfTheQueueHasRoom(handle);
 
     // The key is the v1 info-hash, the text the download record keeps; only a
     // torrent without one (v2 only) is keyed by its truncated v2 hash.
@@ -340,6 +342,33 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CSt
     }
     StartWorker();
     return handle;
+}
+
+void qvxDownloads::StartIfTheQueueHasRoom(const lt::torrent_handle& handle)
+{
+    // The engine takes its queue decision for an added torrent only at its next
+    // tick (measured 0.5-0.9 s from add to start). When the queue has room for one
+    // more download and one more seed, whatever this torrent turns out to be, that
+    // decision can only be to start it, so it is taken now. A full queue leaves it
+    // to the engine, which may still start it (it need not count slow torrents);
+    // a start here is never one the engine's pass would undo.
+    const lt::settings_pack settings = m_pEngine->m_Session.get_settings();
+    const auto limit = [&](int key) {
+        const int value = settings.get_int(key);
+        return value < 0 ? std::numeric_limits<int>::max() : value;
+    };
+    const std::vector<lt::torrent_status> running = m_pEngine->m_Session.get_torrent_status(
+        [&](const lt::torrent_status& st) {
+            return st.handle != handle && (st.flags & lt::torrent_flags::auto_managed) &&
+                   !(st.flags & lt::torrent_flags::paused);
+        },
+        {});
+    const int seeds = static_cast<int>(
+        std::count_if(running.begin(), running.end(), [](const lt::torrent_status& st) { return st.is_finished; }));
+    const int downloads = static_cast<int>(running.size()) - seeds;
+    if (downloads < limit(lt::settings_pack::active_downloads) && seeds < limit(lt::settings_pack::active_seeds) &&
+        downloads + seeds < limit(lt::settings_pack::active_limit))
+        handle.resume();
 }
 
 // ---------------------------------------------------------------------------------

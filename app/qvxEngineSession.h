@@ -66,8 +66,10 @@ extern const char* const QVX_DHT_ROUTERS[3];
 int EngineRateLimit(DWORD value);
 
 // The session's construction: the fingerprint, no DHT, LSD, UPnP or NAT-PMP, no
-// listen socket.
+// listen socket, and the socket receive buffer the transfers are tuned for.
 lt::settings_pack ConstructionSettings();
+// What the session is built from: ConstructionSettings() and the disk back end.
+lt::session_params EngineSessionParams();
 // user_agent, urlseed_wait_retry, use_dht_as_fallback, outgoing ports and the
 // active limits (the cache keys have no engine counterpart any more).
 lt::settings_pack SessionSettingsPack(const qvxOptions& options);

@@ -16,6 +16,9 @@
 #include <fstream>
 #include <condition_variable>
 #include <future>
+#include <map>
+#include <optional>
+#include <mutex>
 
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/extensions.hpp>
@@ -569,22 +572,28 @@ TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
     EXPECT_EQ(events[0].rfind("Torrent file unreadable: ", 0), 0u) << events[0];
     EXPECT_EQ(Count(LogText(), "Broken.torrent could not be started"), 1u) << LogText();
 
-    // Its file replaced by a good one: tried again, and added.
+    // Its file replaced by a good one: tried again, and added. (Once running, it
+    // may have its resume data saved, another event, at any time.)
+    const auto unreadable = [&] {
+        const std::vector<std::string> texts = EventTexts(broken);
+        return std::count_if(texts.begin(), texts.end(),
+                             [](const std::string& t) { return t.rfind("Torrent file unreadable: ", 0) == 0; });
+    };
     fs::copy_file(later.file, HostPath(GetTorrentsFolder()) / "Broken.torrent", fs::copy_options::overwrite_existing);
     ASSERT_TRUE(WaitFor([&] { return broken->m_bInSession != FALSE; }, 20s));
-    EXPECT_EQ(EventTexts(broken).size(), 1u);
+    EXPECT_EQ(unreadable(), 1);
 
     // A download resumed by the user is tried again at once too.
     manager.StopDownloads({broken});
     WriteDeviceFile(GetTorrentsFolder() + L"Broken.torrent", "garbage");
     manager.ResumeDownloads({broken});
-    ASSERT_TRUE(WaitFor([&] { return EventTexts(broken).size() == 2u; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return unreadable() == 2; }, 20s));
     {
         std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
         broken->m_Events.Clear();
         manager.ResumeDownloads({broken});
     }
-    ASSERT_TRUE(WaitFor([&] { return EventTexts(broken).size() == 1u; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return unreadable() == 1; }, 20s));
     manager.Shutdown();
 }
 
@@ -639,3 +648,71 @@ TEST_F(EngineManagerTest, ShutdownWaitsForTheWorkersFinalSavingAndARunningDelete
 }
 
 }  // namespace
+
+// Notes when each torrent starts (leaves the paused state), on the engine's thread.
+struct StartWatch : lt::plugin {
+    using Clock = std::chrono::steady_clock;
+    struct Torrent : lt::torrent_plugin {
+        Torrent(StartWatch& watch, lt::torrent_handle handle) : m_watch(watch), m_handle(std::move(handle)) {}
+        bool on_resume() override
+        {
+            std::lock_guard<std::mutex> lock(m_watch.m_lock);
+            m_watch.m_started.emplace(m_handle.id(), Clock::now());
+            m_watch.m_changed.notify_all();
+            return false;
+        }
+        StartWatch& m_watch;
+        lt::torrent_handle m_handle;
+    };
+    std::shared_ptr<lt::torrent_plugin> new_torrent(const lt::torrent_handle& handle, lt::client_data_t) override
+    {
+        return std::make_shared<Torrent>(*this, handle);
+    }
+    // When the torrent started; nothing when it did not within the timeout.
+    std::optional<Clock::time_point> Started(const lt::torrent_handle& handle, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (!m_changed.wait_for(lock, timeout, [&] { return m_started.count(handle.id()) > 0; }))
+            return std::nullopt;
+        return m_started[handle.id()];
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::map<std::uint32_t, Clock::time_point> m_started;
+};
+
+TEST_F(EngineManagerTest, AnAddedTorrentStartsAtOnceWhenTheQueueHasRoomAndWaitsWhenItIsFull)
+{
+    ListOnlyManager manager;
+    auto watch = std::make_shared<StartWatch>();
+    manager.m_pEngine->m_Session.add_extension(watch);
+    // The engine's own queue pass for an added torrent comes with its next tick:
+    // one a second here, so that waiting for it shows.
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::active_downloads, 3);
+    pack.set_int(lt::settings_pack::tick_interval, 1000);
+    manager.m_pEngine->m_Session.apply_settings(pack);
+    // The torrents have no peers and no files on disk yet: each stays a download.
+    auto add = [&](const std::string& name) {
+        auto d = DownloadOf(MakeStoredTorrent(name));
+        manager.AddDownload(d, FALSE);
+        return d;
+    };
+
+    // Room in the queue: each of three starts at once, not up to a second later.
+    for (int i = 0; i < 3; ++i) {
+        auto d = add("Room" + std::to_string(i));
+        ASSERT_TRUE(manager.StartDownload(d));
+        const auto added = StartWatch::Clock::now();
+        const auto started = watch->Started(d->GetHandle(), 10s);
+        ASSERT_TRUE(started) << "download " << i << " not started";
+        EXPECT_LT(*started - added, 150ms) << "download " << i << " waited for the engine's tick";
+    }
+
+    // Three downloads run: a fourth stays queued, now and at the engine's own
+    // passes, as the queue decides.
+    auto queued = add("Full");
+    ASSERT_TRUE(manager.StartDownload(queued));
+    EXPECT_FALSE(watch->Started(queued->GetHandle(), 2500ms));
+    EXPECT_TRUE(queued->GetHandle().flags() & lt::torrent_flags::paused);
+}
