@@ -79,14 +79,15 @@ lt::session_params EngineSessionParams()
     // the session parameters.
     lt::session_params params(ConstructionSettings());
     // Plain reads and writes rather than the engine's default of mapping whole
-    // files into memory. Both reach the same speed on loopback with the receive
-    // buffer above; mapped files take 60-90% more processor time (their copies
-    // into the mapping and page faults on ten disk threads) and address space a
-    // small device lacks. Plain I/O runs on the network thread, which stayed at
-    // 65-75% of one core at the full loopback rate. The bytes of a skipped file
-    // that share a piece with a wanted one go into the engine's part file, "." +
-    // info-hash + ".parts" in the save folder, which the download's removal and
-    // file-by-file move take care of.
+    // files into memory. With the receive buffer above, mapped files were no
+    // faster on loopback (0.5-1.0 times plain I/O's speed, 4 GiB from one and from
+    // four seeders) and took 55-85% more processor time (copies into the mapping
+    // and page faults on ten disk threads), besides address space a small device
+    // lacks. Plain I/O runs on the network thread, which was busy 50-87% of one
+    // core at up to 217 MB/s, while the seeders had time to spare. The bytes of
+    // a skipped file that share a piece with a wanted one go into the engine's
+    // part file, "." + info-hash + ".parts" in the save folder, which the
+    // download's removal and file-by-file move take care of.
     params.disk_io_constructor = lt::posix_disk_io_constructor;
     return params;
 }
