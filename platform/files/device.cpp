@@ -508,6 +508,7 @@ Resolved Resolve(std::wstring_view devicePath)
         std::copy(mount->prefix.begin(), mount->prefix.end(), parts.begin());
     }
     const std::string base = cur;
+    r.base = base;
     r.parts = parts;
     if (start == parts.size()) {
         r.host = cur;

@@ -3,6 +3,7 @@
 #include "winfile.h"
 
 #include "files/detail/attributes.h"
+#include "files/detail/beneath.h"
 #include "files/detail/device.h"
 #include "files/detail/names.h"
 #include "files/detail/openfiles.h"
@@ -173,24 +174,28 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 
     int fd = -1;
     if (!existed) {
-        fd = ::open(r.host.c_str(), flags | O_CREAT | O_EXCL, mode);
+        // Reached again beneath the root: a folder swapped for a link since
+        // Resolve looked makes this fail instead of creating outside.
+        fd = OpenBeneath(r.base, r.host, flags | O_CREAT | O_EXCL, mode, false);
         if (fd < 0 && errno == EEXIST && disp != CREATE_NEW) {
             existed = true;  // created by someone else meanwhile
         } else if (fd < 0) {
-            return failed(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
+            return failed(errno == EEXIST            ? ERROR_FILE_EXISTS
+                          : errno == ELOOP || errno == EXDEV ? ERROR_ACCESS_DENIED
+                                                             : ErrorFromErrno(errno));
         } else if (!NoteDeviceName(r.host, r.name)) {
             const DWORD e = GetLastError();
             ::close(fd);
-            ::unlink(r.host.c_str());
+            UnlinkBeneath(r.base, r.host, 0);
             return failed(e);
         }
     }
     if (fd < 0) {
-        fd = ::open(r.host.c_str(), flags);
+        fd = OpenBeneath(r.base, r.host, flags, 0, r.finalIsLink);
         if (fd < 0 && errno == EACCES && dwDesiredAccess == 0)
-            fd = ::open(r.host.c_str(), O_PATH | O_CLOEXEC);  // attribute-only access
+            fd = OpenBeneath(r.base, r.host, O_PATH, 0, r.finalIsLink);  // attribute-only access
         if (fd < 0)
-            return failed(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+            return failed(errno == ELOOP || errno == EXDEV ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

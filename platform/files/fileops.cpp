@@ -3,6 +3,7 @@
 #include "winfile.h"
 
 #include "files/detail/attributes.h"
+#include "files/detail/beneath.h"
 #include "files/detail/device.h"
 #include "files/detail/fileops.h"
 #include "files/detail/names.h"
@@ -63,35 +64,84 @@ std::wstring givenName(std::wstring_view path)
 
 // Renames within one file system without ever replacing the target; errno set on
 // failure.
-bool placeNoReplace(const std::string& from, const std::string& to, bool isDir)
+bool placeNoReplaceAt(int fromDir, const char* from, int toDir, const char* to, bool isDir)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // File systems without RENAME_NOREPLACE: a hard link fails on an existing
     // target; folders cannot be linked, so they are checked first.
     if (!isDir) {
-        if (::link(from.c_str(), to.c_str()) != 0)
+        if (::linkat(fromDir, from, toDir, to, 0) != 0)
             return false;
-        ::unlink(from.c_str());
+        ::unlinkat(fromDir, from, 0);
         return true;
     }
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) {
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return ::renameat(fromDir, from, toDir, to) == 0;
 }
 
-bool renameNoReplace(const std::string& from, const std::string& to, bool isDir)
+bool placeNoReplace(const std::string& from, const std::string& to, bool isDir)
+{
+    return placeNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), isDir);
+}
+
+// A folder descriptor of the parent of a host path reached beneath its base,
+// closed when it goes.
+struct ParentBeneath {
+    ParentBeneath(const std::string& base, const std::string& host) : fd(OpenParentBeneath(base, host, &name)) {}
+    ~ParentBeneath()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ParentBeneath(const ParentBeneath&) = delete;
+    ParentBeneath& operator=(const ParentBeneath&) = delete;
+    std::string name;
+    int fd;
+};
+
+// Renames src to dst, both reached beneath their bases; with noReplace an
+// existing target is kept (EEXIST). errno set on failure.
+bool renameBeneath(const Resolved& src, const std::string& from, const Resolved& dst, const std::string& to,
+                   bool noReplace, bool isDir)
+{
+    // EXDEV stays the rename's own answer (two file systems); a way there that
+    // turned into a link leading out reads as ELOOP.
+    auto wayFailed = [] {
+        if (errno == EXDEV)
+            errno = ELOOP;
+        return false;
+    };
+    ParentBeneath a(src.base, from);
+    if (a.fd < 0)
+        return wayFailed();
+    ParentBeneath b(dst.base, to);
+    if (b.fd < 0)
+        return wayFailed();
+    if (noReplace)
+        return placeNoReplaceAt(a.fd, a.name.c_str(), b.fd, b.name.c_str(), isDir);
+    return ::renameat(a.fd, a.name.c_str(), b.fd, b.name.c_str()) == 0;
+}
+
+// A path that changed into a link leading out is refused like one found by Resolve.
+DWORD beneathError(int err)
+{
+    return err == ELOOP || err == EXDEV ? ERROR_ACCESS_DENIED : ErrorFromErrno(err);
+}
+
+bool renameNoReplace(const Resolved& src, const Resolved& dst, const std::string& to, bool isDir)
 {
     if (g_simulateCrossDevice.load()) {
         errno = EXDEV;
         return false;
     }
-    return placeNoReplace(from, to, isDir);
+    return renameBeneath(src, src.host, dst, to, true, isDir);
 }
 
 bool copyData(int in, int out)
@@ -372,8 +422,8 @@ BOOL DeleteFileW(LPCWSTR lpFileName)
         return fail(ERROR_ACCESS_DENIED);
     if (!ShareTable::MayDelete(r.host))
         return fail(ERROR_SHARING_VIOLATION);
-    if (::unlink(r.host.c_str()) != 0)
-        return fail(ErrorFromErrno(errno));
+    if (!UnlinkBeneath(r.base, r.host, 0))
+        return fail(beneathError(errno));
     return TRUE;
 }
 
@@ -392,11 +442,11 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
         return fail(ERROR_ACCESS_DENIED);
     if (!IsValidNewName(r.name))
         return fail(ERROR_INVALID_NAME);
-    if (::mkdir(r.host.c_str(), 0777) != 0)
-        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    if (!MkdirBeneath(r.base, r.host, 0777))
+        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : beneathError(errno));
     if (!NoteDeviceName(r.host, r.name)) {
         DWORD e = GetLastError();
-        ::rmdir(r.host.c_str());
+        UnlinkBeneath(r.base, r.host, AT_REMOVEDIR);
         return fail(e);
     }
     return TRUE;
@@ -420,8 +470,8 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName)
         return fail(ErrorFromErrno(errno));
     if (!S_ISDIR(st.st_mode))
         return fail(ERROR_DIRECTORY);
-    if (::rmdir(r.host.c_str()) != 0)
-        return fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+    if (!UnlinkBeneath(r.base, r.host, AT_REMOVEDIR))
+        return fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : beneathError(errno));
     return TRUE;
 }
 
@@ -524,8 +574,8 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
         target = parentOf(src.host) + "/" + HostNameOf(wanted);
         if (target == src.host)
             return NoteDeviceName(target, wanted);
-        if (::rename(src.host.c_str(), target.c_str()) != 0)
-            return fail(ErrorFromErrno(errno));
+        if (!renameBeneath(src, src.host, src, target, false, isDir))
+            return fail(beneathError(errno));
         return NoteDeviceName(target, wanted);
     }
     if (!IsValidNewName(dst.name))
@@ -539,10 +589,10 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
     }
     // An over-long name keeps its whole form beside the entry, which a rename
     // carries along; a failure to keep it leaves the entry under its short form.
-    if (renameNoReplace(src.host, target, isDir))
+    if (renameNoReplace(src, dst, target, isDir))
         return NoteDeviceName(target, dst.name);
     if (errno != EXDEV)
-        return fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+        return fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS : beneathError(errno));
     if (!moveAcross(src.host, target, isDir))
         return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
     return NoteDeviceName(target, dst.name);
@@ -617,9 +667,9 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
         if (!ShareTable::MayDelete(src.host) || !ShareTable::MayDelete(dst.host))
             return fail(ERROR_SHARING_VIOLATION);
         const bool across = g_simulateCrossDevice.load();
-        if (across || ::rename(src.host.c_str(), dst.host.c_str()) != 0) {
+        if (across || !renameBeneath(src, src.host, dst, dst.host, false, false)) {
             if (!across && errno != EXDEV)
-                return fail(ErrorFromErrno(errno));
+                return fail(beneathError(errno));
             // Between file systems: a whole copy beside the target replaces it in
             // one rename, then the source goes.
             std::string tmp = tempName(parentOf(dst.host), "move");

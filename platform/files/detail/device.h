@@ -31,6 +31,7 @@ void SetMountScanFolders(std::vector<std::string> folders);
 struct Resolved {
     DWORD error = 0;                  // the path is unusable (escape, bad name, refused link)
     std::string host;                 // host path, with the missing tail as given
+    std::string base;                 // the host folder the path must stay beneath (root or mount)
     std::vector<std::wstring> parts;  // device components, in their found letter case
     std::string hostName;             // final component as on the host
     std::wstring name;                // final component as the device shows it

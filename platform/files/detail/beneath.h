@@ -1,0 +1,37 @@
+// Reaching a resolved host path without leaving the folder it must stay beneath.
+//
+// Resolve checks a path's links when it runs; another process may swap a folder
+// for a link leading out right after. Every call that creates, opens, moves or
+// deletes therefore reaches its target again from a descriptor of the base
+// folder, following no link on the way (openat2 with RESOLVE_BENEATH and
+// RESOLVE_NO_SYMLINKS; on kernels without it, a walk of O_NOFOLLOW opens). Links
+// inside the base that Resolve accepted are first replaced by where they lead
+// (realpath, checked to stay beneath); a link appearing after that makes the
+// call fail (errno ELOOP or EXDEV) rather than follow it.
+#pragma once
+#include "detail_guard.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace pl::files {
+
+// A descriptor of the folder that holds `host` (O_PATH), reached beneath `base`,
+// and the final component's host name. -1 with errno set on failure.
+int OpenParentBeneath(const std::string& base, const std::string& host, std::string* name);
+
+// Opens `host` itself beneath `base`. followFinal: the final component may be a
+// link (one Resolve accepted); else a link there fails (ELOOP, or EEXIST with
+// O_CREAT | O_EXCL). -1 with errno set on failure.
+int OpenBeneath(const std::string& base, const std::string& host, int flags, mode_t mode, bool followFinal);
+
+// unlinkat / mkdirat of `host` beneath `base`; false with errno set.
+bool UnlinkBeneath(const std::string& base, const std::string& host, int flags);
+bool MkdirBeneath(const std::string& base, const std::string& host, mode_t mode);
+
+// Called after a path has been made canonical and before it is opened beneath
+// its base: a test plants a link there to stand for a racing process.
+void SetBeneathRaceHookForTests(std::function<void()> hook);
+
+}  // namespace pl::files

@@ -1,0 +1,150 @@
+// File operations under a racing process: a folder of the device root swapped
+// for a link that leads out, after the path was checked and before the call
+// reaches it, never lets a create, open, move or delete touch anything outside.
+#include "files/detail/beneath.h"
+#include "files_test_util.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qvx::test::files {
+namespace {
+
+// Every name under a folder with its contents, to see that nothing changed.
+std::vector<std::string> Snapshot(const fs::path& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string line = fs::relative(e.path(), dir).string();
+        if (e.is_regular_file())
+            line += "=" + ReadFileBytes(e.path());
+        out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class Beneath : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        outside = Scratch("outside");
+        WriteFileBytes(outside / "f.txt", "outside");
+        fs::create_directory(outside / "empty");
+        Write("dir/f.txt", "inside");
+        fs::create_directory(Host("dir/empty"));
+        Write("h.txt", "h");
+    }
+    void TearDown() override
+    {
+        pl::files::SetBeneathRaceHookForTests(nullptr);
+        DeviceTest::TearDown();
+    }
+    fs::path outside;
+};
+
+// The swap happens once the call has checked its path and is about to reach it.
+TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
+{
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+    };
+    auto create = [](const wchar_t* path, DWORD access, DWORD disposition) {
+        return [=] {
+            HANDLE h = CreateFileW(path, access, 0, nullptr, disposition, 0, nullptr);
+            if (h == INVALID_HANDLE_VALUE)
+                return false;
+            Close(h);
+            return true;
+        };
+    };
+    const Case cases[] = {
+        {"create new", create(L"\\dir\\new.txt", GENERIC_WRITE, CREATE_NEW)},
+        {"create always", create(L"\\dir\\f.txt", GENERIC_WRITE, CREATE_ALWAYS)},
+        {"open always", create(L"\\dir\\new.txt", GENERIC_WRITE, OPEN_ALWAYS)},
+        {"open existing", create(L"\\dir\\f.txt", GENERIC_READ, OPEN_EXISTING)},
+        {"truncate", create(L"\\dir\\f.txt", GENERIC_WRITE, TRUNCATE_EXISTING)},
+        {"delete file", [] { return DeleteFileW(L"\\dir\\f.txt") != FALSE; }},
+        {"move out of it", [] { return MoveFileW(L"\\dir\\f.txt", L"\\g.txt") != FALSE; }},
+        {"move into it", [] { return MoveFileW(L"\\h.txt", L"\\dir\\h.txt") != FALSE; }},
+        {"move replacing in it",
+         [] { return MoveFileExW(L"\\h.txt", L"\\dir\\f.txt", MOVEFILE_REPLACE_EXISTING) != FALSE; }},
+        {"rename in it", [] { return MoveFileW(L"\\dir\\f.txt", L"\\dir\\g.txt") != FALSE; }},
+        {"create folder", [] { return CreateDirectoryW(L"\\dir\\sub", nullptr) != FALSE; }},
+        {"remove folder", [] { return RemoveDirectoryW(L"\\dir\\empty") != FALSE; }},
+    };
+    const auto before = Snapshot(outside);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Host("dir"));
+        fs::remove_all(Host("dir.real"));
+        Write("dir/f.txt", "inside");
+        fs::create_directory(Host("dir/empty"));
+        Write("h.txt", "h");
+        bool swapped = false;
+        pl::files::SetBeneathRaceHookForTests([&] {
+            if (swapped)
+                return;
+            swapped = true;
+            fs::rename(Host("dir"), Host("dir.real"));
+            fs::create_directory_symlink(outside, Host("dir"));
+        });
+        SetLastError(0);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        pl::files::SetBeneathRaceHookForTests(nullptr);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(Snapshot(outside), before);
+        fs::remove(Host("dir"));
+    }
+}
+
+// A second process swaps a folder of the root with a link leading out as fast as
+// it can, while this one creates, opens, moves and deletes in that folder.
+TEST_F(Beneath, ASecondProcessSwappingAFolderForALinkNeverGetsACallOutside)
+{
+    fs::create_directory(Host("race"));
+    fs::create_directory_symlink(outside, Host("race.swap"));
+    const auto before = Snapshot(outside);
+    const std::string a = Host("race").string(), b = Host("race.swap").string();
+    std::fflush(nullptr);
+    const pid_t racer = ::fork();
+    if (racer == 0) {
+        for (;;)
+            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    }
+    ASSERT_GT(racer, 0);
+
+    int done = 0, refused = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < deadline; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        const std::wstring file = L"\\race\\c" + n, moved = L"\\race\\m" + n, folder = L"\\race\\d" + n;
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            Close(h);
+        h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            Close(h);
+        const bool ok = MoveFileW(file.c_str(), moved.c_str()) && DeleteFileW(moved.c_str()) &&
+                        CreateDirectoryW(folder.c_str(), nullptr) && RemoveDirectoryW(folder.c_str());
+        ok ? ++done : ++refused;
+    }
+    ::kill(racer, SIGKILL);
+    ::waitpid(racer, nullptr, 0);
+    EXPECT_EQ(Snapshot(outside), before);
+    EXPECT_GT(refused, 0);  // the race did happen
+    std::printf("[ figures  ] %d rounds of create/open/move/delete/folder done whole, %d met the link and were "
+                "refused\n",
+                done, refused);
+}
+
+}  // namespace
+}  // namespace qvx::test::files
