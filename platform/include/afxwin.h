@@ -79,6 +79,8 @@ struct CCreateContext;
 #define ID_EDIT_SELECT_ALL 0xE12A
 #define ID_EDIT_UNDO 0xE12B
 #define ID_APP_ABOUT 0xE140
+// The program's name in the string table; message boxes use it as their caption.
+#define AFX_IDS_APP_TITLE 0xE000
 #define ID_APP_EXIT 0xE141
 #define ID_HELP 0xE146
 #endif

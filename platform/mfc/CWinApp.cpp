@@ -1,6 +1,7 @@
 // The application object, its thread's message loop and idle work, the
 // wait cursor and the library's globals.
 #include "mfc/detail/afx_state.h"
+#include "winres.h"
 
 
 #include <string>
@@ -92,8 +93,8 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCmdShow)
     app->m_nCmdShow = nCmdShow;
     app->m_nThreadID = ::GetCurrentThreadId();
     t_thread = app;
-    // The program's name: the one given to the constructor, else the
-    // executable's base name.
+    // The program's name: the one given to the constructor, else the string
+    // table's title, else the executable's base name.
     WCHAR path[MAX_PATH] = L"";
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring exe(path);
@@ -106,7 +107,12 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCmdShow)
     app->m_strExeName = exe.c_str();
     app->m_pszExeName = app->m_strExeName;
     if (!app->m_pszAppName) {
-        app->m_strAppName = app->m_strExeName;
+        const wchar_t* title = nullptr;
+        const int n = ::LoadStringW(app->m_hInstance, AFX_IDS_APP_TITLE, reinterpret_cast<LPWSTR>(&title), 0);
+        if (n > 0 && title)
+            app->m_strAppName = CString(title, n);
+        else
+            app->m_strAppName = app->m_strExeName;
         app->m_pszAppName = app->m_strAppName;
     }
     // Make the thread's message queue now, so messages posted to it before the

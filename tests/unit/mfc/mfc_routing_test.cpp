@@ -179,6 +179,17 @@ protected:
 
 }  // namespace
 
+TEST_F(Routing, TheProgramIsNamedByItsStringTableNotItsFileName)
+{
+    // Message boxes take the name as their caption; the file name is lower case here.
+    // This application names itself; one that does not takes the string table's title.
+    const LPCTSTR given = theTestApp.m_pszAppName;
+    theTestApp.m_pszAppName = nullptr;
+    ASSERT_TRUE(AfxWinInit(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW));
+    EXPECT_STREQ(AfxGetAppName(), L"Test Program");
+    theTestApp.m_pszAppName = given;
+}
+
 TEST_F(Routing, CommandsGoToTheViewThenTheFrameThenTheApplication)
 {
     struct Case {
