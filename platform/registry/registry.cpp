@@ -788,31 +788,46 @@ BOOL RollbackTransaction(HANDLE TransactionHandle)
     return TRUE;
 }
 
+namespace {
+
+// What creating and opening a key in a transaction share: the transaction, the
+// parent key enlisted in it and still there, and the full path of the key asked
+// for. The caller holds the registry's lock.
+LONG BeginTransactedKey(Registry& r, HKEY hKey, LPCWSTR lpSubKey, HANDLE hTransaction, OpenKey* key)
+{
+    auto tx = pl::LookupHandleAs<Transaction>(hTransaction);
+    if (!tx)
+        return ERROR_INVALID_HANDLE;
+    if (!Resolve(r, hKey, key))
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::wstring> sub;
+    if (LONG rc = SplitSubKey(lpSubKey, &sub))
+        return rc;
+    if (key->path.size() + sub.size() > kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER;
+    if (LONG rc = tx->Enlist(key->hive))
+        return rc;
+    key->tx = tx;
+    if (!TransactedKeyExists(r, *key))
+        return ERROR_KEY_DELETED;
+    key->path.insert(key->path.end(), sub.begin(), sub.end());
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 LONG RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                              PHKEY phkResult, LPDWORD lpdwDisposition, HANDLE hTransaction, PVOID)
 {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    auto tx = pl::LookupHandleAs<Transaction>(hTransaction);
-    if (!tx)
-        return ERROR_INVALID_HANDLE;
     Registry& r = Reg();
     std::lock_guard guard(r.lock);
     OpenKey base;
-    if (!Resolve(r, hKey, &base))
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> sub;
-    if (LONG rc = SplitSubKey(lpSubKey, &sub))
+    if (LONG rc = BeginTransactedKey(r, hKey, lpSubKey, hTransaction, &base))
         return rc;
-    if (base.path.size() + sub.size() > kMaxKeyDepth)
-        return ERROR_INVALID_PARAMETER;
-    if (LONG rc = tx->Enlist(base.hive))
-        return rc;
-    base.tx = tx;
-    if (!TransactedKeyExists(r, base))
-        return ERROR_KEY_DELETED;
-    base.path.insert(base.path.end(), sub.begin(), sub.end());
+    auto& tx = base.tx;
     const bool existed = TransactedKeyExists(r, base);
     // Kept even for a key that exists: should another process remove it before
     // the commit, the commit creates it again, as this call promised.
@@ -828,23 +843,11 @@ LONG RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phk
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    auto tx = pl::LookupHandleAs<Transaction>(hTransaction);
-    if (!tx)
-        return ERROR_INVALID_HANDLE;
     Registry& r = Reg();
     std::lock_guard guard(r.lock);
     OpenKey base;
-    if (!Resolve(r, hKey, &base))
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> sub;
-    if (LONG rc = SplitSubKey(lpSubKey, &sub))
+    if (LONG rc = BeginTransactedKey(r, hKey, lpSubKey, hTransaction, &base))
         return rc;
-    if (LONG rc = tx->Enlist(base.hive))
-        return rc;
-    base.tx = tx;
-    if (!TransactedKeyExists(r, base))
-        return ERROR_KEY_DELETED;
-    base.path.insert(base.path.end(), sub.begin(), sub.end());
     if (!TransactedKeyExists(r, base))
         return ERROR_FILE_NOT_FOUND;
     *phkResult = NewHandle(r, std::move(base));
