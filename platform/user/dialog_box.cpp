@@ -27,6 +27,7 @@ INT_PTR RunModalDialog(HWND hDlg, HWND owner, const std::function<bool(MSG&)>& f
     // EndDialog may have come during WM_INITDIALOG: then the dialog never shows.
     if (!d->loop.Ended()) {
         ShowWindow(hDlg, SW_SHOWNORMAL);
+        d->loop.SetOwner(owner);
         const bool idleMessages = owner && !(GetWindowLongPtrW(hDlg, GWL_STYLE) & DS_NOIDLEMSG);
         d->loop.Run(
             [&](MSG& m) {

@@ -383,16 +383,22 @@ void Char(WCHAR c)
 bool PressSoftKey(int index)
 {
     HWND owner = SoftKeyBarOwnerShown();
-    auto bar = owner ? SoftKeyBarOf(owner) : nullptr;
-    if (!bar || index < 0 || index > 1)
+    if (!owner || !SoftKeyBarOf(owner) || index < 0 || index > 1)
         return false;
-    // Read and press on the owner's thread: the bar's state belongs there.
-    return PostTaskToWindowThread(owner, [bar, index]() -> LRESULT {
-        SoftKeyInfo k = bar->Key(index);
-        if (k.present && k.enabled)
-            bar->Press(index);
-        return 0;
-    });
+    // Queued with the pen and key input, so that it cannot overtake a tap
+    // given before it; read and pressed on the owner's thread, where the
+    // bar's state belongs.
+    return PostInputMessage(owner, kSoftKeyPressMessage, static_cast<WPARAM>(index), 0) != FALSE;
+}
+
+void RunSoftKeyPress(HWND owner, int index)
+{
+    auto bar = SoftKeyBarOf(owner);
+    if (!bar || index < 0 || index > 1)
+        return;
+    SoftKeyInfo k = bar->Key(index);
+    if (k.present && k.enabled)
+        bar->Press(index);
 }
 
 }  // namespace pl::user::input

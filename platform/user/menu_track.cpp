@@ -645,6 +645,7 @@ UINT Tracker::Run()
     // screen (a tap outside closes the menu).
     if (!m_levels.empty() && m_levels.front()->wnd)
         SetCapture(m_levels.front()->wnd);
+    m_loop.SetOwner(m_owner);
     m_loop.Run([this](MSG& m) { return Filter(m); });
     CloseFrom(0);
     t_tracker = outer;

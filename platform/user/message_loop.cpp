@@ -1,5 +1,6 @@
 // Posting and the message loop: Post*, Peek/Get/Wait, MsgWaitForMultipleObjects,
 // Translate/Dispatch, WM_QUIT and timers.
+#include "user/detail/input.h"
 #include "user/detail/queue.h"
 #include "user/detail/user_state.h"
 
@@ -377,6 +378,11 @@ LRESULT DispatchMessageW(const MSG* lpMsg)
     }
     if (!lpMsg->hwnd)
         return 0;
+    if (lpMsg->message == input::kSoftKeyPressMessage) {
+        if (GetWindowThreadProcessId(lpMsg->hwnd, nullptr) == pl::CurrentThreadId())
+            input::RunSoftKeyPress(lpMsg->hwnd, static_cast<int>(lpMsg->wParam));
+        return 0;
+    }
     WNDPROC proc;
     {
         auto lock = LockUser();

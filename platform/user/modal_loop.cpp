@@ -7,6 +7,18 @@
 namespace pl::user {
 namespace {
 thread_local int t_depth = 0;
+
+// True when `target` is `owner`'s top-level window or a window owning it.
+bool OwnsModalState(HWND target, HWND owner)
+{
+    if (!target || !owner)
+        return false;
+    for (HWND w = GetAncestor(owner, GA_ROOT); w; w = GetWindow(w, GW_OWNER)) {
+        if (w == target)
+            return true;
+    }
+    return false;
+}
 }
 
 ModalLoop::~ModalLoop()
@@ -29,6 +41,8 @@ INT_PTR ModalLoop::Run(const std::function<bool(MSG&)>& filter, const std::funct
     }
     m_thread = pl::CurrentThreadId();
     ++t_depth;
+    MSG deferredClose{};
+    bool closeDeferred = false;
     while (!m_ended) {
         MSG msg;
         if (idle && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -46,6 +60,12 @@ INT_PTR ModalLoop::Run(const std::function<bool(MSG&)>& filter, const std::funct
         }
         if (got == -1)
             continue;
+        if (msg.message == WM_CLOSE && OwnsModalState(msg.hwnd, m_owner)) {
+            deferredClose = msg;
+            closeDeferred = true;
+            End(quitResult);
+            break;
+        }
         if (filter && filter(msg))
             continue;
         TranslateMessage(&msg);
@@ -53,6 +73,8 @@ INT_PTR ModalLoop::Run(const std::function<bool(MSG&)>& filter, const std::funct
     }
     --t_depth;
     m_running = false;
+    if (closeDeferred && IsWindow(deferredClose.hwnd))
+        PostMessageW(deferredClose.hwnd, WM_CLOSE, deferredClose.wParam, deferredClose.lParam);
     return m_result;
 }
 

@@ -27,8 +27,15 @@ void Key(UINT vk, bool down);
 // A typed character: WM_CHAR to the focus window.
 void Char(WCHAR c);
 // Presses soft key 0 (left) or 1 (right) of the shown bar; false when there
-// is no such key or it is disabled.
+// is no bar. The press is queued as input of the bar owner's thread, behind
+// the taps and keys given before it, and carried out there (a missing or
+// disabled key does nothing) when DispatchMessage meets it.
 bool PressSoftKey(int index);
+
+// The queued form of a soft-key press: hwnd is the bar's owner, wParam the key.
+constexpr UINT kSoftKeyPressMessage = 0x03FE;
+// Carries out a queued press on the owner's thread.
+void RunSoftKeyPress(HWND owner, int index);
 
 // The window key input goes to, or NULL.
 HWND KeyTarget();

@@ -35,6 +35,15 @@ public:
     INT_PTR Run(const std::function<bool(MSG&)>& filter = {}, const std::function<void()>& idle = {},
                 INT_PTR quitResult = 0);
 
+    // The window the modal state sits above (a dialog's owner, a menu's
+    // owner). A WM_CLOSE posted to it, or to a window owning it, is not
+    // dispatched inside the loop, which would destroy windows the caller of
+    // the modal state still uses: it ends the loop with `quitResult`, as a
+    // WM_QUIT does, and is posted again once the loop has ended, so each
+    // loop outside ends in turn and the close is carried out by the first
+    // loop that is not modal above that window.
+    void SetOwner(HWND owner) { m_owner = owner; }
+
     // Ends the loop with `result` once the current message's handling
     // returns. Any thread may call it; the first call's result stands.
     void End(INT_PTR result);
@@ -54,6 +63,7 @@ private:
     std::atomic<INT_PTR> m_result{0};
     std::atomic<DWORD> m_thread{0};
     bool m_quit = false;
+    HWND m_owner = nullptr;
 };
 
 }  // namespace pl::user

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,95 @@ TEST(ProgramEnd, ATerminationRequestTakesTheRoadOfExitAndShutdownIsLoggedLast)
     EXPECT_EQ(app.Wait(), 0);
     const auto again = LogLines(app.DataFolder() / "Quorvelix3.log");
     EXPECT_EQ(std::count(again.begin(), again.end(), "Shutdown"), 4);
+}
+
+// Until `pattern` is in the tree with the controls' items (bounded); the tree.
+std::string TreeWith(Program& app, const std::string& pattern)
+{
+    std::string tree;
+    for (int i = 0; i < 200; ++i) {
+        tree = app.Do("tree items");
+        if (!TreeLine(tree, pattern).empty())
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    return tree;
+}
+
+// A command given by the pen or the keys, then the program idle again.
+void Act(Program& app, const std::string& command)
+{
+    ASSERT_EQ(app.Do(command), "") << command;
+    ASSERT_EQ(app.Do("wait-idle 5000"), "") << command;
+}
+
+void TapOn(Program& app, const std::string& pattern, const char* how = "tap")
+{
+    const std::string line = TreeLine(TreeWith(app, pattern), pattern);
+    ASSERT_NE(line, "") << pattern << "\n" << app.Tree();
+    Act(app, std::string(how) + " " + qvx::test::CentreOf(line));
+}
+
+// Home's first row, Add Torrent: the file picker opens.
+void OpenFilePicker(Program& app)
+{
+    const std::string view = TreeLine(app.Tree(), " id=59648 ");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(\\d+),(\\d+),"))) << view;
+    ASSERT_EQ(app.Do("tap " + std::to_string(std::stoi(m[1]) + 150) + " " + std::to_string(std::stoi(m[2]) + 44)),
+              "");
+    ASSERT_NE(TreeLine(TreeWith(app, "text=\"Select File Dlg\""), "text=\"Select File Dlg\""), "") << app.Tree();
+}
+
+// A termination request while a modal state is open above the main window (a
+// dialog, a question asked by a dialog, a menu): the modal states end first,
+// then the program ends as Exit ends it, saving what Exit saves.
+TEST(ProgramEnd, ATerminationRequestEndsOpenDialogsAndMenusFirst)
+{
+    struct Case {
+        const char* name;
+        void (*open)(Program&);
+    } cases[] = {
+        {"file-picker", [](Program& app) { OpenFilePicker(app); }},
+        {"question",
+         [](Program& app) {
+             OpenFilePicker(app);
+             TapOn(app, "item depth=1 text=\"Torrents\"");
+             TapOn(app, "item depth=2 text=\"Old\"", "hold");
+             Act(app, "pick \"Delete\"");
+             std::string box;
+             for (int i = 0; i < 100 && (box = app.Do("msgbox")).rfind("error", 0) == 0; ++i)
+                 std::this_thread::sleep_for(50ms);
+             ASSERT_NE(box.find("text=\"Are you sure?\""), std::string::npos) << box;
+         }},
+        {"menu",
+         [](Program& app) {
+             Act(app, "softkey right");
+             ASSERT_NE(app.Do("menu").find("text=\"Exit\""), std::string::npos) << app.Do("menu");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program app(std::string("terminate-modal-") + c.name);
+        StoreSettings(app, "\"bDebugLog\"=dword:00000001\n\"bDebug\"=dword:00000001\n");
+        std::filesystem::create_directories(app.DeviceRoot() / "Torrents" / "Old");
+        qvx::test::WriteFileBytes(app.DeviceRoot() / "Torrents" / "Old" / "readme.txt", "kept");
+        ASSERT_TRUE(app.Start());
+        c.open(app);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        app.Signal(SIGTERM);
+        EXPECT_EQ(app.Wait(), 0);
+        EXPECT_EQ(app.Setting("General", "bDebugLog"), "dword:00000001");
+        EXPECT_EQ(app.Setting("Views", "dwCurrSelect"), "dword:00000000");
+        EXPECT_TRUE(std::filesystem::exists(app.DataFolder() / "QuorvelixRS.dat.dll"));
+        const auto lines = LogLines(app.DataFolder() / "Quorvelix3.log");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), "Save Options");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Shutdown"), 2);
+        // The question ended unanswered: nothing was deleted.
+        EXPECT_TRUE(std::filesystem::exists(app.DeviceRoot() / "Torrents" / "Old" / "readme.txt"));
+    }
 }
 
 TEST(ProgramStart, ADataFolderThatCannotBeMadeIsReportedAndTheProgramRuns)

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <regex>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -76,6 +78,33 @@ TEST_F(Automation, PenAndKeyCommandsReachTheWindows)
     EXPECT_EQ(log.rfind("Child:down(10,8) Child:move(", 0), 0u) << log;
     EXPECT_EQ(log.substr(log.size() - 33), "Child:move(50,48) Child:up(50,48)") << log;
     EXPECT_EQ(log.find("hold"), std::string::npos) << log;
+}
+
+struct SoftKeys : pl::user::SoftKeyBar {
+    pl::user::SoftKeyInfo Key(int i) const override { return {true, i == 0 ? L"Done" : L"Menu", true}; }
+    void Press(int i) override { Note("press(" + std::to_string(i) + ")"); }
+};
+
+TEST_F(Automation, ASoftKeyPressQueuesBehindEarlierInput)
+{
+    auto keys = std::make_shared<SoftKeys>();
+    ui.Run([&] { pl::user::SetSoftKeyBar(frame, keys); });
+    ASSERT_EQ(Exec("wait-idle"), "ok\n");
+    ui.TakeLog();
+    // The window's thread is busy while the commands come, so all of them
+    // wait in its queue: they must be handled in the order they were given.
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::thread busy([&] { ui.Run([gate] { gate.wait(); }); });
+    EXPECT_EQ(Exec("tap 20 80"), "ok\n");
+    EXPECT_EQ(Exec("softkey right"), "ok\n");
+    EXPECT_EQ(Exec("key a"), "ok\n");
+    EXPECT_EQ(Exec("softkey left"), "ok\n");
+    release.set_value();
+    busy.join();
+    ASSERT_EQ(Exec("wait-idle"), "ok\n");
+    EXPECT_EQ(ui.TakeLog(), "Child:down(10,8) Child:up(10,8) press(1) Child:key(65) Child:char(a) press(0)");
+    ui.Run([&] { pl::user::SetSoftKeyBar(frame, nullptr); });
 }
 
 TEST_F(Automation, BadCommandsAnswerWithAnError)

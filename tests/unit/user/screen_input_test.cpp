@@ -209,8 +209,10 @@ TEST_F(ScreenInput, SoftKeysComeFromF1F2AndTapsOnTheBar)
     input::Key(VK_F1, false);
     input::PenDown({400, 620});
     input::PenUp({400, 620});
-    bar->rightEnabled = false;
+    // The presses wait in the queue with the other input: whether a key is
+    // enabled is looked at when its press is handled.
     Drain();
+    bar->rightEnabled = false;
     input::Key(VK_F2, true);
     input::Key(VK_F2, false);
     Drain();
