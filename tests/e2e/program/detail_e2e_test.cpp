@@ -175,26 +175,12 @@ private:
     pl::gdi::ScreenMetrics m_old;
 };
 
-// Runs the list's setup helper with the program's environment.
+// Runs the list's setup helper with the program's environment; its exit code.
 int RunSetup(const Program& app, const std::vector<std::string>& args)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string& kv : app.Environment())
-            putenv(strdup(kv.c_str()));
-        std::vector<char*> argv;
-        std::string exe = QVX_TORRENTS_SETUP;
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    int status = -1;
+    qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, args, &status);
+    return status;
 }
 
 // Pixels of the piece map's held colours (green, from pale to full).

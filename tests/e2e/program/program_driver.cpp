@@ -329,4 +329,47 @@ std::string CentreOf(const std::string& line)
     return std::to_string((l + r) / 2) + " " + std::to_string((t + b) / 2);
 }
 
+std::string RunInEnvironment(const Program& app, const std::string& exe, const std::vector<std::string>& args,
+                             int* status)
+{
+    if (status)
+        *status = -1;
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        return "";
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(pipeFd[0]);
+        close(pipeFd[1]);
+        return "";
+    }
+    if (pid == 0) {
+        dup2(pipeFd[1], 1);
+        close(pipeFd[0]);
+        close(pipeFd[1]);
+        for (const std::string& kv : app.Environment())
+            putenv(strdup(kv.c_str()));
+        std::vector<std::string> copy = args;
+        std::string path = exe;
+        std::vector<char*> argv{path.data()};
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    close(pipeFd[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
 }  // namespace qvx::test

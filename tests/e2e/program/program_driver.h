@@ -103,6 +103,12 @@ private:
     std::string m_pending;
 };
 
+// Runs the program `exe` with `args` in the environment `app` runs in (its device
+// root, settings and data folders) and waits for it; its standard output. `status`
+// receives its exit code (-1 when it did not exit).
+std::string RunInEnvironment(const Program& app, const std::string& exe, const std::vector<std::string>& args,
+                             int* status = nullptr);
+
 // The line of a window tree (or any text) that matches `pattern` (a regular
 // expression); "" when none does.
 std::string TreeLine(const std::string& tree, const std::string& pattern);

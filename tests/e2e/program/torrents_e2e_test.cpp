@@ -34,38 +34,7 @@ using qvx::test::TreeLine;
 // Runs the setup helper with the program's environment; its output.
 std::string RunSetup(const Program& app, const std::vector<std::string>& args, int* status = nullptr)
 {
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0)
-        return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFd[1], 1);
-        close(pipeFd[0]);
-        close(pipeFd[1]);
-        for (const std::string& kv : app.Environment())
-            putenv(strdup(kv.c_str()));
-        std::vector<char*> argv;
-        std::string exe = QVX_TORRENTS_SETUP;
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeFd[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    close(pipeFd[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    if (status)
-        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
+    return qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, args, status);
 }
 
 struct Content {
