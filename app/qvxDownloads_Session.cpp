@@ -16,7 +16,7 @@
 
 #include <libtorrent/bdecode.hpp>
 #include <libtorrent/fingerprint.hpp>
-#include <libtorrent/posix_disk_io.hpp>
+#include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
 
 #include <exception>
@@ -78,17 +78,20 @@ lt::session_params EngineSessionParams()
     // The default plug-ins (peer exchange, metadata exchange, smart ban) come with
     // the session parameters.
     lt::session_params params(ConstructionSettings());
-    // Plain reads and writes rather than the engine's default of mapping whole
-    // files into memory. With the receive buffer above, mapped files were no
-    // faster on loopback (0.5-1.0 times plain I/O's speed, 4 GiB from one and from
-    // four seeders) and took 55-85% more processor time (copies into the mapping
-    // and page faults on ten disk threads), besides address space a small device
-    // lacks. Plain I/O runs on the network thread, which was busy 50-87% of one
-    // core at up to 217 MB/s, while the seeders had time to spare. The bytes of
-    // a skipped file that share a piece with a wanted one go into the engine's
-    // part file, "." + info-hash + ".parts" in the save folder, which the
-    // download's removal and file-by-file move take care of.
-    params.disk_io_constructor = lt::posix_disk_io_constructor;
+    // The engine's default disk back end, files mapped into memory, rather than
+    // plain reads and writes. Plain I/O runs on the network thread: on a quiet
+    // machine (bench/transfer, 4 GiB, 1 MiB pieces, one seeder on loopback) that
+    // thread sat at 98% of a core and the download reached 304 MB/s against
+    // 558 MB/s for an engine client with default settings. Mapped files moved the
+    // reads and writes to the disk threads: 617 MB/s (1.15 times that client),
+    // busiest thread 55%, processor time per GiB 1.02 times the client's, and
+    // anonymous memory 7 MiB against its 115 MiB (mapped pages are the files'
+    // own, which the system can drop). With four seeders under load both back ends
+    // reached 181 MB/s. The bytes of a skipped file that share a piece with a
+    // wanted one go into the engine's part file, "." + info-hash + ".parts" in
+    // the save folder, which the download's removal and file-by-file move take
+    // care of.
+    params.disk_io_constructor = lt::default_disk_io_constructor;
     return params;
 }
 

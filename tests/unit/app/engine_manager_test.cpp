@@ -462,8 +462,11 @@ TEST_F(EngineManagerTest, QuickResumeGivesTheDownloadsSettingsToATorrentStillInT
     EXPECT_EQ(again.upload_limit(), 23456);
     EXPECT_TRUE(again.flags() & lt::torrent_flags::sequential_download);
     EXPECT_TRUE(again.flags() & lt::torrent_flags::auto_managed);
-    EXPECT_EQ(again.get_file_priorities(),
-              (std::vector<lt::download_priority_t>{lt::dont_download, lt::top_priority}));
+    // The engine takes new file priorities once its disk threads have seen them.
+    const std::vector<lt::download_priority_t> wanted{lt::dont_download, lt::top_priority};
+    EXPECT_TRUE(WaitFor([&] { return again.get_file_priorities() == wanted; }, 10s))
+        << "priorities " << static_cast<int>(again.get_file_priorities()[0]) << ", "
+        << static_cast<int>(again.get_file_priorities()[1]);
 
     // And back: no limits, not sequential.
     manager.StopDownloads({d});
