@@ -90,20 +90,7 @@ protected:
         lt::torrent_info info(swarm.torrent.string());
         auto download = NewDownload(CString(Utf8ToWString(swarm.name.c_str()).c_str()),
                                     CString(Utf8ToWString(swarm.hash.c_str()).c_str()), savePath);
-        for (int i = 0; i < info.num_files(); ++i) {
-            DownloadFileEntry entry;
-            CString path(Utf8ToWString(info.files().file_path(lt::file_index_t(i)).c_str()).c_str());
-            path.Replace(L'/', L'\\');
-            entry.m_strPath = path;
-            entry.m_nSize = info.files().file_size(lt::file_index_t(i));
-            entry.m_nIndex = i;
-            entry.m_nPriority = 4;
-            download->m_Files.push_back(entry);
-        }
-        download->m_nTotalSize = info.total_size();
-        download->m_nNumPieces = info.num_pieces();
-        download->m_nPieceLength = info.piece_length();
-        download->m_PieceMap.assign(static_cast<size_t>(info.num_pieces()), 0);
+        FillFromTorrent(*download, info, 4);
         if (copyTorrent)
             CopyTorrent(swarm);
         return download;

@@ -186,6 +186,19 @@ protected:
         return text;
     }
 
+    // A one-file torrent of `size` bytes made in a folder of the sandbox, with a
+    // tracker nobody answers; its bytes, served as the good answer of the URL tests.
+    std::string SmallTorrent(const std::string& folder, const std::string& name, std::uint64_t size, int seed)
+    {
+        const fs::path dir = qvx::test::Sandbox::Current().MakeDir(folder);
+        const std::string file = name + ".bin";
+        qvx::test::MakePayload(dir / "payload", {{file, size}}, seed);
+        qvx::test::TorrentOptions options;
+        options.trackers = {"http://127.0.0.1:1/announce"};
+        qvx::test::MakeTorrent(dir / "payload" / file, dir / (name + ".torrent"), options);
+        return qvx::test::ReadFileBytes(dir / (name + ".torrent"));
+    }
+
     int m_port = 0;
 };
 
@@ -384,14 +397,9 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
 {
     Program app("url");
     Prepare(app);
-    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("url");
-    qvx::test::MakePayload(dir / "Tune", {{"tune.bin", 40000}}, 5);
-    qvx::test::TorrentOptions options;
-    options.trackers = {"http://127.0.0.1:1/announce"};
-    qvx::test::MakeTorrent(dir / "Tune" / "tune.bin", dir / "tune.torrent", options);
     qvx::test::HttpTestServer server;
     qvx::test::HttpRoute good;
-    good.body = qvx::test::ReadFileBytes(dir / "tune.torrent");
+    good.body = SmallTorrent("url", "tune", 40000, 5);
     server.Route("/files/tune.torrent", good);
     qvx::test::HttpRoute big;
     big.body = "d8:announce";
@@ -453,14 +461,9 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
 {
     Program app("url-more");
     Prepare(app);
-    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("url-more");
-    qvx::test::MakePayload(dir / "Song", {{"song.bin", 30000}}, 6);
-    qvx::test::TorrentOptions options;
-    options.trackers = {"http://127.0.0.1:1/announce"};
-    qvx::test::MakeTorrent(dir / "Song" / "song.bin", dir / "song.torrent", options);
     qvx::test::HttpTestServer server;
     qvx::test::HttpRoute good;
-    good.body = qvx::test::ReadFileBytes(dir / "song.torrent");
+    good.body = SmallTorrent("url-more", "song", 30000, 6);
     server.Route("/files/song.torrent", good);
     qvx::test::HttpRoute moved;
     moved.status = 302;

@@ -12,6 +12,8 @@
 #include "qvxdevice.h"
 #include "swarm.h"
 
+#include <libtorrent/torrent_info.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -132,6 +134,26 @@ inline vqvObjectSPtr<qvDownload> NewDownload(const CString& name, const CString&
     download->m_strInfoHash = infoHash;
     download->m_strSavePath = savePath;
     return download;
+}
+
+// Gives `download` the torrent's files (each at `priority`), total size and
+// pieces, as the add dialog does.
+inline void FillFromTorrent(qvDownload& download, const lt::torrent_info& info, int priority)
+{
+    for (int i = 0; i < info.num_files(); ++i) {
+        DownloadFileEntry entry;
+        CString path(Utf8ToWString(info.files().file_path(lt::file_index_t(i)).c_str()).c_str());
+        path.Replace(L'/', L'\\');
+        entry.m_strPath = path;
+        entry.m_nSize = info.files().file_size(lt::file_index_t(i));
+        entry.m_nIndex = i;
+        entry.m_nPriority = priority;
+        download.m_Files.push_back(entry);
+    }
+    download.m_nTotalSize = info.total_size();
+    download.m_nNumPieces = info.num_pieces();
+    download.m_nPieceLength = info.piece_length();
+    download.m_PieceMap.assign(static_cast<size_t>(info.num_pieces()), 0);
 }
 
 inline std::filesystem::path HostPath(const CString& devicePath)

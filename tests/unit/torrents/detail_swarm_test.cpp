@@ -66,20 +66,7 @@ protected:
     {
         lt::torrent_info info(m_torrent.string());
         auto download = NewDownload(L"Album", CString(Utf8ToWString(m_hash.c_str()).c_str()), L"\\Downloads\\");
-        for (int i = 0; i < info.num_files(); ++i) {
-            DownloadFileEntry entry;
-            CString path(Utf8ToWString(info.files().file_path(lt::file_index_t(i)).c_str()).c_str());
-            path.Replace(L'/', L'\\');
-            entry.m_strPath = path;
-            entry.m_nSize = info.files().file_size(lt::file_index_t(i));
-            entry.m_nIndex = i;
-            entry.m_nPriority = 3;
-            download->m_Files.push_back(entry);
-        }
-        download->m_nTotalSize = info.total_size();
-        download->m_nNumPieces = info.num_pieces();
-        download->m_nPieceLength = info.piece_length();
-        download->m_PieceMap.assign(static_cast<size_t>(info.num_pieces()), 0);
+        FillFromTorrent(*download, info, 3);
         fs::copy_file(m_torrent, HostPath(GetTorrentsFolder()) / "Album.torrent", fs::copy_options::overwrite_existing);
         return download;
     }
