@@ -373,11 +373,11 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
     EXPECT_TRUE(info.priv());
     EXPECT_FALSE(info.info_hashes().has_v2());
 
-    // aria2c on loopback, without DHT, local discovery or peer exchange.
+    // aria2c bound to loopback, without DHT, local discovery or peer exchange.
     const fs::path out = qvx::test::Sandbox::Current().MakeDir("aria2");
     qvx::test::ChildProcess aria2(
         {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
-         "--enable-peer-exchange=false", "--disable-ipv6=true", "--seed-time=0", "--bt-stop-timeout=40",
+         "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0", "--bt-stop-timeout=40",
          "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
          "--summary-interval=0", written.string()},
         out, out / "aria2.log", 50s);

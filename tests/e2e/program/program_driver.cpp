@@ -44,23 +44,25 @@ Program::Program(const std::filesystem::path& home, bool) : m_home(home)
     std::filesystem::create_directories(ConfigDir());
     std::filesystem::create_directories(RuntimeDir());
     ::chmod(RuntimeDir().c_str(), 0700);
-    // A new home starts with the engine kept on loopback: listening on 127.0.0.1
-    // only, and no DHT, local discovery or port mapping, which would reach out
-    // to the network on their own.
-    const std::filesystem::path hive = ConfigDir() / "hkcu.reg";
-    if (!std::filesystem::exists(hive)) {
-        std::ofstream out(hive);
-        out << "; Quorvelix registry: HKEY_CURRENT_USER\n\n"
-               "[Software]\n\n[Software\\Tessavar]\n\n[Software\\Tessavar\\Quorvelix]\n\n"
-               "[Software\\Tessavar\\Quorvelix\\3.0]\n\n"
-               "[Software\\Tessavar\\Quorvelix\\3.0\\Torrents]\n"
-               "\"bDHT\"=dword:00000000\n"
-               "\"bfbDHT\"=dword:00000000\n"
-               "\"bLSD\"=dword:00000000\n"
-               "\"bUpnp\"=dword:00000000\n"
-               "\"bNatPmp\"=dword:00000000\n"
-               "\"strLPAddress\"=\"127.0.0.1\"\n";
-    }
+    if (!std::filesystem::exists(ConfigDir() / "hkcu.reg"))
+        StoreSettings(ConfigDir(), "");
+}
+
+void StoreSettings(const std::filesystem::path& configDir, const std::string& values)
+{
+    std::filesystem::create_directories(configDir);
+    // The engine stays on loopback whatever else a test stores: listening on
+    // 127.0.0.1 only, and no DHT, local discovery or port mapping, which would
+    // reach out to the network on their own (the machine's wired adapter counts
+    // as being on a local network).
+    std::ofstream(configDir / "hkcu.reg") << "; Quorvelix registry: HKEY_CURRENT_USER\n\n"
+                                          << values << "\n[Software\\Tessavar\\Quorvelix\\3.0\\Torrents]\n"
+                                          << "\"bDHT\"=dword:00000000\n"
+                                             "\"bfbDHT\"=dword:00000000\n"
+                                             "\"bLSD\"=dword:00000000\n"
+                                             "\"bUpnp\"=dword:00000000\n"
+                                             "\"bNatPmp\"=dword:00000000\n"
+                                             "\"strLPAddress\"=\"127.0.0.1\"\n";
 }
 
 Program::~Program()

@@ -103,6 +103,11 @@ private:
     std::string m_pending;
 };
 
+// Writes the user's settings of a home (its registry hive, `configDir`/hkcu.reg)
+// before the program starts: `values` (keys and values as the hive shows them)
+// followed by the engine's loopback-only settings, which every test home keeps.
+void StoreSettings(const std::filesystem::path& configDir, const std::string& values);
+
 // Runs the program `exe` with `args` in the environment `app` runs in (its device
 // root, settings and data folders) and waits for it; its standard output. `status`
 // receives its exit code (-1 when it did not exit).

@@ -85,12 +85,10 @@ public:
     }
 };
 
-// Settings stored before the program starts: the user's registry hive of the
-// home, as the program keeps it (a text of keys and values).
+// Settings stored before the program starts.
 void StoreSettings(const fs::path& top, const std::string& values)
 {
-    fs::create_directories(top / "config");
-    std::ofstream(top / "config" / "hkcu.reg") << "; Quorvelix registry: HKEY_CURRENT_USER\n\n" << values;
+    qvx::test::StoreSettings(top / "config", values);
 }
 
 std::string ScreenSetting(int screen)

@@ -43,13 +43,10 @@ TEST(ProgramStart, FirstStartMakesTheDataFolderAndExitSavesTheSettings)
 
 namespace {
 
-// Settings stored before the program starts: the hive as the program writes it.
+// Settings stored before the program starts: General values.
 void StoreSettings(Program& app, const std::string& generalValues)
 {
-    qvx::test::WriteFileBytes(app.ConfigDir() / "hkcu.reg",
-                              "; Quorvelix registry: HKEY_CURRENT_USER\n\n"
-                              "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n" +
-                                  generalValues + "\n");
+    qvx::test::StoreSettings(app.ConfigDir(), "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n" + generalValues);
 }
 
 // The log file's lines (UTF-16LE with a byte-order mark), ASCII only.
