@@ -3,6 +3,8 @@
 
 #include "wintypes.h"
 
-// TRUE when the host has a wireless network interface (one that the kernel marks
-// as 802.11) whose link is up; FALSE when it has none, or none is up.
+// Whether the device is on its local network, which the device's radio stands
+// for: TRUE when the host has a wired or wireless LAN adapter whose link is up
+// (not loopback, a tunnel or a virtual interface); FALSE when it has none, or none
+// is up.
 BOOL IsWifiRadioOn();

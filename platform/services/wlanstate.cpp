@@ -1,6 +1,10 @@
-// Radio state from the kernel's view of the network interfaces: an interface is
-// a wireless one when sysfs gives it a "wireless" or "phy80211" entry, and its
-// radio counts as on when the link is up.
+// Radio state from the kernel's view of the network interfaces. The device's radio
+// stands for "the device is on its local network": on a desktop that is as often a
+// cable as a wireless card. So the radio counts as on when a LAN adapter's link is
+// up: an Ethernet-type interface (sysfs "type" 1, which wireless cards share) that
+// is a real adapter (a "device" entry, or the wireless marks "wireless" or
+// "phy80211") and not a tunnel ("tun_flags"). Loopback (type 772), tunnels and
+// virtual interfaces without an adapter (ifb, veth, bridges, dummies) never count.
 #include "services/detail/wlanstate.h"
 #include "wlanstate.h"
 
@@ -29,16 +33,30 @@ bool LinkUp(const std::filesystem::path& iface)
     return state == "up";
 }
 
-bool AnyWirelessUp()
+// The interface's hardware type; Ethernet (1) when sysfs does not say.
+int LinkType(const std::filesystem::path& iface)
+{
+    std::ifstream in(iface / "type");
+    int type = 1;
+    in >> type;
+    return in ? type : 1;
+}
+
+bool Has(const std::filesystem::path& iface, const char* entry)
+{
+    std::error_code ec;
+    return std::filesystem::exists(iface / entry, ec);
+}
+
+bool AnyLanUp()
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::directory_iterator it(Root(), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const fs::path iface = it->path();
-        std::error_code e1, e2;
-        const bool wireless = fs::exists(iface / "wireless", e1) || fs::exists(iface / "phy80211", e2);
-        if (wireless && LinkUp(iface))
+        const bool adapter = Has(iface, "device") || Has(iface, "wireless") || Has(iface, "phy80211");
+        if (adapter && LinkType(iface) == 1 && !Has(iface, "tun_flags") && LinkUp(iface))
             return true;
     }
     return false;
@@ -56,5 +74,5 @@ void SetSysfsNetRootForTests(std::string root)
 
 BOOL IsWifiRadioOn()
 {
-    return pl::wlan::AnyWirelessUp() ? TRUE : FALSE;
+    return pl::wlan::AnyLanUp() ? TRUE : FALSE;
 }

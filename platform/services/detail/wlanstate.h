@@ -7,7 +7,8 @@
 namespace pl::wlan {
 
 // A folder laid out like /sys/class/net (one folder per interface, with
-// "operstate" and "wireless" or "phy80211" inside); empty restores the real one.
+// "operstate", "type", and "device", "wireless", "phy80211" or "tun_flags" inside);
+// empty restores the real one.
 void SetSysfsNetRootForTests(std::string root);
 
 }  // namespace pl::wlan

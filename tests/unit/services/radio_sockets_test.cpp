@@ -17,13 +17,14 @@ namespace {
 
 struct Iface {
     const char* name;
-    const char* marker;    // "wireless", "phy80211" or "" for a wired interface
-    const char* operstate; // nullptr: no operstate file
+    const char* marker;     // "wireless", "phy80211", "device" (an adapter), "tun_flags", or ""
+    const char* operstate;  // nullptr: no operstate file
+    const char* type = nullptr;  // nullptr: no type file
 };
 
 }  // namespace
 
-TEST(WifiRadio, OnOnlyWhenAWirelessInterfaceIsUp)
+TEST(WifiRadio, OnWhenAWiredOrWirelessLanAdapterIsUp)
 {
     struct Case {
         const char* what;
@@ -32,7 +33,12 @@ TEST(WifiRadio, OnOnlyWhenAWirelessInterfaceIsUp)
     };
     const Case cases[] = {
         {"no interfaces", {}, FALSE},
-        {"wired only, up", {{"lo", "", "unknown"}, {"eth0", "", "up"}}, FALSE},
+        {"loopback only", {{"lo", "", "unknown", "772"}}, FALSE},
+        {"wired adapter, up", {{"lo", "", "unknown", "772"}, {"eth0", "device", "up", "1"}}, TRUE},
+        {"wired adapter, down", {{"eth0", "device", "down", "1"}}, FALSE},
+        {"virtual interfaces only, up", {{"ifb0", "", "up", "1"}, {"br0", "bridge", "up", "1"}}, FALSE},
+        {"tunnel, up", {{"tun0", "tun_flags", "up", "65534"}, {"wg0", "device", "up", "65534"}}, FALSE},
+        {"tunnel with an Ethernet type, up", {{"tap0", "tun_flags", "up", "1"}}, FALSE},
         {"wireless, down", {{"eth0", "", "up"}, {"wlan0", "wireless", "down"}}, FALSE},
         {"wireless, dormant", {{"wlan0", "wireless", "dormant"}}, FALSE},
         {"wireless, no state", {{"wlan0", "wireless", nullptr}}, FALSE},
@@ -49,6 +55,8 @@ TEST(WifiRadio, OnOnlyWhenAWirelessInterfaceIsUp)
                 fs::create_directories(root / i.name / i.marker);
             if (i.operstate)
                 qvx::test::WriteFileBytes(root / i.name / "operstate", i.operstate);
+            if (i.type)
+                qvx::test::WriteFileBytes(root / i.name / "type", std::string(i.type) + "\n");
         }
         pl::wlan::SetSysfsNetRootForTests(root.string());
         EXPECT_EQ(IsWifiRadioOn(), c.on) << c.what;
