@@ -36,9 +36,10 @@ protected:
     }
     void TearDown() override { pl::wlan::SetSysfsNetRootForTests(""); }
 
-    void AddWirelessInterface(const std::string& name, const std::string& state)
+    // `kind`: "wireless" for a wireless card, "device" for a wired adapter.
+    void AddInterface(const std::string& name, const std::string& kind, const std::string& state)
     {
-        fs::create_directories(m_net / name / "wireless");
+        fs::create_directories(m_net / name / kind);
         std::ofstream(m_net / name / "operstate") << state << "\n";
     }
 
@@ -220,7 +221,7 @@ TEST_F(EngineSessionTest, StartWithoutWifiLeavesPortMappingOffAndListensOnLoopba
     g_Options.dwDownloadRateLimit = 50000;
     g_Options.dwUploadRateLimit = 0xFFFFFFFF;
     g_Options.dwUploadSlotLimit = 8;
-    AddWirelessInterface("wlan0", "down");
+    AddInterface("wlan0", "wireless", "down");
     ASSERT_FALSE(IsWifiRadioOn());
 
     qvxDownloads manager;
@@ -263,11 +264,12 @@ TEST_F(EngineSessionTest, StartWithoutWifiLeavesPortMappingOffAndListensOnLoopba
     EXPECT_LE(session.listen_port(), g_Options.dwLP + 10);
 }
 
-TEST_F(EngineSessionTest, StartWithWifiAppliesPortMappingAndEncryptionWithPeerExchange)
+TEST_F(EngineSessionTest, StartOnALocalNetworkAppliesPortMappingAndEncryptionWithPeerExchange)
 {
     // The settings are off, so the engine starts no mapping on this machine; what
-    // counts is that the start sequence passes them.
-    AddWirelessInterface("wlan0", "up");
+    // counts is that the start sequence passes them. A cable counts as much as a
+    // wireless card.
+    AddInterface("eth0", "device", "up");
     ASSERT_TRUE(IsWifiRadioOn());
     g_Options.bUpex = 1;
     g_Options.dwOutEncPolicy = 2;
