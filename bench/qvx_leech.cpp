@@ -24,6 +24,7 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxEngineSession.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CAddNewBtDownloadDlg.h"
 #include "framework/qvUtils.h"
 #include "qvxdevice.h"
 #include "transfer_common.h"
@@ -159,16 +160,9 @@ int main(int argc, char** argv)
     const lt::sha1_hash hash = info.info_hashes().get_best();
     download->m_strInfoHash = qvxDownloads::InfoHashToHex(reinterpret_cast<const BYTE*>(hash.data()));
     download->m_strSavePath = L"\\";
-    for (int i = 0; i < info.num_files(); ++i) {
-        DownloadFileEntry entry;
-        CString path(Utf8ToWString(info.files().file_path(lt::file_index_t(i)).c_str()).c_str());
-        path.Replace(L'/', L'\\');
-        entry.m_strPath = path;
-        entry.m_nSize = info.files().file_size(lt::file_index_t(i));
-        entry.m_nIndex = i;
+    CAddNewBtDownloadDlg::FillFileEntries(*download, info);
+    for (DownloadFileEntry& entry : download->m_Files)
         entry.m_nPriority = 4;
-        download->m_Files.push_back(entry);
-    }
     download->m_nTotalSize = info.total_size();
     download->m_nNumPieces = info.num_pieces();
     download->m_nPieceLength = info.piece_length();

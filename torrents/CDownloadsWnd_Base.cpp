@@ -164,16 +164,6 @@ void CDownloadsWnd_Base::DrawRowBox(CDC* pDC, const CRect& rect, BOOL bFill)
     ::DeleteObject(rgn);
 }
 
-void CDownloadsWnd_Base::GetNameHeaderLines(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
-{
-    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontBold);
-    int s = 0;
-    GetStatusIcon(&s);
-    CString name = m_pDownload.m_pObject ? m_pDownload.m_pObject->m_strName : CString();
-    SplitTwoLines(pDC, name, rect.Width() - ScaleX(8) - s, line1, line2);
-    pDC->SelectObject(pOld);
-}
-
 void CDownloadsWnd_Base::SplitTwoLines(CDC* pDC, const CString& text, int nSpace, CString& line1, CString& line2)
 {
     CString shown = text;

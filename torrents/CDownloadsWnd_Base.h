@@ -80,9 +80,6 @@ public:
     // selected into pDC: line 1 loses three characters at a time until it fits
     // nSpace; the rest goes to line 2, which ends in "..." while too wide.
     static void SplitTwoLines(CDC* pDC, const CString& text, int nSpace, CString& line1, CString& line2);
-    // The header lines of the panes whose header scrolls with them: the
-    // download's name in bold, cut onto two lines beside the status icon.
-    void GetNameHeaderLines(CDC* pDC, const CRect& rect, CString& line1, CString& line2);
     // The status icon of the shown download at 16 px (0 without a download).
     UINT GetStatusIcon(int* pnSize);
     // Draws a PNG icon resource with its top-left corner at (x, y).

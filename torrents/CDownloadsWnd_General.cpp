@@ -16,7 +16,7 @@ CDownloadsWnd_General::~CDownloadsWnd_General() = default;
 
 void CDownloadsWnd_General::GetHeaderLines(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
 {
-    GetNameHeaderLines(pDC, rect, line1, line2);
+    CDownloadsWnd_Base::GetHeaderLines(pDC, rect, line1, line2);
 }
 
 void CDownloadsWnd_General::Paint(CDC* pDC, const CRect& rect)

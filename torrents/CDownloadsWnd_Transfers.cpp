@@ -17,7 +17,7 @@ CDownloadsWnd_Transfers::~CDownloadsWnd_Transfers() = default;
 
 void CDownloadsWnd_Transfers::GetHeaderLines(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
 {
-    GetNameHeaderLines(pDC, rect, line1, line2);
+    CDownloadsWnd_Base::GetHeaderLines(pDC, rect, line1, line2);
 }
 
 void CDownloadsWnd_Transfers::Paint(CDC* pDC, const CRect& rect)

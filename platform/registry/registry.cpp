@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace pl::reg {
 namespace {
@@ -748,9 +749,15 @@ HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES, LPVOID, DWORD, DWORD, DWORD, DWO
     return pl::AddHandle(std::make_shared<Transaction>());
 }
 
-BOOL CommitTransaction(HANDLE TransactionHandle)
+namespace {
+
+// Ends the transaction behind `handle` and hands its held-back steps to
+// `finish`, all under the registry's lock; FALSE when the handle is no
+// transaction or the transaction has ended already.
+template <class Finish>
+BOOL EndTransaction(HANDLE handle, Finish finish)
 {
-    auto tx = pl::LookupHandleAs<Transaction>(TransactionHandle);
+    auto tx = pl::LookupHandleAs<Transaction>(handle);
     if (!tx)
         return FALSE;
     Registry& r = Reg();
@@ -760,32 +767,28 @@ BOOL CommitTransaction(HANDLE TransactionHandle)
         return FALSE;
     }
     tx->active = false;
-    std::vector<Step> steps = std::move(tx->steps);
-    tx->steps.clear();
-    if (steps.empty())
+    return finish(r, tx->hive, std::exchange(tx->steps, {}));
+}
+
+}  // namespace
+
+BOOL CommitTransaction(HANDLE TransactionHandle)
+{
+    return EndTransaction(TransactionHandle, [](Registry& r, HiveId hive, std::vector<Step> steps) -> BOOL {
+        if (steps.empty())
+            return TRUE;
+        LONG rc = r.Hive(hive).Modify([&](Key& root, bool* changed) { return ApplySteps(root, steps, changed); });
+        if (rc != ERROR_SUCCESS) {
+            SetLastError(static_cast<DWORD>(rc));
+            return FALSE;
+        }
         return TRUE;
-    LONG rc = r.Hive(tx->hive).Modify([&](Key& root, bool* changed) { return ApplySteps(root, steps, changed); });
-    if (rc != ERROR_SUCCESS) {
-        SetLastError(static_cast<DWORD>(rc));
-        return FALSE;
-    }
-    return TRUE;
+    });
 }
 
 BOOL RollbackTransaction(HANDLE TransactionHandle)
 {
-    auto tx = pl::LookupHandleAs<Transaction>(TransactionHandle);
-    if (!tx)
-        return FALSE;
-    Registry& r = Reg();
-    std::lock_guard guard(r.lock);
-    if (!tx->active) {
-        SetLastError(ERROR_TRANSACTION_NOT_ACTIVE);
-        return FALSE;
-    }
-    tx->active = false;
-    tx->steps.clear();
-    return TRUE;
+    return EndTransaction(TransactionHandle, [](Registry&, HiveId, std::vector<Step>) -> BOOL { return TRUE; });
 }
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include "sandbox.h"
 
-#include <fstream>
 
 #include <fcntl.h>
 #include <signal.h>

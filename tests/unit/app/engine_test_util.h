@@ -7,6 +7,7 @@
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CAddNewBtDownloadDlg.h"
 #include "framework/qvUtils.h"
 #include "kernel/detail/clock.h"
 #include "qvxdevice.h"
@@ -140,16 +141,9 @@ inline vqvObjectSPtr<qvDownload> NewDownload(const CString& name, const CString&
 // pieces, as the add dialog does.
 inline void FillFromTorrent(qvDownload& download, const lt::torrent_info& info, int priority)
 {
-    for (int i = 0; i < info.num_files(); ++i) {
-        DownloadFileEntry entry;
-        CString path(Utf8ToWString(info.files().file_path(lt::file_index_t(i)).c_str()).c_str());
-        path.Replace(L'/', L'\\');
-        entry.m_strPath = path;
-        entry.m_nSize = info.files().file_size(lt::file_index_t(i));
-        entry.m_nIndex = i;
+    CAddNewBtDownloadDlg::FillFileEntries(download, info);
+    for (DownloadFileEntry& entry : download.m_Files)
         entry.m_nPriority = priority;
-        download.m_Files.push_back(entry);
-    }
     download.m_nTotalSize = info.total_size();
     download.m_nNumPieces = info.num_pieces();
     download.m_nPieceLength = info.piece_length();
