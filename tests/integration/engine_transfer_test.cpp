@@ -613,7 +613,9 @@ TEST_F(EngineTransferTest, FailingTrackerIsDroppedAndAFileErrorBecomesAnEvent)
         },
         30s));
     EXPECT_EQ(download->GetHandle().trackers().front().url, m_tracker->AnnounceUrl());
-    EXPECT_TRUE(HasEvent(download, "Tracker Response: "));
+    // The dead tracker can be dropped before the live one has answered: the
+    // engine tries the next tracker only after the first one failed.
+    EXPECT_TRUE(WaitFor([&] { return HasEvent(download, "Tracker Response: "); }, 30s));
     ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
     // A successful reply drops nothing.
     EXPECT_EQ(download->GetHandle().trackers().size(), 1u);
