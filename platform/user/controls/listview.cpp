@@ -651,10 +651,14 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONUP: {  // a tap (not a drag) is a click
         const bool tap = lv->tracking && !lv->dragged;
+        const int pending = lv->pendingRow;  // releasing the capture drops it
         lv->tracking = false;
         if (GetCapture() == h)
             ReleaseCapture();
+        if (!IsWindow(h) || !(lv = Of(h)))
+            return 0;
         if (tap) {
+            lv->pendingRow = pending;
             ResolvePending(h, *lv);
             if (!IsWindow(h) || !(lv = Of(h)))
                 return 0;
