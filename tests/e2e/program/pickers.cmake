@@ -11,3 +11,6 @@ add_dependencies(program_pickers_e2e_tests torrents_setup)
 # emptied or edited, pastes over files, big files.
 qvx_test(program_pickers_use_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/pickers_use_e2e_test.cpp
          LIBS qvx_program_driver LABELS e2e)
+# Dialogs and drop-down lists that fit every screen class.
+qvx_test(program_dialogs_fit_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_fit_e2e_test.cpp
+         LIBS qvx_program_driver LABELS e2e)
