@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -88,6 +89,10 @@ struct Row {
     bool selected = false;
     bool operator==(const Row&) const = default;
 };
+inline void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << '"' << r.text << '"' << (r.selected ? " selected" : "");
+}
 inline std::vector<Row> RowsOf(const std::string& tree)
 {
     std::vector<Row> rows;
