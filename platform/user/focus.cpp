@@ -39,7 +39,8 @@ HWND ActivationTargetLocked(HWND h, bool popups)
         return h;
     for (HWND t : State().topLevel) {
         Window* o = FindLocalLocked(t);
-        if (!o || t == h || o->messageOnly || !(o->style & WS_VISIBLE) || (o->style & WS_DISABLED))
+        if (!o || t == h || o->messageOnly || !(o->style & WS_VISIBLE) || (o->style & WS_DISABLED) ||
+            o->threadId != w->threadId)
             continue;
         if (o->cls && o->cls->name == kMenuClass)
             continue;
