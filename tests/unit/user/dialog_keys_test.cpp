@@ -219,6 +219,12 @@ TEST_F(DialogKeys, AControlThatTookEnterOnItsPressKeepsItsRelease)
 LRESULT CALLBACK OpenerProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     if (m == WM_KEYDOWN && w == VK_RETURN) {
+        // Once: an Enter that reaches the opener again only says so.
+        if (GetWindowLongPtrW(h, GWL_USERDATA)) {
+            Note("opener-again");
+            return 0;
+        }
+        SetWindowLongPtrW(h, GWL_USERDATA, 1);
         INT_PTR r = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_KEYS), h, TraceProc, 0);
         Note("closed(" + std::to_string(r) + ")");
         return 0;
