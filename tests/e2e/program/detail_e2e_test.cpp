@@ -735,12 +735,14 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
         POINT at{};
         ASSERT_TRUE(d.m_look.Find(shot, paneRows, "a file name", normal, kWhite, &at));
         const int longRow = (at.y - (v.top + rowH)) / rowH;
-        EXPECT_TRUE(d.m_look.FindWhite(shot, paneRow(longRow), "...", normal))
-            << "the shortened name's \"...\" is cut";
+        // The "..." ends inside the pane, not at (or past) its right edge.
+        RECT inside = paneRow(longRow);
+        inside.right = v.right - d.X(3);
+        EXPECT_TRUE(d.m_look.FindWhite(shot, inside, "...", normal)) << "the shortened name's \"...\" is cut";
         EXPECT_TRUE(d.m_look.Find(shot, paneRows, "b.bin", normal, kWhite));
         d.Tap(v.left + d.X(60), (paneRow(longRow).top + paneRow(longRow).bottom) / 2);
         EXPECT_TRUE(d.ShowsSoon("swarm-marked", [&](const Shot& s) {
-            return d.m_look.FindWhite(s, paneRow(longRow), "...", bold);
+            return d.m_look.FindWhite(s, inside, "...", bold);
         }, 10s)) << "the tapped file is not marked";
         EXPECT_NE(d.Menu().find("Don't Download|"), std::string::npos);
         close();
@@ -760,7 +762,7 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
 
         open(0, "Files");
         shot = d.Take("swarm-files-again");
-        EXPECT_TRUE(d.m_look.FindWhite(shot, paneRow(longRow), "...", bold)) << "the mark is gone";
+        EXPECT_TRUE(d.m_look.FindWhite(shot, inside, "...", bold)) << "the mark is gone";
         menu = d.Menu();
         EXPECT_NE(menu.find("Don't Download|"), std::string::npos) << "no priorities for the marked file: " << menu;
 
