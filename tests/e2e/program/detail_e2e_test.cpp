@@ -634,6 +634,7 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
             return fs::exists(app.DeviceRoot() / "dl" / name, ec);
         }, 60s));
         std::this_thread::sleep_for(2s);
+        d.Take("list");
         // The list's row, then the arrow key opens the detail view on its General tab.
         d.Tap(d.m_view.left + d.X(60), d.m_view.top + d.X(24) + d.X(22));
         d.Key("right");
