@@ -336,6 +336,35 @@ TEST_F(AddDialogs, SeedingDialogBuildsResumeDataForTheShownFolder)
     EXPECT_EQ(download->m_nNumPieces, 10);
 }
 
+// After a creation the seeding dialog starts in the folder that holds the
+// data, for that torrent only and once; otherwise in the last save folder.
+TEST_F(AddDialogs, SeedingDialogStartsWhereACreatedTorrentsDataIs)
+{
+    CString torrent = MakeTorrent("offered");
+    struct Case {
+        const wchar_t* offeredFor;  // the torrent the folder is offered for
+        const wchar_t* offered;
+        const wchar_t* saved;
+    } cases[] = {
+        {(LPCWSTR)torrent, L"\\data", L"\\data\\"},
+        {nullptr, nullptr, L"\\Downloads\\"},  // the offer was used up
+        {L"\\torrents\\other.torrent", L"\\data", L"\\Downloads\\"},
+        {(LPCWSTR)torrent, L"\\gone", L"\\Downloads\\"},  // a folder no longer there
+    };
+    for (const Case& c : cases) {
+        if (c.offeredFor)
+            CAddNewTorrentSeeding::OfferSourceFolder(c.offeredFor, c.offered);
+        vqvObjectSPtr<qvDownload> download;
+        download.New();
+        CAddNewTorrentSeeding dlg;
+        dlg.m_strTorrentPath = torrent;
+        dlg.m_spDownload = download;
+        Script({[&] { Command(dlg.m_hWnd, IDOK); }});
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_STREQ((LPCWSTR)download->m_strSavePath, c.saved) << (c.offered ? c.offered : L"-");
+    }
+}
+
 TEST_F(AddDialogs, CreateDialogRefusesThenWritesTheTorrent)
 {
     fs::path src = Sandbox::Current().DeviceRoot() / "data" / "made";
