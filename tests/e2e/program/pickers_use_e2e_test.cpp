@@ -102,14 +102,31 @@ std::vector<Row> RowsWhen(Program& app, size_t count)
 }
 
 // Drags the pen from the first row named to the second: the rows between are
-// selected, the first and the last included.
+// selected, the first and the last included. On a loaded machine the moves of
+// a quick drag can reach the list as one, which starts the drag but selects
+// nothing more (as on the device): the user drags again.
 void DragSelect(Program& app, const std::string& from, const std::string& to)
 {
-    const std::string tree = app.Do("tree items");
-    const std::string a = TreeLine(tree, RowPattern(from)), b = TreeLine(tree, RowPattern(to));
-    ASSERT_NE(a, "") << from;
-    ASSERT_NE(b, "") << to;
-    Act(app, "drag " + CentreOf(a) + " " + CentreOf(b) + " 12");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::string tree = app.Do("tree items");
+        const std::string a = TreeLine(tree, RowPattern(from)), b = TreeLine(tree, RowPattern(to));
+        ASSERT_NE(a, "") << from;
+        ASSERT_NE(b, "") << to;
+        Act(app, "drag " + CentreOf(a) + " " + CentreOf(b) + " 12");
+        const std::vector<Row> rows = RowsOf(app.Do("tree items"));
+        bool inside = false, done = true;
+        for (const Row& r : rows) {
+            if (r.text == from)
+                inside = true;
+            if (inside && !r.selected)
+                done = false;
+            if (r.text == to)
+                inside = false;
+        }
+        if (done)
+            return;
+    }
+    ADD_FAILURE() << "the drag never selected " << from << " to " << to;
 }
 
 TEST(PickersInUse, AHoldOnTheSecondOfThreeSelectedFilesActsOnAllThree)
