@@ -182,6 +182,19 @@ TEST_F(ComboTest, ALongListScrollsByItsBarAndStaysOnTheScreen)
     EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(SendMessageW(c, CB_GETTOPINDEX, 0, 0), 0);
     EXPECT_EQ(Chosen(c), L"item 11");
+    // A pen dragged from a row past the list's foot scrolls a row per move.
+    const POINT first{r.left + 20, r.top + 1 + rowHeight / 2};
+    input::PenDown(first);
+    Drain();
+    for (int i = 1; i <= 3; ++i) {
+        input::PenMove({first.x, r.bottom + 5 * i});
+        Drain();
+    }
+    input::PenUp({first.x, r.bottom + 15});
+    Drain();
+    EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(c, CB_GETTOPINDEX, 0, 0), 3);
+    EXPECT_EQ(Chosen(c), L"item 11");
     Press(VK_ESCAPE);
     Drain();
 
