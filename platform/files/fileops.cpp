@@ -178,45 +178,62 @@ bool copyData(int in, int out)
     }
 }
 
-// Copies a regular file's bytes, permissions, times and stored attributes into a
-// new file `to`, which must not exist. On failure `to` is removed and errno kept.
-bool copyFileNew(const std::string& from, const std::string& to)
+// A descriptor closed when it goes.
+struct Descriptor {
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// Copies the bytes of the open regular file `in` (whose facts are `st`) into the
+// new file `out`, then its permissions, times and stored attributes; `out` is
+// closed when closeOut. errno set on failure.
+bool copyOpenFile(int in, const struct stat& st, int& out, bool closeOut)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat st;
-    if (::fstat(in, &st) != 0) {
-        int e = errno;
-        ::close(in);
-        errno = e;
-        return false;
-    }
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        int e = errno;
-        ::close(in);
-        errno = e;
-        return false;
-    }
     bool ok = copyData(in, out);
     int e = errno;
     if (ok) {
         timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
         ::fchmod(out, st.st_mode & 0777);
+        CopyStoredAttributes(DescriptorPath(in), DescriptorPath(out));
     }
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        e = errno;
+    if (closeOut) {
+        if (::close(out) != 0 && ok) {
+            ok = false;
+            e = errno;
+        }
+        out = -1;
     }
-    ::close(in);
-    if (!ok) {
+    errno = e;
+    return ok;
+}
+
+// Copies a regular file's bytes, permissions, times and stored attributes into a
+// new file `to`, which must not exist. On failure `to` is removed and errno kept.
+bool copyFileNew(const std::string& from, const std::string& to)
+{
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in.fd, &st) != 0)
+        return false;
+    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return false;
+    if (!copyOpenFile(in.fd, st, out.fd, true)) {
+        int e = errno;
         ::unlink(to.c_str());
         errno = e;
         return false;
     }
-    CopyStoredAttributes(from, to);
     return true;
 }
 
@@ -377,24 +394,37 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
         return fail(r.error ? r.error : r.MissingError());
     if (r.IsFixed() || r.readOnly)
         return fail(ERROR_ACCESS_DENIED);
+    // The mode and the stored bits are changed on the entry reached again beneath
+    // the base, through its descriptor: a folder swapped for a link since Resolve
+    // looked makes the call fail instead of changing a file outside.
+    const int fd = OpenBeneath(r.base, r.host, O_PATH, 0, r.finalIsLink);
+    if (fd < 0)
+        return fail(beneathError(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st;
-    if (::stat(r.host.c_str(), &st) != 0)
+    if (::fstat(fd, &st) != 0)
         return fail(ErrorFromErrno(errno));
+    if (S_ISLNK(st.st_mode))
+        return fail(ERROR_ACCESS_DENIED);  // became a link after it was checked
+    const std::string named = DescriptorPath(fd);
     mode_t mode = st.st_mode & 07777;
     if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         mode &= ~mode_t(0222);
     else if ((mode & 0222) == 0)
         mode |= S_IWUSR;
-    if (mode != (st.st_mode & 07777) && ::chmod(r.host.c_str(), mode) != 0)
+    if (mode != (st.st_mode & 07777) && ::chmod(named.c_str(), mode) != 0)
         return fail(ErrorFromErrno(errno));
     DWORD stored = dwFileAttributes & kStoredAttributes;
     DWORD usual = S_ISDIR(st.st_mode) ? 0 : FILE_ATTRIBUTE_ARCHIVE;
     // Kept where the file system can keep them; otherwise the call still succeeds,
     // like setting an attribute that a storage card's file system ignores.
     if (stored == usual)
-        ClearStoredAttributes(r.host);
+        ClearStoredAttributes(named);
     else
-        StoreAttributes(r.host, stored);
+        StoreAttributes(named, stored);
     return TRUE;
 }
 
@@ -484,8 +514,16 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
         return fail(src.error);
     if (!src.exists)
         return fail(src.MissingError());
+    if (src.IsFixed())
+        return fail(ERROR_ACCESS_DENIED);
+    // Both ends are reached again beneath their bases and used through
+    // descriptors from then on: a folder swapped for a link leading out since
+    // Resolve looked makes the copy fail, never read or write a file outside.
+    Descriptor in(OpenBeneath(src.base, src.host, O_RDONLY | O_NONBLOCK, 0, src.finalIsLink));
+    if (in.fd < 0)
+        return fail(errno == ENOENT ? src.MissingError() : beneathError(errno));
     struct stat sst;
-    if (src.IsFixed() || ::stat(src.host.c_str(), &sst) != 0 || !S_ISREG(sst.st_mode))
+    if (::fstat(in.fd, &sst) != 0 || !S_ISREG(sst.st_mode))
         return fail(ERROR_ACCESS_DENIED);
     if (!ShareTable::MayRead(src.host))
         return fail(ERROR_SHARING_VIOLATION);
@@ -499,36 +537,50 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
         return fail(ERROR_INVALID_NAME);
     if (!dst.parentExists)
         return fail(ERROR_PATH_NOT_FOUND);
+    if (!dst.exists && !IsValidNewName(dst.name))
+        return fail(ERROR_INVALID_NAME);
+    ParentBeneath parent(dst.base, dst.host);
+    if (parent.fd < 0)
+        return fail(beneathError(errno));
     if (dst.exists) {
         if (bFailIfExists)
             return fail(ERROR_FILE_EXISTS);
+        Descriptor old(OpenBeneath(dst.base, dst.host, O_PATH, 0, dst.finalIsLink));
+        if (old.fd < 0)
+            return fail(beneathError(errno));
         struct stat dstat;
-        if (::stat(dst.host.c_str(), &dstat) != 0)
+        if (::fstat(old.fd, &dstat) != 0)
             return fail(ErrorFromErrno(errno));
-        if (S_ISDIR(dstat.st_mode) || HostIsReadOnly(dst.host))
+        if (S_ISDIR(dstat.st_mode) || S_ISLNK(dstat.st_mode) || HostIsReadOnly(DescriptorPath(old.fd)))
             return fail(ERROR_ACCESS_DENIED);
         if (dstat.st_dev == sst.st_dev && dstat.st_ino == sst.st_ino)
             return fail(ERROR_SHARING_VIOLATION);  // a file cannot replace itself
         if (!ShareTable::MayDelete(dst.host))
             return fail(ERROR_SHARING_VIOLATION);
-    } else if (!IsValidNewName(dst.name)) {
-        return fail(ERROR_INVALID_NAME);
     }
 
     // Copy beside the target and rename into place: a failed copy leaves the old
     // target (or none) rather than a half-written file.
-    std::string tmp = tempName(parentOf(dst.host), "copy");
-    if (!copyFileNew(src.host, tmp))
+    const std::string tmp = tempName("", "copy").substr(1);
+    const auto dropTemp = [&] { ::unlinkat(parent.fd, tmp.c_str(), 0); };
+    Descriptor out(::openat(parent.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0)
         return fail(ErrorFromErrno(errno));
-    if (!NoteDeviceName(tmp, dst.name)) {
+    if (!copyOpenFile(in.fd, sst, out.fd, true)) {
+        const int e = errno;
+        dropTemp();
+        return fail(ErrorFromErrno(e));
+    }
+    if (!NoteDeviceName(DescriptorPath(parent.fd) + "/" + tmp, dst.name)) {
         DWORD e = GetLastError();
-        ::unlink(tmp.c_str());
+        dropTemp();
         return fail(e);
     }
-    bool placed = bFailIfExists ? placeNoReplace(tmp, dst.host, false) : ::rename(tmp.c_str(), dst.host.c_str()) == 0;
+    bool placed = bFailIfExists ? placeNoReplaceAt(parent.fd, tmp.c_str(), parent.fd, parent.name.c_str(), false)
+                                : ::renameat(parent.fd, tmp.c_str(), parent.fd, parent.name.c_str()) == 0;
     if (!placed) {
         int e = errno;
-        ::unlink(tmp.c_str());
+        dropTemp();
         return fail(e == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(e));
     }
     return TRUE;

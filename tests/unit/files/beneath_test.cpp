@@ -1,6 +1,7 @@
 // File operations under a racing process: a folder of the device root swapped
 // for a link that leads out, after the path was checked and before the call
-// reaches it, never lets a create, open, move or delete touch anything outside.
+// reaches it, never lets a create, open, move, delete, copy, attribute change or
+// search touch, read or list anything outside.
 #include "files/detail/beneath.h"
 #include "files_test_util.h"
 
@@ -9,24 +10,60 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace qvx::test::files {
 namespace {
 
-// Every name under a folder with its contents, to see that nothing changed.
+// Every name under a folder with its contents, permissions and stored
+// attributes, to see that nothing changed.
 std::vector<std::string> Snapshot(const fs::path& dir)
 {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         std::string line = fs::relative(e.path(), dir).string();
+        struct stat st;
+        if (::lstat(e.path().c_str(), &st) == 0)
+            line += " mode=" + std::to_string(st.st_mode & 07777);
+        char attr[64];
+        const ssize_t n = ::lgetxattr(e.path().c_str(), "user.qvx.attributes", attr, sizeof attr);
+        if (n > 0)
+            line += " attr=" + std::string(attr, static_cast<size_t>(n));
         if (e.is_regular_file())
-            line += "=" + ReadFileBytes(e.path());
+            line += " =" + ReadFileBytes(e.path());
         out.push_back(line);
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The files under `dir` (links not followed) whose bytes are `bytes`: what was
+// copied in from outside.
+std::vector<std::string> FilesHolding(const fs::path& dir, const std::string& bytes)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && !e.is_symlink() && ReadFileBytes(e.path()) == bytes)
+            out.push_back(fs::relative(e.path(), dir).string());
+    return out;
+}
+
+// The names a search finds, or none when it fails.
+std::vector<std::wstring> Found(const wchar_t* pattern)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(pattern, &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileW(h, &data));
+    Close(h);
+    return names;
 }
 
 class Beneath : public DeviceTest {
@@ -36,6 +73,7 @@ protected:
         DeviceTest::SetUp();
         outside = Scratch("outside");
         WriteFileBytes(outside / "f.txt", "outside");
+        WriteFileBytes(outside / "secret.txt", "outside");
         fs::create_directory(outside / "empty");
         Write("dir/f.txt", "inside");
         fs::create_directory(Host("dir/empty"));
@@ -55,6 +93,7 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
     struct Case {
         const char* what;
         std::function<bool()> call;
+        int swapAt = 1;  // the swap comes before the call's n-th reach beneath the root
     };
     auto create = [](const wchar_t* path, DWORD access, DWORD disposition) {
         return [=] {
@@ -79,6 +118,22 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
         {"rename in it", [] { return MoveFileW(L"\\dir\\f.txt", L"\\dir\\g.txt") != FALSE; }},
         {"create folder", [] { return CreateDirectoryW(L"\\dir\\sub", nullptr) != FALSE; }},
         {"remove folder", [] { return RemoveDirectoryW(L"\\dir\\empty") != FALSE; }},
+        {"copy out of it", [] { return CopyFileW(L"\\dir\\f.txt", L"\\g.txt", FALSE) != FALSE; }},
+        {"copy into it", [] { return CopyFileW(L"\\h.txt", L"\\dir\\g.txt", TRUE) != FALSE; }, 2},
+        {"copy replacing in it", [] { return CopyFileW(L"\\h.txt", L"\\dir\\f.txt", FALSE) != FALSE; }, 2},
+        {"make read-only",
+         [] { return SetFileAttributesW(L"\\dir\\f.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN) != FALSE; }},
+        {"attributes of it", [] { return GetFileAttributesW(L"\\dir\\f.txt") != INVALID_FILE_ATTRIBUTES; }},
+        {"search it", [] {
+             WIN32_FIND_DATAW data;
+             HANDLE h = FindFirstFileW(L"\\dir\\*", &data);
+             return h != INVALID_HANDLE_VALUE && (Close(h), true);
+         }},
+        {"search one name in it", [] {
+             WIN32_FIND_DATAW data;
+             HANDLE h = FindFirstFileW(L"\\dir\\f.txt", &data);
+             return h != INVALID_HANDLE_VALUE && (Close(h), true);
+         }},
     };
     const auto before = Snapshot(outside);
     for (const Case& c : cases) {
@@ -89,8 +144,9 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
         fs::create_directory(Host("dir/empty"));
         Write("h.txt", "h");
         bool swapped = false;
+        int reaches = 0;
         pl::files::SetBeneathRaceHookForTests([&] {
-            if (swapped)
+            if (swapped || ++reaches < c.swapAt)
                 return;
             swapped = true;
             fs::rename(Host("dir"), Host("dir.real"));
@@ -103,6 +159,7 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
         EXPECT_TRUE(swapped);
         EXPECT_EQ(Snapshot(outside), before);
         fs::remove(Host("dir"));
+        EXPECT_EQ(FilesHolding(root, "outside"), std::vector<std::string>{});  // nothing read in
     }
 }
 
@@ -144,6 +201,75 @@ TEST_F(Beneath, ASecondProcessSwappingAFolderForALinkNeverGetsACallOutside)
     std::printf("[ figures  ] %d rounds of create/open/move/delete/folder done whole, %d met the link and were "
                 "refused\n",
                 done, refused);
+}
+
+// The same race against the calls that copy, change attributes and search: a
+// copy never reads an outside file in nor writes one, an attribute change never
+// reaches an outside file, a search never reports an outside name.
+TEST_F(Beneath, ASecondProcessSwappingAFolderForALinkNeverGetsACopyAttributeOrSearchOutside)
+{
+    fs::create_directory(Host("race"));
+    WriteFileBytes(Host("race/f.txt"), "inside");
+    WriteFileBytes(Host("race/a.txt"), "inside");
+    WriteFileBytes(outside / "a.txt", "outside");
+    fs::create_directory_symlink(outside, Host("race.swap"));
+    const auto before = Snapshot(outside);
+    const std::string a = Host("race").string(), b = Host("race.swap").string();
+    std::fflush(nullptr);
+    const pid_t racer = ::fork();
+    if (racer == 0) {
+        for (;;)
+            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    }
+    ASSERT_GT(racer, 0);
+
+    struct Call {
+        const char* what;
+        std::function<bool(int)> run;  // true when the call did its work
+        int done = 0, refused = 0;
+    };
+    std::vector<std::wstring> outsideNames;
+    Call calls[] = {
+        {"copy in", [](int) { return CopyFileW(L"\\race\\f.txt", L"\\copied.txt", FALSE) != FALSE; }},
+        {"copy out",
+         [](int i) {
+             const std::wstring to = L"\\race\\c" + std::to_wstring(i);
+             return CopyFileW(L"\\h.txt", to.c_str(), TRUE) && DeleteFileW(to.c_str());
+         }},
+        {"copy replacing", [](int) { return CopyFileW(L"\\h.txt", L"\\race\\f.txt", FALSE) != FALSE; }},
+        {"set attributes",
+         [](int) {
+             return SetFileAttributesW(L"\\race\\a.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN) != FALSE;
+         }},
+        {"search",
+         [&](int) {
+             const auto names = Found(L"\\race\\*");
+             for (const auto& n : names)
+                 if (n == L"secret.txt")
+                     outsideNames.push_back(n);
+             return !names.empty();
+         }},
+        {"search one name",
+         [&](int) {
+             const auto names = Found(L"\\race\\secret.txt");
+             outsideNames.insert(outsideNames.end(), names.begin(), names.end());
+             return !names.empty();
+         }},
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i)
+        for (Call& c : calls)
+            c.run(i) ? ++c.done : ++c.refused;
+    ::kill(racer, SIGKILL);
+    ::waitpid(racer, nullptr, 0);
+    EXPECT_EQ(Snapshot(outside), before);
+    EXPECT_EQ(FilesHolding(root, "outside"), std::vector<std::string>{});
+    EXPECT_EQ(outsideNames, std::vector<std::wstring>{});
+    for (const Call& c : calls) {
+        if (std::string(c.what) != "search one name")  // never found inside either
+            EXPECT_GT(c.refused, 0) << c.what << ": the race did happen";
+        std::printf("[ figures  ] %s: %d done, %d met the link and were refused\n", c.what, c.done, c.refused);
+    }
 }
 
 }  // namespace
