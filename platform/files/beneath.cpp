@@ -191,7 +191,10 @@ std::string ResolveBeneath(const std::string& base, const std::string& host)
                 return {};
             return tail.empty() ? canon : (canon == "/" ? canon + tail : canon + "/" + tail);
         }
-        if (errno != ENOENT)
+        // A link that loops is refused; anything else missing or in the way
+        // (a file where a folder should be, a folder that may not be entered)
+        // is kept as text: what then opens it fails by itself.
+        if (errno == ELOOP)
             return {};
         const size_t slash = head.rfind('/');
         if (slash == std::string::npos || slash == 0 || head.size() <= base.size()) {

@@ -783,6 +783,52 @@ std::string DeviceToHostPath(LPCWSTR devicePath)
     return r.error ? std::string() : r.host;
 }
 
+std::string DeviceToResolvedHostPath(LPCWSTR devicePath)
+{
+    using namespace pl::files;
+    if (!devicePath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+    Resolved r = Resolve(devicePath);
+    if (r.error || r.isVirtual) {
+        SetLastError(r.error ? r.error : ERROR_ACCESS_DENIED);  // a virtual folder has no host folder
+        return {};
+    }
+    std::string host = ResolveBeneath(r.base, r.host);
+    if (host.empty())
+        SetLastError(errno == ELOOP || errno == EXDEV ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+    return host;
+}
+
+bool HostPathHoldsNoLink(const std::string& hostPath)
+{
+    using namespace pl::files;
+    std::string p = hostPath;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    if (p.empty() || p[0] != '/' || p.find("/./") != std::string::npos || p.find("/../") != std::string::npos ||
+        p.ends_with("/.") || p.ends_with("/..")) {
+        SetLastError(ERROR_BAD_PATHNAME);
+        return false;
+    }
+    auto cfg = snapshot();
+    std::string base;
+    for (const auto& m : cfg->mounts)
+        if (within(p, m.host) && m.host.size() > base.size())
+            base = m.host;
+    if (within(p, cfg->root) && cfg->root.size() >= base.size())
+        base = cfg->root;
+    if (base.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (HoldsNoLinkBeneath(base, p))
+        return true;
+    SetLastError(errno == ELOOP || errno == EXDEV ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+    return false;
+}
+
 std::wstring HostToDevicePath(const std::string& hostPath)
 {
     using namespace pl::files;
