@@ -146,7 +146,9 @@ void qvDownload::Refresh()
 
 BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome)
 {
-    if (HostPathHoldsNoLink(enginePath))
+    // Only a link is this check's business; a folder gone with its storage card is
+    // left to the engine's own file errors.
+    if (HostPathHoldsNoLink(enginePath) || GetLastError() != ERROR_ACCESS_DENIED)
         return TRUE;
     CString name;
     CString folder;

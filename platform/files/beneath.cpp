@@ -215,7 +215,7 @@ bool HoldsNoLinkBeneath(const std::string& base, const std::string& host)
     }
     Fd baseFd(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (baseFd.Get() < 0)
-        return false;
+        return true;  // no base to walk from: no link met either
     Fd fd(openNoLinks(baseFd.Get(), rel, O_PATH, 0));
     if (fd.Get() >= 0) {
         // The walk without openat2 opens a final link itself rather than failing.
@@ -228,9 +228,10 @@ bool HoldsNoLinkBeneath(const std::string& base, const std::string& host)
         }
         return true;
     }
-    // A missing part: nothing on the way so far was a link (the walk stops at the
-    // first one), and what the engine creates there it creates beneath.
-    return errno == ENOENT;
+    // The walk stops at the first link (ELOOP, or EXDEV for a way out). Anything
+    // else (a missing part, a file in the way, a folder that may not be entered)
+    // met no link: what opens the path there fails or creates by itself.
+    return errno != ELOOP && errno != EXDEV;
 }
 
 std::string DescriptorPath(int fd)

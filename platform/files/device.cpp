@@ -820,12 +820,12 @@ bool HostPathHoldsNoLink(const std::string& hostPath)
     if (within(p, cfg->root) && cfg->root.size() >= base.size())
         base = cfg->root;
     if (base.empty()) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
     if (HoldsNoLinkBeneath(base, p))
         return true;
-    SetLastError(errno == ELOOP || errno == EXDEV ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+    SetLastError(ERROR_ACCESS_DENIED);
     return false;
 }
 

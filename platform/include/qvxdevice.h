@@ -37,10 +37,11 @@ std::string DeviceToHostPath(LPCWSTR devicePath);
 std::string DeviceToResolvedHostPath(LPCWSTR devicePath);
 
 // True when the host path (absolute, without "." or "..") lies beneath the device
-// root or a mount and is reached from there through no symbolic link, the part
-// that does not exist yet aside: a program that opens files beneath it by path
-// stays on the device, unless a link is planted after this look. False, with the
-// last error set, otherwise.
+// root or a mount and is reached from there through no symbolic link, as far as
+// it exists: a program that opens files beneath it by path stays on the device,
+// unless a link is planted after this look. False with ERROR_ACCESS_DENIED when a
+// link is on the way; ERROR_PATH_NOT_FOUND when the path lies beneath neither
+// (ERROR_BAD_PATHNAME when it is not absolute or holds "." or "..").
 bool HostPathHoldsNoLink(const std::string& hostPath);
 
 // The device path of a host path (absolute, or relative to the process's working

@@ -36,8 +36,9 @@ bool MkdirBeneath(const std::string& base, const std::string& host, mode_t mode)
 // the way leads out (ELOOP or EXDEV) or cannot be walked.
 std::string ResolveBeneath(const std::string& base, const std::string& host);
 
-// True when `host`, as written, is reached beneath `base` through no link at all
-// (the part that does not exist yet aside); false with errno set otherwise.
+// False, with errno ELOOP or EXDEV, when the walk from `base` to `host`, as
+// written, meets a link; true otherwise (the walk may end early: a part missing,
+// a file in the way, a folder that may not be entered).
 bool HoldsNoLinkBeneath(const std::string& base, const std::string& host);
 
 // A path naming what the descriptor refers to, for the calls that have no

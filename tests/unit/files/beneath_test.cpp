@@ -203,6 +203,72 @@ TEST_F(Beneath, ASecondProcessSwappingAFolderForALinkNeverGetsACallOutside)
                 done, refused);
 }
 
+// The paths handed to a program that opens files by path (the engine): links on
+// the way resolved beneath the root, and the later look that finds a link planted
+// on the way.
+TEST_F(Beneath, PathsForProgramsThatOpenByPathHoldNoLink)
+{
+    fs::create_directory_symlink(Host("dir"), Host("linkin"));
+    fs::create_directory_symlink(outside, Host("linkout"));
+    const std::string r = root.string();
+    struct Resolved {
+        const wchar_t* device;
+        std::string host;  // empty: refused
+    } resolved[] = {
+        {L"\\dir", r + "/dir"},
+        {L"\\linkin\\x\\y", r + "/dir/x/y"},
+        {L"\\dir\\missing\\deeper", r + "/dir/missing/deeper"},
+        {L"\\h.txt\\x", r + "/h.txt/x"},  // what opens it fails by itself
+        {L"\\linkout", ""},
+        {L"\\linkout\\f.txt", ""},
+    };
+    for (const Resolved& c : resolved) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.device)));
+        SetLastError(0);
+        EXPECT_EQ(DeviceToResolvedHostPath(c.device), c.host);
+        if (c.host.empty())
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    struct Look {
+        std::string host;
+        DWORD error;  // 0: holds no link
+    } looks[] = {
+        {r + "/dir", 0},
+        {r + "/dir/", 0},
+        {r + "/dir/missing/deeper", 0},
+        {r + "/h.txt/x", 0},
+        {r, 0},
+        {r + "/linkin", ERROR_ACCESS_DENIED},
+        {r + "/linkin/f.txt", ERROR_ACCESS_DENIED},
+        {r + "/linkout/x", ERROR_ACCESS_DENIED},
+        {outside.string(), ERROR_PATH_NOT_FOUND},
+        {r + "/dir/../dir", ERROR_BAD_PATHNAME},
+        {"dir", ERROR_BAD_PATHNAME},
+    };
+    for (const Look& c : looks) {
+        SCOPED_TRACE(c.host);
+        SetLastError(0);
+        EXPECT_EQ(HostPathHoldsNoLink(c.host), c.error == 0);
+        if (c.error)
+            EXPECT_EQ(GetLastError(), c.error);
+    }
+
+    // The folder swapped for a link leading out after its links were resolved.
+    bool swapped = false;
+    pl::files::SetBeneathRaceHookForTests([&] {
+        if (swapped)
+            return;
+        swapped = true;
+        fs::rename(Host("dir"), Host("dir.real"));
+        fs::create_directory_symlink(outside, Host("dir"));
+    });
+    SetLastError(0);
+    EXPECT_EQ(DeviceToResolvedHostPath(L"\\dir\\f.txt"), "");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(HostPathHoldsNoLink(r + "/dir/f.txt"));
+}
+
 // The same race against the calls that copy, change attributes and search: a
 // copy never reads an outside file in nor writes one, an attribute change never
 // reaches an outside file, a search never reports an outside name.
