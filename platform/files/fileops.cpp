@@ -86,11 +86,6 @@ bool placeNoReplaceAt(int fromDir, const char* from, int toDir, const char* to, 
     return ::renameat(fromDir, from, toDir, to) == 0;
 }
 
-bool placeNoReplace(const std::string& from, const std::string& to, bool isDir)
-{
-    return placeNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), isDir);
-}
-
 // A folder descriptor of the parent of a host path reached beneath its base,
 // closed when it goes.
 struct ParentBeneath {
@@ -106,18 +101,20 @@ struct ParentBeneath {
     int fd;
 };
 
+// EXDEV stays a rename's own answer (two file systems); a way there that turned
+// into a link leading out reads as ELOOP.
+bool wayFailed()
+{
+    if (errno == EXDEV)
+        errno = ELOOP;
+    return false;
+}
+
 // Renames src to dst, both reached beneath their bases; with noReplace an
 // existing target is kept (EEXIST). errno set on failure.
 bool renameBeneath(const Resolved& src, const std::string& from, const Resolved& dst, const std::string& to,
                    bool noReplace, bool isDir)
 {
-    // EXDEV stays the rename's own answer (two file systems); a way there that
-    // turned into a link leading out reads as ELOOP.
-    auto wayFailed = [] {
-        if (errno == EXDEV)
-            errno = ELOOP;
-        return false;
-    };
     ParentBeneath a(src.base, from);
     if (a.fd < 0)
         return wayFailed();
@@ -215,125 +212,149 @@ bool copyOpenFile(int in, const struct stat& st, int& out, bool closeOut)
     return ok;
 }
 
-// Copies a regular file's bytes, permissions, times and stored attributes into a
-// new file `to`, which must not exist. On failure `to` is removed and errno kept.
-bool copyFileNew(const std::string& from, const std::string& to)
+// The names in an open folder, "." and ".." left out; false with errno set.
+bool namesIn(int dirFd, std::vector<std::string>& names)
 {
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0)
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(in.fd, &st) != 0)
-        return false;
-    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.fd < 0)
-        return false;
-    if (!copyOpenFile(in.fd, st, out.fd, true)) {
-        int e = errno;
-        ::unlink(to.c_str());
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int e = errno;
+        ::close(fd);
         errno = e;
         return false;
     }
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
     return true;
 }
 
-void removeTree(const std::string& path)
+// Removes the entry `name` of the folder `dir` and, for a folder, all it holds;
+// links are removed, never followed. Failures are ignored.
+void removeTreeAt(int dir, const std::string& name)
 {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = ::opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (dirent* e = ::readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.emplace_back(e->d_name);
-            ::closedir(d);
+        Descriptor sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        std::vector<std::string> names;
+        if (sub.fd >= 0 && namesIn(sub.fd, names))
             for (const auto& n : names)
-                removeTree(path + "/" + n);
-        }
-        ::rmdir(path.c_str());
+                removeTreeAt(sub.fd, n);
+        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
     } else {
-        ::unlink(path.c_str());
+        ::unlinkat(dir, name.c_str(), 0);
     }
 }
 
-// Copies a file, link or folder tree to `to`, which must not exist. On failure
-// whatever was made is removed and errno kept.
-bool copyTree(const std::string& from, const std::string& to)
+// Copies the entry `from` of the folder `fromDir` (a file, link or folder tree) to
+// the new entry `to` of `toDir`, which must not exist. Every entry is reached from
+// its folder's descriptor and no link is followed. On failure whatever was made is
+// removed and errno kept.
+bool copyTreeAt(int fromDir, const std::string& from, int toDir, const std::string& to)
 {
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0)
+    if (::fstatat(fromDir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (S_ISREG(st.st_mode))
-        return copyFileNew(from, to);
+    if (S_ISREG(st.st_mode)) {
+        Descriptor in(::openat(fromDir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (in.fd < 0)
+            return false;
+        struct stat ist;
+        if (::fstat(in.fd, &ist) != 0)
+            return false;
+        if (!S_ISREG(ist.st_mode)) {
+            errno = EPERM;
+            return false;
+        }
+        Descriptor out(::openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.fd < 0)
+            return false;
+        if (!copyOpenFile(in.fd, ist, out.fd, true)) {
+            const int e = errno;
+            ::unlinkat(toDir, to.c_str(), 0);
+            errno = e;
+            return false;
+        }
+        return true;
+    }
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(PATH_MAX + 1);
-        ssize_t n = ::readlink(from.c_str(), target.data(), target.size() - 1);
+        ssize_t n = ::readlinkat(fromDir, from.c_str(), target.data(), target.size() - 1);
         if (n < 0)
             return false;
         target[n] = 0;
-        return ::symlink(target.data(), to.c_str()) == 0;
+        return ::symlinkat(target.data(), toDir, to.c_str()) == 0;
     }
     if (!S_ISDIR(st.st_mode)) {
         errno = EPERM;  // devices, pipes and sockets do not travel
         return false;
     }
-    if (::mkdir(to.c_str(), 0700) != 0)
+    Descriptor src(::openat(fromDir, from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (src.fd < 0)
         return false;
-    DIR* d = ::opendir(from.c_str());
-    if (!d) {
-        int e = errno;
-        ::rmdir(to.c_str());
+    if (::mkdirat(toDir, to.c_str(), 0700) != 0)
+        return false;
+    const auto undo = [&] {
+        const int e = errno;
+        removeTreeAt(toDir, to);
         errno = e;
         return false;
-    }
+    };
+    Descriptor dst(::openat(toDir, to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const auto& n : names) {
-        if (!copyTree(from + "/" + n, to + "/" + n)) {
-            int e = errno;
-            removeTree(to);
-            errno = e;
-            return false;
-        }
-    }
-    ::chmod(to.c_str(), st.st_mode & 0777);
+    if (dst.fd < 0 || !namesIn(src.fd, names))
+        return undo();
+    for (const auto& n : names)
+        if (!copyTreeAt(src.fd, n, dst.fd, n))
+            return undo();
+    ::fchmod(dst.fd, st.st_mode & 0777);
     timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-    CopyStoredAttributes(from, to);
+    ::futimens(dst.fd, times);
+    CopyStoredAttributes(DescriptorPath(src.fd), DescriptorPath(dst.fd));
     return true;
 }
 
 // A name for a temporary entry in a host folder; hidden, so a listing that races
 // with the copy does not show it.
-std::string tempName(const std::string& folder, const char* what)
+std::string tempName(const char* what)
 {
     static std::atomic<unsigned> counter{0};
     char buf[64];
-    std::snprintf(buf, sizeof buf, "/.qvx-%s-%d-%u", what, static_cast<int>(::getpid()), counter.fetch_add(1));
-    return folder + buf;
+    std::snprintf(buf, sizeof buf, ".qvx-%s-%d-%u", what, static_cast<int>(::getpid()), counter.fetch_add(1));
+    return buf;
 }
 
-// The move between file systems: copy beside the target, rename into place (so the
-// target appears whole or not at all), then remove the source. When the source
-// cannot be removed the move still succeeds and the source stays, as the platform
-// does for a copied move.
-bool moveAcross(const std::string& from, const std::string& to, bool isDir)
+// The move between file systems: copy beside the target, put it in place (so the
+// target appears whole or not at all), then remove the source; both ends reached
+// beneath their bases and walked from folder descriptors. `replace`: an existing
+// target file is replaced, else kept (EEXIST). When the source cannot be removed
+// the move still succeeds and the source stays, as the platform does for a copied
+// move. errno set on failure (ELOOP for a way that turned into a link).
+bool moveAcross(const Resolved& src, const Resolved& dst, const std::string& to, bool isDir, bool replace)
 {
-    std::string tmp = tempName(parentOf(to), "move");
-    if (!copyTree(from, tmp))
+    ParentBeneath a(src.base, src.host);
+    if (a.fd < 0)
+        return wayFailed();
+    ParentBeneath b(dst.base, to);
+    if (b.fd < 0)
+        return wayFailed();
+    const std::string tmp = tempName("move");
+    if (!copyTreeAt(a.fd, a.name, b.fd, tmp))
         return false;
-    if (!placeNoReplace(tmp, to, isDir)) {
-        int e = errno;
-        removeTree(tmp);
+    const bool placed = replace ? ::renameat(b.fd, tmp.c_str(), b.fd, b.name.c_str()) == 0
+                                : placeNoReplaceAt(b.fd, tmp.c_str(), b.fd, b.name.c_str(), isDir);
+    if (!placed) {
+        const int e = errno;
+        removeTreeAt(b.fd, tmp);
         errno = e;
         return false;
     }
-    removeTree(from);
+    removeTreeAt(a.fd, a.name);
     return true;
 }
 
@@ -561,7 +582,7 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
 
     // Copy beside the target and rename into place: a failed copy leaves the old
     // target (or none) rather than a half-written file.
-    const std::string tmp = tempName("", "copy").substr(1);
+    const std::string tmp = tempName("copy");
     const auto dropTemp = [&] { ::unlinkat(parent.fd, tmp.c_str(), 0); };
     Descriptor out(::openat(parent.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0)
@@ -645,8 +666,8 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
         return NoteDeviceName(target, dst.name);
     if (errno != EXDEV)
         return fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS : beneathError(errno));
-    if (!moveAcross(src.host, target, isDir))
-        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    if (!moveAcross(src, dst, target, isDir, false))
+        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : beneathError(errno));
     return NoteDeviceName(target, dst.name);
 }
 
@@ -724,15 +745,8 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
                 return fail(beneathError(errno));
             // Between file systems: a whole copy beside the target replaces it in
             // one rename, then the source goes.
-            std::string tmp = tempName(parentOf(dst.host), "move");
-            if (!copyTree(src.host, tmp))
-                return fail(ErrorFromErrno(errno));
-            if (::rename(tmp.c_str(), dst.host.c_str()) != 0) {
-                int e = errno;
-                removeTree(tmp);
-                return fail(ErrorFromErrno(e));
-            }
-            removeTree(src.host);
+            if (!moveAcross(src, dst, dst.host, false, true))
+                return fail(beneathError(errno));
         }
         if (!NoteDeviceName(dst.host, dst.name))
             return FALSE;

@@ -3,6 +3,7 @@
 // reaches it, never lets a create, open, move, delete, copy, attribute change or
 // search touch, read or list anything outside.
 #include "files/detail/beneath.h"
+#include "files/detail/fileops.h"
 #include "files_test_util.h"
 
 #include <atomic>
@@ -17,6 +18,15 @@
 
 namespace qvx::test::files {
 namespace {
+
+// A move made as between two file systems (copy, then remove).
+bool Across(const std::function<BOOL()>& move)
+{
+    pl::files::SimulateCrossDevice(true);
+    const BOOL ok = move();
+    pl::files::SimulateCrossDevice(false);
+    return ok != FALSE;
+}
 
 // Every name under a folder with its contents, permissions and stored
 // attributes, to see that nothing changed.
@@ -118,6 +128,14 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
         {"rename in it", [] { return MoveFileW(L"\\dir\\f.txt", L"\\dir\\g.txt") != FALSE; }},
         {"create folder", [] { return CreateDirectoryW(L"\\dir\\sub", nullptr) != FALSE; }},
         {"remove folder", [] { return RemoveDirectoryW(L"\\dir\\empty") != FALSE; }},
+        {"move out of it between file systems", [] { return Across([] { return MoveFileW(L"\\dir\\f.txt", L"\\g.txt"); }); }},
+        {"move into it between file systems",
+         [] { return Across([] { return MoveFileW(L"\\h.txt", L"\\dir\\h.txt"); }); }, 2},
+        {"move replacing in it between file systems",
+         [] {
+             return Across([] { return MoveFileExW(L"\\h.txt", L"\\dir\\f.txt", MOVEFILE_REPLACE_EXISTING); });
+         },
+         2},
         {"copy out of it", [] { return CopyFileW(L"\\dir\\f.txt", L"\\g.txt", FALSE) != FALSE; }},
         {"copy into it", [] { return CopyFileW(L"\\h.txt", L"\\dir\\g.txt", TRUE) != FALSE; }, 2},
         {"copy replacing in it", [] { return CopyFileW(L"\\h.txt", L"\\dir\\f.txt", FALSE) != FALSE; }, 2},
