@@ -17,6 +17,9 @@
 #include "dialogs/CProxyDlg.h"
 #include "dialogs/CSetRateDlg.h"
 #include "dialogs/CSpeedGuideDlg.h"
+#include "framework/qvInterface.h"
+#include "framework/qvScreenMetrics.h"
+#include "host/detail/host.h"
 
 #include <gtest/gtest.h>
 
@@ -556,6 +559,39 @@ TEST_F(SettingsPagesTest, LimitsKeepWhatTheSpeedGuideSet)
     EXPECT_EQ(Engine().get_int(lts::active_limit), 1);
     EXPECT_EQ(Engine().get_int(lts::active_downloads), 1);
     EXPECT_EQ(Engine().get_int(lts::connections_limit), 30);
+}
+
+// Every label of the speed guide reads whole: its text fits on the one line its
+// control has, at both screen classes, upright and turned.
+TEST_F(SettingsPagesTest, SpeedGuideLabelsFitTheirPlaceAtEveryScreenClass)
+{
+    const pl::host::ScreenMode modes[] = {{480, 640, 192}, {640, 480, 192}, {240, 320, 96}, {320, 240, 96}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << "@" << mode.dpi);
+        pl::host::SetScreenMode(mode);
+        ResetScreenResolutionForTests();
+        g_Interface.CreateFonts(nullptr, 0);
+        CSpeedGuideDlg dlg;
+        Run(dlg, [](HWND h) {
+            for (int id : {1000, 1043, 1044, 1047, 1049, 1051, 1021}) {
+                HWND label = Item(h, id);
+                const std::wstring text = TextOf(label);
+                RECT rc{};
+                GetClientRect(label, &rc);
+                HDC dc = GetDC(label);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+                SIZE size{};
+                GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+                SelectObject(dc, old);
+                ReleaseDC(label, dc);
+                EXPECT_LE(size.cx, rc.right - rc.left) << std::string(text.begin(), text.end());
+                EXPECT_LE(size.cy, rc.bottom - rc.top) << std::string(text.begin(), text.end());
+            }
+        }, false);
+    }
+    pl::host::SetScreenMode({480, 640, 192});
+    ResetScreenResolutionForTests();
+    g_Interface.CreateFonts(nullptr, 0);
 }
 
 TEST_F(SettingsPagesTest, SpeedGuideWithAStoredRowOutsideTheListChangesNothing)
