@@ -262,11 +262,12 @@ protected:
     int m_row = -1;
 };
 
-// Peer exchange and the encryption policy, each as a peer meets them: the
-// extension handshake after the restart the Advanced page promises, and a
-// plain handshake refused once incoming encryption is forced, with peer
-// exchange off, from the page at once and from the stored settings at start.
-TEST_F(SettingsEffectE2E, PeerExchangeAndForcedEncryptionAsAPeerMeetsThem)
+// The extensions and the encryption policy, each as a peer meets them: the
+// extension handshake after the restart the Advanced page promises (peer
+// exchange and metadata exchange each by its own setting), and a plain
+// handshake refused once incoming encryption is forced, with peer exchange
+// off, from the page at once and from the stored settings at start.
+TEST_F(SettingsEffectE2E, ExtensionsAndForcedEncryptionAsAPeerMeetsThem)
 {
     const fs::path home = qvx::test::Sandbox::Current().MakeDir("settings-wire");
     int trackerPort = 0;
@@ -305,23 +306,50 @@ TEST_F(SettingsEffectE2E, PeerExchangeAndForcedEncryptionAsAPeerMeetsThem)
         EXPECT_EQ(app.Setting("Torrents", "dwInEncPolicy"), "dword:00000000");
     }
 
+    {
+        Program app(home, true);
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(AwaitAnnounce(tracker, 120s)) << "the download never announced after the restart";
+        Meeting atStart = PlainHandshake(port, hash);
+        EXPECT_TRUE(atStart.refused && !atStart.answered) << "Forced from the stored settings did not hold";
+
+        // Incoming back to Enabled: answered again, and the restart left out peer
+        // exchange alone.
+        GoToOptions(app);
+        OpenRow(app, 4, "Protocol Encryption");
+        PickPolicy(app, 1027, 1);
+        app.Shot("encryption-enabled");
+        Ok(app);
+        Meeting enabled = PlainHandshake(port, hash);
+        ASSERT_TRUE(enabled.answered) << "refused " << enabled.refused;
+        EXPECT_FALSE(Advertises(enabled, "ut_pex")) << enabled.extensions;
+        EXPECT_TRUE(Advertises(enabled, "ut_metadata")) << enabled.extensions;
+        EXPECT_EQ(app.Exit(), 0);
+    }
+
+    // Metadata exchange off and peer exchange on again, as the registry can
+    // hold them: each extension follows its own setting.
+    const fs::path hive = home / "config" / "hkcu.reg";
+    std::string text;
+    {
+        std::ifstream in(hive);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"bMetaData\"=dword:00000001",
+                                                                       "\"bMetaData\"=dword:00000000"},
+                                   {"\"bUpex\"=dword:00000000", "\"bUpex\"=dword:00000001"}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(hive, std::ios::trunc) << text;
     Program app(home, true);
     ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(AwaitAnnounce(tracker, 120s)) << "the download never announced after the restart";
-    Meeting atStart = PlainHandshake(port, hash);
-    EXPECT_TRUE(atStart.refused && !atStart.answered) << "Forced from the stored settings did not hold";
-
-    // Incoming back to Enabled: answered again, and the restart left out peer
-    // exchange alone.
-    GoToOptions(app);
-    OpenRow(app, 4, "Protocol Encryption");
-    PickPolicy(app, 1027, 1);
-    app.Shot("encryption-enabled");
-    Ok(app);
-    Meeting enabled = PlainHandshake(port, hash);
-    ASSERT_TRUE(enabled.answered) << "refused " << enabled.refused;
-    EXPECT_FALSE(Advertises(enabled, "ut_pex")) << enabled.extensions;
-    EXPECT_TRUE(Advertises(enabled, "ut_metadata")) << enabled.extensions;
+    ASSERT_TRUE(AwaitAnnounce(tracker, 120s)) << "the download never announced after the second restart";
+    Meeting third = PlainHandshake(port, hash);
+    ASSERT_TRUE(third.answered);
+    EXPECT_TRUE(Advertises(third, "ut_pex")) << third.extensions;
+    EXPECT_FALSE(Advertises(third, "ut_metadata")) << third.extensions;
     EXPECT_EQ(app.Exit(), 0);
     ::close(tracker);
 }
