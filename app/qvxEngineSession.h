@@ -68,7 +68,8 @@ int EngineRateLimit(DWORD value);
 // The session's construction: the fingerprint, no DHT, LSD, UPnP or NAT-PMP, no
 // listen socket, and the socket receive buffer the transfers are tuned for.
 lt::settings_pack ConstructionSettings();
-// What the session is built from: ConstructionSettings() and the disk back end.
+// What the session is built from: ConstructionSettings(), the disk back end and
+// no plug-ins (StartSession adds the extensions the settings ask for).
 lt::session_params EngineSessionParams();
 // user_agent, urlseed_wait_retry, use_dht_as_fallback, outgoing ports and the
 // active limits (the cache keys have no engine counterpart any more).

@@ -11,6 +11,7 @@
 #include "framework/qvUtils.h"
 #include "framework/qvVersionInfo.h"
 #include "res/resource.h"
+#include "shell/CMainFrame.h"
 #include "shell/CMainView_Skin.h"
 #include "shell/CMemDC.h"
 
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(CMainView, CWnd)
     ON_COMMAND_RANGE(ID_QUEUE_FIRST, ID_QUEUE_LAST, &CMainView::OnQueueCommand)
     ON_COMMAND(ID_TRACKER_LOGIN, &CMainView::OnTrackerLogin)
     ON_COMMAND(ID_FILE_NEW, &CMainView::OnFileNew)
+    ON_COMMAND(ID_HELP_PAGE, &CMainView::OnHelpPage)
     ON_WM_DESTROY()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
@@ -343,6 +345,11 @@ void CMainView::OnTrackerLogin()
 void CMainView::OnFileNew()
 {
     g_Skin.LaunchHomeAction();
+}
+
+void CMainView::OnHelpPage()
+{
+    CMainFrame::ShowHelpPage();
 }
 
 // ---------------------------------------------------------------------------
