@@ -57,6 +57,13 @@ enum {
     DOWNLOAD_STATE_ALLOCATING = 6,
 };
 
+// What stopped the engine's work on a torrent (GetEngineError).
+enum {
+    DOWNLOAD_ERROR_NONE = 0,
+    DOWNLOAD_ERROR_DISK_FULL = 1,  // its files could not be written: no room
+    DOWNLOAD_ERROR_OTHER = 2,
+};
+
 class qvDownload : public vqvObject {
 public:
     qvDownload();
@@ -151,6 +158,9 @@ public:
     // how: 0 up, 1 top, 2 down, 3 bottom; other values nothing
     void MoveQueuePosition(int how);
     int GetState();
+    // DOWNLOAD_ERROR_*: the error the engine stopped the torrent with, from the
+    // cached status (none while the handle is not valid).
+    int GetEngineError();
     int GetFileCount();
     CString GetFilePath(int index);
     CString GetCurrentTracker();

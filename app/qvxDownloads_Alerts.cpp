@@ -73,6 +73,9 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
     } else if (auto* fileError = lt::alert_cast<lt::file_error_alert>(pAlert)) {
         event.m_Handle = fileError->handle;
         event.m_nType = ALERT_EVENT_FILE_ERROR;
+        // A file-size limit stops writes just as a full disk does.
+        event.m_bDiskFull = fileError->error == boost::system::errc::no_space_on_device ||
+                            fileError->error == boost::system::errc::file_too_large;
     } else if (auto* tracker = dynamic_cast<lt::tracker_alert const*>(pAlert)) {
         event.m_Handle = tracker->handle;
         event.m_nType = ALERT_EVENT_TRACKER;
@@ -157,6 +160,12 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
     case ALERT_EVENT_FILE_ERROR:
         item.m_strText = LoadText(4005);
         theApp.Log(LOG_DEBUG, L"File Error raised for %s", (LPCWSTR)name);
+        // The engine has stopped the torrent: the user is told why, not only
+        // at the debug level. The engine's message names the file.
+        if (event.m_bDiskFull)
+            theApp.Log(LOG_ERROR, L"%s stopped: its files could not be written: the disk is full", (LPCWSTR)name);
+        else
+            theApp.Log(LOG_ERROR, L"%s stopped: %s", (LPCWSTR)name, (LPCWSTR)message);
         break;
     case ALERT_EVENT_TRACKER_ANNOUNCE:
         if (!download->GetHandle().is_valid())
