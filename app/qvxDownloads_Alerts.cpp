@@ -161,11 +161,19 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
         item.m_strText = LoadText(4005);
         theApp.Log(LOG_DEBUG, L"File Error raised for %s", (LPCWSTR)name);
         // The engine has stopped the torrent: the user is told why, not only
-        // at the debug level. The engine's message names the file.
-        if (event.m_bDiskFull)
-            theApp.Log(LOG_ERROR, L"%s stopped: its files could not be written: the disk is full", (LPCWSTR)name);
-        else
-            theApp.Log(LOG_ERROR, L"%s stopped: %s", (LPCWSTR)name, (LPCWSTR)message);
+        // at the debug level, once for each cause (the engine's message names
+        // the file).
+        {
+            CString told;
+            if (event.m_bDiskFull)
+                told.Format(L"%s stopped: its files could not be written: the disk is full", (LPCWSTR)name);
+            else
+                told.Format(L"%s stopped: %s", (LPCWSTR)name, (LPCWSTR)message);
+            if (told != download->m_strFileErrorTold) {
+                download->m_strFileErrorTold = told;
+                theApp.Log(LOG_ERROR, L"%s", (LPCWSTR)told);
+            }
+        }
         break;
     case ALERT_EVENT_TRACKER_ANNOUNCE:
         if (!download->GetHandle().is_valid())
