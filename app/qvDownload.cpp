@@ -89,7 +89,7 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
     m_pEngine->m_Handle = handle;
     m_bInSession = TRUE;
     m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
-    m_strFileErrorTold.Empty();  // a new stay in the engine: its errors are news
+    m_FileErrorsTold.clear();  // a new stay in the engine: its errors are news
 }
 
 void qvDownload::DetachHandle()

@@ -114,9 +114,10 @@ public:
     // otherwise. The queue step tries it again only once this changes or the user
     // resumes the download.
     CString m_strAddRefusedStamp;
-    // The engine's file error last told in the log for this stay in the engine:
-    // the engine raises one for every failed read or write, and one line says it.
-    CString m_strFileErrorTold;
+    // The engine's file errors told in the log during this stay in the engine:
+    // the engine raises one for every failed read or write, and one line for
+    // each cause says it.
+    std::vector<CString> m_FileErrorsTold;
     // m_Handle and m_Status (app/qvEngineTorrent.h); never null.
     std::unique_ptr<qvEngineTorrent> m_pEngine;
     std::recursive_mutex m_Lock;

@@ -11,6 +11,7 @@
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/write_resume_data.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -169,8 +170,11 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
                 told.Format(L"%s stopped: its files could not be written: the disk is full", (LPCWSTR)name);
             else
                 told.Format(L"%s stopped: %s", (LPCWSTR)name, (LPCWSTR)message);
-            if (told != download->m_strFileErrorTold) {
-                download->m_strFileErrorTold = told;
+            std::vector<CString>& toldBefore = download->m_FileErrorsTold;
+            const size_t kMaxCauses = 16;
+            if (std::find(toldBefore.begin(), toldBefore.end(), told) == toldBefore.end() &&
+                toldBefore.size() < kMaxCauses) {
+                toldBefore.push_back(told);
                 theApp.Log(LOG_ERROR, L"%s", (LPCWSTR)told);
             }
         }
