@@ -1,6 +1,6 @@
 // Downloads stay what the user chose, on the real program: torrents added from
-// the command line of a second start (the add dialog confirmed with its soft-key
-// menu), two of them with one name; an add whose torrent cannot be stored; the
+// the Home screen through the file picker and the add dialog, two of them with
+// one name; an add whose torrent cannot be stored; the
 // queue moved and sorted with one download slot; a program killed right after
 // an add; every download removed; and a data disk that fills up. Peers and the
 // tracker are on 127.0.0.1. What the user did is checked where it shows: the
@@ -138,28 +138,32 @@ protected:
         return std::regex_search(tree, m, re) ? m[1].str() : "";
     }
 
-    // A .torrent in the device root handed over by a second start, the add
-    // dialog confirmed with OK from its soft-key menu, the program idle again
-    // (the add handled) or showing a message box.
+    // A .torrent added as a user adds one: Views > Home, the Home screen's "Add
+    // Torrent", the file picker (showing the device root, where the torrent is
+    // put as the only one), then OK from the add dialog's soft-key menu; the
+    // program idle again (the add handled) or showing a message box. (A second
+    // start's hand-over is not used: its add dialog can end up behind the frame.)
     void Add(Program& app, const fs::path& torrent)
     {
-        ASSERT_EQ(app.RunSecond({torrent.string()}), 255);
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
-        // Opened for a second start, the dialog is not the active window until
-        // it is tapped (its soft keys do nothing before): a tap on its empty
-        // lower part, as a user would.
+        for (const auto& e : fs::directory_iterator(app.DeviceRoot()))
+            if (e.path().extension() == ".torrent")
+                fs::remove(e.path());
+        fs::copy_file(torrent, app.DeviceRoot() / torrent.filename());
+        Pick(app, {"Views", "Home"});
         std::smatch m;
-        ASSERT_TRUE(WaitFor([&] {
-            app.Do("wait-idle 10000");
-            const std::string dialog =
-                TreeLine(app.Tree(), "class=\"#32770\" id=0 text=\"Add Torrent Download\" .*visible=1");
-            if (!std::regex_search(dialog, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")))
-                return false;
-            app.Do("tap " + std::to_string((std::stoi(m[1]) + std::stoi(m[3])) / 2) + " " +
-                   std::to_string(std::stoi(m[4]) - 40));
-            app.Do("wait-idle 10000");
-            return app.Do("softkey right") == "";
-        }, 30s)) << app.Tree();
+        const std::string view = TreeLine(app.Tree(), "id=59648 ");
+        ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
+        ASSERT_EQ(app.Do("tap " + std::to_string(std::stoi(m[1]) + 75 * 2) + " " + std::to_string(std::stoi(m[2]) + 22 * 2)),
+                  "");
+        app.Do("wait-idle 10000");
+        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select File Dlg"; }, 30s)) << app.Tree();
+        const std::string header = TreeLine(app.Tree(), "class=\"SysHeader32\"");
+        ASSERT_TRUE(std::regex_search(header, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
+        ASSERT_EQ(app.Do("tap 100 " + std::to_string(std::stoi(m[4]) + 18)), "");
+        app.Do("wait-idle 10000");
+        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
+        app.Do("wait-idle 10000");
+        ASSERT_EQ(app.Do("softkey right"), "");
         app.Do("wait-idle 10000");
         ASSERT_EQ(app.Do("pick \"OK\""), "") << app.Do("menu");
         ASSERT_TRUE(WaitFor([&] { return TopCaption(app) != "Add Torrent Download"; }, 30s)) << app.Tree();
@@ -260,9 +264,9 @@ TEST_F(ManagerE2E, TwoTorrentsOfOneNameBothDownloadAndComeBackWithTheirOwnTorren
     const fs::path dir = Dir("same-name");
     qvx::test::Tracker tracker(dir / "tracker");
     Program app("same-name");
-    const Content first = Make(dir / "a", "same", "a.bin", 300000, 1, app.DeviceRoot() / "first.torrent",
+    const Content first = Make(dir / "a", "same", "a.bin", 300000, 1, dir / "first.torrent",
                                {tracker.AnnounceUrl()}, 16 * 1024);
-    const Content second = Make(dir / "b", "same", "b.bin", 200000, 2, app.DeviceRoot() / "second.torrent",
+    const Content second = Make(dir / "b", "same", "b.bin", 200000, 2, dir / "second.torrent",
                                 {tracker.AnnounceUrl()}, 32 * 1024);
     ASSERT_NE(first.hash, second.hash);
     tracker.Allow(first.hash);
@@ -304,9 +308,9 @@ TEST_F(ManagerE2E, AnAddWhoseTorrentCannotBeStoredIsRefusedAndTheNextOneStarts)
     const fs::path dir = Dir("uncopyable");
     qvx::test::Tracker tracker(dir / "tracker");
     Program app("uncopyable");
-    const Content refused = Make(dir, "refused", "r.bin", 100000, 3, app.DeviceRoot() / "refused.torrent",
+    const Content refused = Make(dir, "refused", "r.bin", 100000, 3, dir / "refused.torrent",
                                  {tracker.AnnounceUrl()});
-    const Content next = Make(dir, "next", "n.bin", 200000, 4, app.DeviceRoot() / "next.torrent",
+    const Content next = Make(dir, "next", "n.bin", 200000, 4, dir / "next.torrent",
                               {tracker.AnnounceUrl()});
     tracker.Allow(refused.hash);
     tracker.Allow(next.hash);
@@ -416,7 +420,7 @@ TEST_F(ManagerE2E, AnAcceptedAddSurvivesAKillRightAfterIt)
         listed.push_back(Make(dir, name, "f.bin", 20000, 100 + static_cast<std::uint64_t>(i),
                               dir / (name + ".torrent")));
     }
-    const Content added = Make(dir, "added", "f.bin", 20000, 99, app.DeviceRoot() / "added.torrent");
+    const Content added = Make(dir, "added", "f.bin", 20000, 99, dir / "added.torrent");
     Prepare(app, {}, 4, listed);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     Add(app, added.torrent);
@@ -470,9 +474,9 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
         listed.push_back(Make(dir, name, "f.bin", 20000, 200 + static_cast<std::uint64_t>(i),
                               dir / (name + ".torrent")));
     }
-    const Content big = Make(dir, "big", "big.bin", 1024 * 1024, 5, app.DeviceRoot() / "big.torrent",
+    const Content big = Make(dir, "big", "big.bin", 1024 * 1024, 5, dir / "big.torrent",
                              {tracker.AnnounceUrl()});
-    const Content small = Make(dir, "small", "s.bin", 2000, 6, app.DeviceRoot() / "small.torrent");
+    const Content small = Make(dir, "small", "s.bin", 2000, 6, dir / "small.torrent");
     tracker.Allow(big.hash);
     qvx::test::Seeder seeder;
     seeder.Seed(big.torrent, dir / "seed");
