@@ -502,7 +502,6 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     EXPECT_TRUE(WaitFor([&] { return Log(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << Log(app);
     EXPECT_TRUE(WaitFor([&] { return Count(Log(app), "small.torrent") > 0; }, 30s));
     app.Do("wait-idle 10000");
-    app.Shot("disk-full-480x640");
     const std::string log = Log(app);
     EXPECT_EQ(Count(log, line), 1u) << log;
     // Each cause once, however many reads and writes failed.
@@ -517,9 +516,10 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     EXPECT_NE(log.find("qvxDLDs.wbk failed: the disk is full"), std::string::npos) << log;
     EXPECT_EQ(SavedCount(app), 60);  // the list on disk stays whole
 
-    // Room again: the exit saves everything.
+    // Room again (the screenshot is a file too): the exit saves everything.
     limit.rlim_cur = RLIM_INFINITY;
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    app.Shot("disk-full-480x640");
     ASSERT_EQ(app.Exit(), 0);
     EXPECT_EQ(SavedCount(app), 62);
     EXPECT_EQ(Count(Log(app), line), 1u);
