@@ -251,6 +251,9 @@ private:
     bool ApplyMoveAnswer(lt::alert* pAlert);
     // Marks a download whose .torrent the engine refused, logs why and adds the event.
     void RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason);
+    // The same for a save folder that leads outside the device: the log and the
+    // event name the folder.
+    void RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& savePath);
     // Asks the view to repaint when it exists.
     void InvalidateView();
     void BeginViewWaitCursor();
