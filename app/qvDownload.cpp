@@ -90,6 +90,7 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
     m_pEngine->m_Handle = handle;
     m_bInSession = TRUE;
     m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
+    m_FileErrorsTold.clear();  // a new stay in the engine: its errors are news
 }
 
 void qvDownload::DetachHandle()
@@ -350,6 +351,20 @@ int qvDownload::GetState()
 {
     Guard lock(m_Lock);
     return IsHandleValid() ? EngineStateCode(m_pEngine->m_Status.state) : 0;
+}
+
+int qvDownload::GetEngineError()
+{
+    Guard lock(m_Lock);
+    if (!IsHandleValid())
+        return DOWNLOAD_ERROR_NONE;
+    const lt::error_code& error = m_pEngine->m_Status.errc;
+    if (!error)
+        return DOWNLOAD_ERROR_NONE;
+    // A file-size limit stops writes just as a full disk does.
+    if (error == boost::system::errc::no_space_on_device || error == boost::system::errc::file_too_large)
+        return DOWNLOAD_ERROR_DISK_FULL;
+    return DOWNLOAD_ERROR_OTHER;
 }
 
 int qvDownload::GetFileCount()

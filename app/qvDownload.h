@@ -57,6 +57,13 @@ enum {
     DOWNLOAD_STATE_ALLOCATING = 6,
 };
 
+// What stopped the engine's work on a torrent (GetEngineError).
+enum {
+    DOWNLOAD_ERROR_NONE = 0,
+    DOWNLOAD_ERROR_DISK_FULL = 1,  // its files could not be written: no room
+    DOWNLOAD_ERROR_OTHER = 2,
+};
+
 class qvDownload : public vqvObject {
 public:
     qvDownload();
@@ -107,6 +114,10 @@ public:
     // otherwise. The queue step tries it again only once this changes or the user
     // resumes the download.
     CString m_strAddRefusedStamp;
+    // The engine's file errors told in the log during this stay in the engine:
+    // the engine raises one for every failed read or write, and one line for
+    // each cause says it.
+    std::vector<CString> m_FileErrorsTold;
     // m_Handle and m_Status (app/qvEngineTorrent.h); never null.
     std::unique_ptr<qvEngineTorrent> m_pEngine;
     std::recursive_mutex m_Lock;
@@ -151,6 +162,9 @@ public:
     // how: 0 up, 1 top, 2 down, 3 bottom; other values nothing
     void MoveQueuePosition(int how);
     int GetState();
+    // DOWNLOAD_ERROR_*: the error the engine stopped the torrent with, from the
+    // cached status (none while the handle is not valid).
+    int GetEngineError();
     int GetFileCount();
     CString GetFilePath(int index);
     CString GetCurrentTracker();

@@ -190,6 +190,9 @@ BOOL qvxDownloads::ProcessQueue()
             if (!StartDownload(download))
                 continue;
             download->ApplyTrackerLogin();
+            // The engine queues a new torrent last; it takes its place in the list.
+            if (download->m_bInSession)
+                SyncEngineQueue();
             SaveList();
             Sleep(kAfterAddMs);
             return TRUE;
