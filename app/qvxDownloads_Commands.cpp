@@ -40,6 +40,7 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
         m_Downloads.insert(m_Downloads.begin(), download);
     else
         m_Downloads.push_back(download);
+    m_bAddWaiting = 1;
     StartWorker();
     return download->m_nId;
 }
