@@ -14,7 +14,7 @@
 // Setup: a payload of three files and a v1 torrent (1 MiB pieces) announcing to
 // opentracker on 127.0.0.1; four engine seeders (the engine's seed preset, TCP)
 // on 127.0.0.2 to 127.0.0.5 announce to it. Rounds alternate which client goes
-// first. Both clients are watched the same way from outside: the payload files'
+// first. OK is picked from the dialog's soft-key menu. Both clients are watched the same way from outside: the payload files'
 // allocated blocks (st_blocks), polled every 2 ms; the first byte is the first
 // allocated block, complete is every byte allocated; each download is then
 // compared with the payload. Medians are printed with the ratio of the complete
@@ -175,10 +175,12 @@ Times OursOnce(Bench& b, bool trace)
 {
     qvx::test::Program app("ours-" + std::to_string(b.round));
     const int port = qvx::test::FreeLoopbackPort(true);
-    qvx::test::StoreSettings(app.ConfigDir(), "");
+    qvx::test::StoreSettings(app.ConfigDir(), "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n"
+                                              "\"bDebugLog\"=dword:00000001\n\"bDebug\"=dword:00000001\n");
     std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
         << "\"dwLP\"=dword:" << Hex8(static_cast<unsigned>(port)) << "\n"
-        << "\"strSavePath\"=\"\\\\dl\\\\\"\n";
+        << "\"strSavePath\"=\"\\\\dl\\\\\"\n"
+        << "\"strLastSavePath\"=\"\\\\dl\\\\\"\n";
     fs::create_directories(app.DeviceRoot() / "dl");
     const fs::path handed = app.DeviceRoot() / "bench.torrent";
     fs::copy_file(b.torrent, handed);
@@ -195,6 +197,9 @@ Times OursOnce(Bench& b, bool trace)
     while (TopCaption(app) != "Add Torrent Download" && Clock::now() - shown < 30s)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(TopCaption(app), "Add Torrent Download");
+    // A tap on the dialog's empty lower half first: a dialog opened by a hand-over
+    // may not be the active window yet, and then has no soft keys.
+    app.Do("tap 240 500");
     app.Do("wait-idle 30000");
 
     pid_t strace = -1;
@@ -205,17 +210,28 @@ Times OursOnce(Bench& b, bool trace)
         std::this_thread::sleep_for(1s);  // attached
     }
     const fs::path target = app.DeviceRoot() / "dl";
+    // OK is the last item of the right soft key's menu.
+    EXPECT_EQ(app.Do("softkey right"), "");
+    app.Do("wait-idle 30000");
     const auto ok = Clock::now();
     if (trace)
         std::fprintf(stderr, "OK pressed at %.6f (CLOCK_MONOTONIC)\n", qvx::bench::MonoNs() / 1e9);
-    app.Do("softkey left");
-    const Times t = Watch(target, b.bytes, ok, 600s);
+    const std::string pressed = app.Do("pick \"OK\"");
+    EXPECT_EQ(pressed, "") << "OK could not be picked";
+    const Times t = Watch(target, b.bytes, ok, 120s);
     if (strace > 0) {
         ::kill(strace, SIGINT);
         ::waitpid(strace, nullptr, 0);
     }
     EXPECT_EQ(TopCaption(app), "");
-    EXPECT_GE(t.complete, 0) << "ours did not complete";
+    if (t.complete < 0) {
+        // The program's log says why.
+        const std::string log = qvx::test::ReadFileBytes(app.DataFolder() / "Quorvelix3.log");
+        std::string text;
+        for (size_t i = 2; i + 1 < log.size(); i += 2)
+            text += log[i + 1] == 0 ? log[i] : '?';
+        ADD_FAILURE() << "ours did not complete; its log:\n" << text;
+    }
     // Every byte written: the data must be the payload's.
     const auto check = Clock::now();
     std::string mismatch;
@@ -276,11 +292,14 @@ TEST(ProgramStart, OkToFirstByteAndComplete)
     for (auto& s : seeders) {
         while ((s.handle.status({}).state != lt::torrent_status::seeding || s.session->listen_port() == 0 ||
                 s.handle.status({}).num_complete < 4) &&
-               Clock::now() - ready < 60s) {
-            s.handle.force_reannounce();
-            std::this_thread::sleep_for(200ms);
+               Clock::now() - ready < 20s) {
+            s.handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
+            std::this_thread::sleep_for(500ms);
         }
-        ASSERT_GE(s.handle.status({}).num_complete, 4) << "the tracker does not name the seeders";
+        const lt::torrent_status st = s.handle.status({});
+        ASSERT_GE(st.num_complete, 4) << "the tracker does not name the seeders: " << st.current_tracker
+                                      << " state " << static_cast<int>(st.state) << " complete " << st.num_complete
+                                      << " port " << s.session->listen_port();
     }
     std::printf("payload %llu MiB in 3 files, 1 MiB pieces; opentracker on 127.0.0.1; seeders on 127.0.0.2-5\n",
                 static_cast<unsigned long long>(mib));
