@@ -197,9 +197,6 @@ Times OursOnce(Bench& b, bool trace)
     while (TopCaption(app) != "Add Torrent Download" && Clock::now() - shown < 30s)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(TopCaption(app), "Add Torrent Download");
-    // A tap on the dialog's empty lower half first: a dialog opened by a hand-over
-    // may not be the active window yet, and then has no soft keys.
-    app.Do("tap 240 500");
     app.Do("wait-idle 30000");
 
     pid_t strace = -1;
@@ -210,9 +207,19 @@ Times OursOnce(Bench& b, bool trace)
         std::this_thread::sleep_for(1s);  // attached
     }
     const fs::path target = app.DeviceRoot() / "dl";
-    // OK is the last item of the right soft key's menu.
-    EXPECT_EQ(app.Do("softkey right"), "");
-    app.Do("wait-idle 30000");
+    // OK is the last item of the right soft key's menu. A dialog opened by a
+    // hand-over may not be the active window yet, and then shows no soft keys: a
+    // tap on its empty lower half makes it active, as a user's tap would.
+    bool menu = false;
+    for (int attempt = 0; attempt < 20 && !menu; ++attempt) {
+        app.Do("tap 240 500");
+        app.Do("wait-idle 30000");
+        if (app.Do("softkey right") != "")
+            continue;
+        app.Do("wait-idle 30000");
+        menu = app.Do("menu").find("\"OK\"") != std::string::npos;
+    }
+    EXPECT_TRUE(menu) << "the add dialog's menu did not open";
     const auto ok = Clock::now();
     if (trace)
         std::fprintf(stderr, "OK pressed at %.6f (CLOCK_MONOTONIC)\n", qvx::bench::MonoNs() / 1e9);
