@@ -190,6 +190,11 @@ public:
     // back. In the engine: true when the engine took the request; m_strSavePath
     // follows its answer (MoveStorageDone).
     BOOL MoveStorage(const CString& newFolder);
+    // The engine opens the files beneath its save folder by path, so a link put in
+    // place of that folder (or of one on the way) sends its reads and writes
+    // wherever the link leads. True when enginePath holds no link; otherwise the
+    // log names the save folder, with `outcome` ("was paused") after the name.
+    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome);
     // The engine's answer to a move: moved to enginePath (a host folder), or
     // failed with the data where it was.
     void MoveStorageDone(bool moved, const std::string& enginePath);

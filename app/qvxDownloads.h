@@ -186,6 +186,10 @@ public:
     void ResumeDownloads(const qvDownloadList& downloads);
     void RemoveFromSession(const lt::torrent_handle& handle);
     void DeleteDownloads(const qvDownloadList& downloads);
+    // The delete worker is busy, from its start to its end: DeleteDownloads
+    // refuses a removal meanwhile, so a caller that must not be refused waits
+    // while this holds.
+    bool IsDeleteBusy() const { return m_bDeleting || m_bDeleteWorkerStarted; }
     BOOL StartDeleteWorker();
     static DWORD WINAPI DeleteThreadProc(LPVOID pManager);
     void DeleteWorker();
@@ -231,6 +235,9 @@ private:
     bool ApplyMoveAnswer(lt::alert* pAlert);
     // Marks a download whose .torrent the engine refused, logs why and adds the event.
     void RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason);
+    // The same for a save folder that leads outside the device: the log and the
+    // event name the folder.
+    void RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& savePath);
     // Asks the view to repaint when it exists.
     void InvalidateView();
     // The worker's repaint request: when more than a second has passed since the
