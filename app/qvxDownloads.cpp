@@ -140,40 +140,40 @@ vqvObjectSPtr<qvDownload> qvxDownloads::GetDownload(int index)
     return m_Downloads[index];
 }
 
+qvxSessionStatus qvxDownloads::GetSessionStatus()
+{
+    std::lock_guard<std::mutex> lock(m_StatusLock);
+    return m_Status;
+}
+
 INT64 qvxDownloads::GetTotalDownload()
 {
-    Guard lock(m_Lock);
-    return m_Status.total_download;
+    return GetSessionStatus().total_download;
 }
 
 INT64 qvxDownloads::GetTotalUpload()
 {
-    Guard lock(m_Lock);
-    return m_Status.total_upload;
+    return GetSessionStatus().total_upload;
 }
 
 BOOL qvxDownloads::HasIncomingConnections()
 {
-    Guard lock(m_Lock);
-    return m_Status.has_incoming_connections;
+    return GetSessionStatus().has_incoming_connections;
 }
 
 float qvxDownloads::GetUploadRate()
 {
-    Guard lock(m_Lock);
-    return m_Status.upload_rate;
+    return GetSessionStatus().upload_rate;
 }
 
 float qvxDownloads::GetDownloadRate()
 {
-    Guard lock(m_Lock);
-    return m_Status.download_rate;
+    return GetSessionStatus().download_rate;
 }
 
 int qvxDownloads::GetDhtNodes()
 {
-    Guard lock(m_Lock);
-    return m_Status.dht_nodes;
+    return GetSessionStatus().dht_nodes;
 }
 
 CString qvxDownloads::InfoHashToHex(const BYTE* infoHash)

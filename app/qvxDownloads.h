@@ -6,10 +6,12 @@
 // operations; the worker thread (StartWorker) runs the queue step, copies the
 // session status and turns engine alerts into events; the delete thread
 // (StartDeleteWorker) takes removed downloads out of the engine and deletes their
-// files. m_Lock guards m_Downloads, m_DeleteQueue, the handle map and m_Status; the
-// worker holds it across the sleeps of its queue step, so a command may wait a few
-// seconds. Lock order: m_Lock, then a download's m_Lock, then the engine's own lock
-// and the log lock.
+// files. m_Lock guards m_Downloads, m_DeleteQueue and the handle map; the worker
+// takes it for each download's turn in its queue step and never sleeps or waits
+// for the engine's status while holding it, so a command or a screen waits at
+// most for one turn. m_Status has a lock of its own that is held only for a copy.
+// Lock order: m_Lock, then a download's m_Lock, then the engine's own lock and the
+// log lock.
 //
 // The engine (session, handle map, alerts) lives behind qvxEngineSession
 // (app/qvxEngineSession.h, included only by the manager's own files), so screens
@@ -104,6 +106,10 @@ public:
     std::atomic<int> m_bDeleteWorkerStarted;
     std::unique_ptr<qvxEngineSession> m_pEngine;
     qvxSessionStatus m_Status;      // the worker's last copy; zero before the first
+    std::mutex m_StatusLock;        // guards m_Status, held only to copy it
+    // Set by an add: a download the user just confirmed is waiting for the worker,
+    // which then skips its pauses until the queue step has handed it to the engine.
+    std::atomic<int> m_bAddWaiting{0};
     std::atomic<int> m_bShutdown;  // no more downloads are accepted
     std::atomic<int> m_bEnded{0};  // End has run
 
@@ -214,7 +220,9 @@ public:
     // An empty reference when the index is not below the count.
     vqvObjectSPtr<qvDownload> GetDownload(int index);
 
-    // ---- session figures from m_Status ----
+    // ---- session figures from m_Status (never wait for the worker) ----
+    // All the figures of one copy, for a screen that shows several of them.
+    qvxSessionStatus GetSessionStatus();
     INT64 GetTotalDownload();
     INT64 GetTotalUpload();
     BOOL HasIncomingConnections();
@@ -256,6 +264,12 @@ private:
     void RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& savePath);
     // Asks the view to repaint when it exists.
     void InvalidateView();
+    // The worker's repaint request: when more than a second has passed since the
+    // last one (m_dwLastRepaint, worker thread only).
+    void InvalidateViewWhenDue();
+    // One of the worker's pauses; none while an add waits (m_bAddWaiting).
+    void Pace(DWORD ms);
+    DWORD m_dwLastRepaint = 0;
     void BeginViewWaitCursor();
     void EndViewWaitCursor();
 

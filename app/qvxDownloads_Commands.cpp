@@ -44,6 +44,7 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
     // Saved now, not once the worker has reached it: a download the user
     // confirmed must survive the program's end, however long the queue ahead of it.
     SaveList();
+    m_bAddWaiting = 1;
     StartWorker();
     return download->m_nId;
 }

@@ -21,6 +21,7 @@
 #include <exception>
 #include <limits>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -79,13 +80,10 @@ void qvxDownloads::WorkerLoop()
 {
     for (;;) {
         bool listEmpty = false;
-        DWORD lastRepaint = GetTickCount();
+        m_dwLastRepaint = GetTickCount();
         while (m_bWorkerRunning) {
-            if (static_cast<DWORD>(GetTickCount() - lastRepaint) > kRepaintEveryMs) {
-                InvalidateView();
-                lastRepaint = GetTickCount();
-            }
-            Sleep(g_Options.Transinterval);
+            InvalidateViewWhenDue();
+            Pace(g_Options.Transinterval);
             if (!m_bWorkerRunning)
                 break;
             if (!m_bSessionStarted) {
@@ -110,7 +108,7 @@ void qvxDownloads::WorkerLoop()
             } catch (const std::exception&) {
             }
             {
-                Guard lock(m_Lock);
+                std::lock_guard<std::mutex> lock(m_StatusLock);
                 m_Status = status;
             }
 
@@ -158,48 +156,108 @@ void qvxDownloads::WorkerLoop()
     }
 }
 
+void qvxDownloads::InvalidateViewWhenDue()
+{
+    if (static_cast<DWORD>(GetTickCount() - m_dwLastRepaint) > kRepaintEveryMs) {
+        InvalidateView();
+        m_dwLastRepaint = GetTickCount();
+    }
+}
+
+void qvxDownloads::Pace(DWORD ms)
+{
+    // A download the user just confirmed does not wait for the others' pacing:
+    // the step walks on to it and hands it to the engine at once.
+    if (m_bAddWaiting)
+        return;
+    Sleep(ms);
+}
+
 // ---------------------------------------------------------------------------------
 // The queue step
 
 BOOL qvxDownloads::ProcessQueue()
 {
-    // The lock is held across every sleep below: commands wait for the step.
-    Guard lock(m_Lock);
-    for (size_t i = 0; i < m_Downloads.size(); ++i) {
-        vqvObjectSPtr<qvDownload> download = m_Downloads[i];
-        if (download->IsCompleted() || download->IsFinishedOrSeeding())
-            download->m_bCompleted = TRUE;
-        if (download->m_bStopped || download->m_bPaused || download->m_bMarkedForDelete)
-            continue;
+    // The manager's lock is held for each download's turn only. Every pause and
+    // every status query to the engine happens without it, so the screens and the
+    // commands never wait for the worker's pacing. Between two turns the list may
+    // change: the walk goes on in the list as it then stands, passing over the
+    // downloads this step has already seen, so a download removed meanwhile is
+    // skipped and none is handled twice. The references in `seen` keep the
+    // downloads alive, so no new download can take a seen one's address.
+    std::vector<vqvObjectSPtr<qvDownload>> seen;
+    std::unordered_set<const qvDownload*> seenSet;
+    size_t next = 0;  // where the walk goes on when the list did not change
+    const auto endStep = [this](BOOL early) {
+        // Cleared with the lock the adds take: an add after this waits for the
+        // next step, which skips its pauses again.
+        m_bAddWaiting = 0;
+        return early;
+    };
+    for (;;) {
+        vqvObjectSPtr<qvDownload> download;
+        bool added = false;
+        {
+            Guard lock(m_Lock);
+            if (next > m_Downloads.size() || (next > 0 && m_Downloads[next - 1].m_pObject != seen.back().m_pObject))
+                next = 0;
+            for (; next < m_Downloads.size(); ++next) {
+                const vqvObjectSPtr<qvDownload>& candidate = m_Downloads[next];
+                if (seenSet.count(candidate.m_pObject))
+                    continue;
+                seen.push_back(candidate);
+                seenSet.insert(candidate.m_pObject);
+                if (candidate->IsCompleted() || candidate->IsFinishedOrSeeding())
+                    candidate->m_bCompleted = TRUE;
+                if (candidate->m_bStopped || candidate->m_bPaused || candidate->m_bMarkedForDelete)
+                    continue;
+                if (!candidate->m_bInSession && !candidate->m_bHold) {
+                    // A .torrent the engine refused waits until it changes or the
+                    // user resumes the download; the downloads behind it go on.
+                    if (!candidate->m_strAddRefusedStamp.IsEmpty() &&
+                        candidate->m_strAddRefusedStamp == TorrentFileStamp(candidate->GetTorrentFilePath()))
+                        continue;
+                    // Added under the lock: a removal waits for the handle, and
+                    // the delete worker then finds the torrent in the engine.
+                    if (!StartDownload(candidate))
+                        continue;
+                    candidate->ApplyTrackerLogin();
+                    // The engine queues a new torrent last; it takes its place in the list.
+                    if (candidate->m_bInSession)
+                        SyncEngineQueue();
+                    SaveList();
+                    added = true;
+                }
+                download = candidate;
+                ++next;
+                break;
+            }
+            if (!download)
+                return endStep(FALSE);
+            if (added)
+                endStep(TRUE);
+        }
+        if (added) {
+            InvalidateViewWhenDue();
+            Pace(kAfterAddMs);
+            return TRUE;
+        }
         if (download->m_bInSession) {
             download->Refresh();
             if (download->GetState() == DOWNLOAD_STATE_CHECKING_FILES && !HasEngineError(download)) {
                 InvalidateView();
+                {
+                    Guard lock(m_Lock);
+                    endStep(TRUE);
+                }
                 Sleep(kAfterCheckingMs);
                 return TRUE;
             }
-            Sleep(g_Options.Transinterval);
-            continue;
         }
-        if (!download->m_bHold) {
-            // A .torrent the engine refused waits until it changes or the user
-            // resumes the download; the downloads behind it go on.
-            if (!download->m_strAddRefusedStamp.IsEmpty() &&
-                download->m_strAddRefusedStamp == TorrentFileStamp(download->GetTorrentFilePath()))
-                continue;
-            if (!StartDownload(download))
-                continue;
-            download->ApplyTrackerLogin();
-            // The engine queues a new torrent last; it takes its place in the list.
-            if (download->m_bInSession)
-                SyncEngineQueue();
-            SaveList();
-            Sleep(kAfterAddMs);
-            return TRUE;
-        }
-        Sleep(g_Options.Transinterval);
+        // A running download, or one held back: one pause after each.
+        InvalidateViewWhenDue();
+        Pace(g_Options.Transinterval);
     }
-    return FALSE;
 }
 
 CString qvxDownloads::TorrentFileStamp(const CString& path)

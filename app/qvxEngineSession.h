@@ -67,7 +67,8 @@ extern const char* const QVX_DHT_ROUTERS[3];
 int EngineRateLimit(DWORD value);
 
 // The session's construction: the fingerprint, no DHT, LSD, UPnP or NAT-PMP, no
-// listen socket, and the socket receive buffer the transfers are tuned for.
+// listen socket, the socket receive buffer the transfers are tuned for, and
+// outgoing connections over TCP only.
 lt::settings_pack ConstructionSettings();
 // What the session is built from: ConstructionSettings(), the disk back end and
 // no plug-ins (StartSession adds the extensions the settings ask for).

@@ -45,6 +45,26 @@ CRect DrawCentredText(CDC* pDC, int nCentre, int y, const CString& text)
     return rc;
 }
 
+// The status strip's figures, all from one copy of the session status, which
+// the worker replaces under a lock of its own: painting never waits for the
+// worker's queue step.
+struct StripTexts {
+    CString down, up, totalDown, totalUp, nodes, in;
+};
+
+StripTexts FormatStripTexts()
+{
+    const qvxSessionStatus status = g_Downloads.GetSessionStatus();
+    StripTexts texts;
+    texts.down.Format(L"%s/s", (LPCWSTR)FormatByteSize(static_cast<INT64>(status.download_rate)));
+    texts.up.Format(L"%s/s", (LPCWSTR)FormatByteSize(static_cast<INT64>(status.upload_rate)));
+    texts.totalDown.Format(L"%s", (LPCWSTR)FormatByteSize(status.total_download));
+    texts.totalUp.Format(L"%s", (LPCWSTR)FormatByteSize(status.total_upload));
+    texts.nodes.Format(L"%i ", status.dht_nodes);
+    texts.in = status.has_incoming_connections ? L"IN" : L"";
+    return texts;
+}
+
 }  // namespace
 
 CHomeWnd::CHomeWnd()
@@ -221,13 +241,9 @@ void CHomeWnd::DrawHeaderPortrait(CDC* pDC, const RECT& strip)
 
     DrawStripImage(pDC, strip, FALSE);
 
-    CString strDown, strUp, strTotalDown, strTotalUp, strNodes;
-    strDown.Format(L"%s/s", (LPCWSTR)FormatByteSize(static_cast<INT64>(g_Downloads.GetDownloadRate())));
-    strUp.Format(L"%s/s", (LPCWSTR)FormatByteSize(static_cast<INT64>(g_Downloads.GetUploadRate())));
-    strTotalDown.Format(L"%s", (LPCWSTR)FormatByteSize(g_Downloads.GetTotalDownload()));
-    strTotalUp.Format(L"%s", (LPCWSTR)FormatByteSize(g_Downloads.GetTotalUpload()));
-    strNodes.Format(L"%i ", g_Downloads.GetDhtNodes());
-    CString strIn = g_Downloads.HasIncomingConnections() ? L"IN" : L"";
+    const StripTexts texts = FormatStripTexts();
+    const CString &strDown = texts.down, &strUp = texts.up, &strTotalDown = texts.totalDown,
+                  &strTotalUp = texts.totalUp, &strNodes = texts.nodes, &strIn = texts.in;
 
     CFont* pOldFont = pDC->SelectObject(&g_Interface.m_fontBold);
     COLORREF clrOld = pDC->SetTextColor(kWhite);
@@ -277,13 +293,9 @@ void CHomeWnd::DrawHeaderLandscape(CDC* pDC, const RECT& strip)
 
     DrawStripImage(pDC, strip, TRUE);
 
-    CString strDown, strUp, strTotalDown, strTotalUp, strNodes;
-    strDown.Format(L"%s/s", (LPCWSTR)FormatByteSize(static_cast<INT64>(g_Downloads.GetDownloadRate())));
-    strUp.Format(L"%s/s", (LPCWSTR)FormatByteSize(static_cast<INT64>(g_Downloads.GetUploadRate())));
-    strTotalDown.Format(L"%s", (LPCWSTR)FormatByteSize(g_Downloads.GetTotalDownload()));
-    strTotalUp.Format(L"%s", (LPCWSTR)FormatByteSize(g_Downloads.GetTotalUpload()));
-    strNodes.Format(L"%i ", g_Downloads.GetDhtNodes());
-    CString strIn = g_Downloads.HasIncomingConnections() ? L"IN" : L"";
+    const StripTexts texts = FormatStripTexts();
+    const CString &strDown = texts.down, &strUp = texts.up, &strTotalDown = texts.totalDown,
+                  &strTotalUp = texts.totalUp, &strNodes = texts.nodes, &strIn = texts.in;
 
     struct Line {
         const CString text;

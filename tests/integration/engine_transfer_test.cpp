@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <libtorrent/alert_types.hpp>
 #include <libtorrent/announce_entry.hpp>
+#include <libtorrent/extensions.hpp>
 #include <libtorrent/ip_filter.hpp>
 #include <libtorrent/read_resume_data.hpp>
 #include <libtorrent/torrent_info.hpp>
@@ -219,6 +221,56 @@ TEST_F(EngineTransferTest, DownloadCompletesWithItsDataEventsAndLogLines)
     // The session figures were copied.
     EXPECT_GT(Manager().GetTotalDownload(), 0);
     EXPECT_TRUE(WaitFor([&] { return m_view.invalidates > 0; }, 5s));
+}
+
+// Notes the kind of socket of every connection the engine opens to a peer.
+struct ConnectWatch : lt::plugin {
+    lt::feature_flags_t implemented_features() override { return alert_feature; }
+    void on_alert(lt::alert const* a) override
+    {
+        const auto* c = lt::alert_cast<lt::peer_connect_alert>(a);
+        if (!c || c->direction != lt::peer_connect_alert::direction_t::out)
+            return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_types.push_back(c->socket_type);
+    }
+    std::vector<lt::socket_type_t> Types()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_types;
+    }
+    std::mutex m_lock;
+    std::vector<lt::socket_type_t> m_types;
+};
+
+// The seeder speaks TCP only, as many peers do. A first attempt over uTP would
+// wait the engine's uTP connect time-out (seconds) before the TCP one: the
+// download starts late.
+TEST_F(EngineTransferTest, APeerThatSpeaksOnlyTcpIsReachedOverTcpAtTheFirstTry)
+{
+    // The manager as the program configures it: nothing switched off for the test.
+    m_manager = std::make_unique<qvxDownloads>();
+    m_manager->SetViewHook(&m_view);
+    auto watch = std::make_shared<ConnectWatch>();
+    Manager().m_pEngine->m_Session.add_extension(watch);
+    Manager().StartWorker();
+    ASSERT_TRUE(WaitFor([&] { return Manager().m_bSessionStarted == 1; }, 30s));
+    lt::settings_pack connects;
+    connects.set_int(lt::settings_pack::alert_mask,
+                     AlertSettingsPack(g_Options).get_int(lt::settings_pack::alert_mask) |
+                         static_cast<int>(static_cast<std::uint32_t>(lt::alert_category::connect)));
+    Manager().m_pEngine->Apply(connects);
+
+    const Swarm swarm = Make("TcpOnly", kAlbum);
+    auto d = DownloadOf(swarm);
+    Manager().AddDownload(d, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return Completed(d); }, 60s));
+    EXPECT_EQ(Mismatch(swarm), "");
+    const std::vector<lt::socket_type_t> types = watch->Types();
+    ASSERT_FALSE(types.empty());
+    for (size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(static_cast<int>(types[i]), static_cast<int>(lt::socket_type_t::tcp)) << "connection " << i;
+    EndManager();
 }
 
 TEST_F(EngineTransferTest, StopAndRestartComesBackFromResumeDataWithoutARecheck)

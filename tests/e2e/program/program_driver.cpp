@@ -17,6 +17,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -27,6 +28,9 @@ using namespace std::chrono_literals;
 
 std::string ProgramPath()
 {
+    // A benchmark may run another build of the program (an earlier one, to compare).
+    if (const char* other = std::getenv("QVX_PROGRAM_UNDER_TEST"); other && *other)
+        return other;
     return QVX_PROGRAM;
 }
 

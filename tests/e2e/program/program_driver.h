@@ -27,7 +27,7 @@
 namespace qvx::test {
 
 // Where the programs under test are.
-std::string ProgramPath();  // quorvelix
+std::string ProgramPath();  // quorvelix (or $QVX_PROGRAM_UNDER_TEST when set)
 std::string QvxctlPath();   // qvxctl
 
 class Program {

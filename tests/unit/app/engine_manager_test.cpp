@@ -3,6 +3,7 @@
 // engine, removal on the delete thread, the worker's rhythm on an empty list and
 // with a missing .torrent, and the deterministic end (Shutdown waits for the
 // worker's final saving and for a running delete worker).
+#include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
 
 #include "engine_test_util.h"
@@ -648,6 +649,204 @@ TEST_F(EngineManagerTest, ShutdownWaitsForTheWorkersFinalSavingAndARunningDelete
     const auto before = std::chrono::steady_clock::now();
     manager.reset();  // logs "Shutdown" and destroys the session
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+}
+
+// The worker's pauses seen from outside: each pause is recorded with whether
+// another thread could take the manager's lock during it and whether `watched`
+// was in the engine then. A pause of the length armed runs `during` on another
+// thread while the worker is held inside it, once, and notes whether that
+// finished before the pause ended (it could not if the worker held the lock).
+class PauseProbe {
+public:
+    struct Pause {
+        DWORD ms;
+        bool lockFree;
+        bool watchedInEngine;
+    };
+
+    explicit PauseProbe(qvxDownloads& manager) : m_manager(manager)
+    {
+        pl::SetSleepForTests([this](DWORD ms) { OnPause(ms); });
+    }
+    ~PauseProbe() { pl::SetSleepForTests({}); }
+    PauseProbe(const PauseProbe&) = delete;
+    PauseProbe& operator=(const PauseProbe&) = delete;
+
+    void Watch(vqvObjectSPtr<qvDownload> download)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_watched = std::move(download);
+    }
+    void Arm(DWORD ms, std::function<void()> during)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_armedMs = ms;
+        m_during = std::move(during);
+        m_ran = false;
+    }
+    // True once the armed action ran; *inPause tells whether it ended inside the pause.
+    bool Ran(bool* inPause)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        *inPause = m_ranInPause;
+        return m_ran;
+    }
+    std::vector<Pause> Pauses()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_pauses;
+    }
+
+private:
+    void OnPause(DWORD ms)
+    {
+        // Only the worker pauses here; the session start's pause comes before any
+        // download reaches the engine.
+        const bool lockFree = std::async(std::launch::async, [this] {
+                                  if (!m_manager.m_Lock.try_lock())
+                                      return false;
+                                  m_manager.m_Lock.unlock();
+                                  return true;
+                              }).get();
+        std::function<void()> during;
+        vqvObjectSPtr<qvDownload> watched;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            watched = m_watched;
+            m_pauses.push_back({ms, lockFree, watched && watched->m_bInSession});
+            if (m_during && ms == m_armedMs) {
+                during = std::move(m_during);
+                m_during = nullptr;
+            }
+        }
+        if (during) {
+            auto done = std::async(std::launch::async, during);
+            const bool inPause = done.wait_for(10s) == std::future_status::ready;
+            done.wait();
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_ranInPause = inPause;
+            m_ran = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms / 20));
+    }
+
+    qvxDownloads& m_manager;
+    std::mutex m_lock;
+    std::vector<Pause> m_pauses;
+    vqvObjectSPtr<qvDownload> m_watched;
+    DWORD m_armedMs = 0;
+    std::function<void()> m_during;
+    bool m_ran = false;
+    bool m_ranInPause = false;
+};
+
+bool CachedStatusEmpty(const vqvObjectSPtr<qvDownload>& d)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->m_Lock);
+    return !d->m_pEngine->m_Status.handle.is_valid();
+}
+
+void ForgetCachedStatus(const vqvObjectSPtr<qvDownload>& d)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->m_Lock);
+    d->m_pEngine->m_Status = lt::torrent_status();
+}
+
+TEST_F(EngineManagerTest, TheQueueStepPausesWithoutTheManagersLockAndGoesOnInTheListAsItStands)
+{
+    CountingView view;
+    qvxDownloads manager;
+    manager.SetViewHook(&view);
+    PauseProbe probe(manager);
+    // Torrents without peers: each stays in the engine, downloading nothing.
+    std::vector<vqvObjectSPtr<qvDownload>> d;
+    for (const char* name : {"PA", "PB", "PC", "PD"}) {
+        d.push_back(DownloadOf(MakeStoredTorrent(name)));
+        manager.AddDownload(d.back(), FALSE);
+    }
+    ASSERT_TRUE(WaitFor([&] { return std::all_of(d.begin(), d.end(), [](auto& x) { return x->m_bInSession != 0; }); },
+                        30s));
+
+    // In one of the worker's pauses the user removes the third
+    // download and moves the last to the top; every cached status is forgotten, so
+    // that the refreshes after the pause show.
+    probe.Arm(g_Options.Transinterval, [&] {
+        manager.DeleteDownloads({d[2]});
+        manager.MoveDownloads({d[3]}, d[0], TRUE);
+        for (auto& x : d)
+            ForgetCachedStatus(x);
+    });
+    bool inPause = false;
+    ASSERT_TRUE(WaitFor([&] { return probe.Ran(&inPause); }, 30s));
+    EXPECT_TRUE(inPause) << "the commands waited for the worker's pause to end";
+    EXPECT_EQ(Names(manager), (std::vector<CString>{L"PD.torrent", L"PA.torrent", L"PB.torrent"}));
+
+    // The walk goes on: the three that stay are refreshed again; the removed one
+    // never is, and the engine lets go of it.
+    ASSERT_TRUE(WaitFor([&] { return !CachedStatusEmpty(d[0]) && !CachedStatusEmpty(d[1]) && !CachedStatusEmpty(d[3]); },
+                        30s));
+    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0 && manager.m_bDeleting == 0; }, 30s));
+    const size_t pausesNow = probe.Pauses().size();
+    ASSERT_TRUE(WaitFor([&] { return probe.Pauses().size() > pausesNow + 8; }, 30s));
+    EXPECT_TRUE(CachedStatusEmpty(d[2]));
+    {
+        std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
+        EXPECT_EQ(manager.m_pEngine->m_Handles.size(), 3u);
+    }
+    EXPECT_EQ(manager.m_bWorkerRunning, 1);
+
+    // Not one pause, of any kind, was taken with the manager's lock held.
+    const auto pauses = probe.Pauses();
+    ASSERT_GT(pauses.size(), 10u);
+    for (size_t i = 0; i < pauses.size(); ++i)
+        EXPECT_TRUE(pauses[i].lockFree) << "pause " << i << " of " << pauses[i].ms << " ms held the lock";
+    manager.Shutdown();
+    manager.SetViewHook(nullptr);
+}
+
+TEST_F(EngineManagerTest, ADownloadTheUserAddsGoesToTheEngineWithoutWaitingForTheOthersPauses)
+{
+    qvxDownloads manager;
+    PauseProbe probe(manager);
+    std::vector<vqvObjectSPtr<qvDownload>> running;
+    for (const char* name : {"RA", "RB", "RC"}) {
+        running.push_back(DownloadOf(MakeStoredTorrent(name)));
+        manager.AddDownload(running.back(), FALSE);
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] { return std::all_of(running.begin(), running.end(), [](auto& x) { return x->m_bInSession != 0; }); }, 30s));
+
+    // Added during one of the pauses of the worker's rhythm, at the end of the list.
+    auto added = DownloadOf(MakeStoredTorrent("RNew"));
+    probe.Watch(added);
+    const size_t before = probe.Pauses().size();
+    probe.Arm(g_Options.Transinterval, [&] { EXPECT_NE(manager.AddDownload(added, FALSE), 0u); });
+    ASSERT_TRUE(WaitFor([&] { return added->m_bInSession != 0; }, 30s));
+    // The worker's rhythm comes back once it is in the engine: the pause after an
+    // add, then one per pass and per running download.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto p = probe.Pauses();
+            return std::count_if(p.begin() + static_cast<std::ptrdiff_t>(before), p.end(), [](const PauseProbe::Pause& x) {
+                       return x.watchedInEngine && x.ms == g_Options.Transinterval;
+                   }) >= 8;
+        },
+        30s));
+    manager.Shutdown();
+
+    // From the pause it was added in to its start, the worker paused for nothing.
+    const auto pauses = probe.Pauses();
+    size_t armed = before;
+    while (armed < pauses.size() && pauses[armed].ms != g_Options.Transinterval)
+        ++armed;
+    ASSERT_LT(armed, pauses.size());
+    std::vector<DWORD> waiting;
+    size_t i = armed + 1;
+    for (; i < pauses.size() && !pauses[i].watchedInEngine; ++i)
+        waiting.push_back(pauses[i].ms);
+    EXPECT_EQ(waiting, std::vector<DWORD>{}) << "pauses while the new download waited for the engine";
+    ASSERT_LT(i, pauses.size());
+    EXPECT_EQ(pauses[i].ms, 1000u);  // the pause after an add
 }
 
 }  // namespace

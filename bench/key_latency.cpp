@@ -1,0 +1,312 @@
+// Key-to-screen time of the real program while downloads run: how long after a
+// key press the screen shows its effect, on the Home screen and on the Torrents
+// screen, with 8 and with 200 downloads in the engine, fetching from a loopback
+// seeder. Run by hand (never in CI), on the Release build:
+//     build/release/bench/key_latency_bench [--gtest_filter=*Eight*]
+// QVX_PROGRAM_UNDER_TEST=/path/to/quorvelix measures another build of the program.
+//
+// Method. The program runs headless in a home of its own (program_driver.h): its
+// downloads list names N single-file torrents stored in its torrents folder, all
+// announced to a loopback tracker that names one seeder, an engine session on
+// 127.0.0.1 seeding every torrent at a limited rate (so that they keep
+// downloading). Once the seeder sees every torrent connected (all N are in the
+// program's engine), presses alternate between Down and Up (focus moves between
+// the first two rows), each at a random 100-400 ms after the previous one showed,
+// so that they land anywhere in the worker's rhythm. The time of a press runs from
+// sending the key on the automation channel to the first screen composition
+// whose probe pixel shows the new state; the probe is a pixel inside the first
+// row that differs between the two states (found before measuring). 40 presses
+// per screen; the median, the 95th percentile and the largest are printed.
+//
+// The worker adds one download to the engine per pass, and a pass walks the
+// downloads already there at General.Transinterval each, so filling 200 takes
+// O(N^2) passes at the default 300 ms (hours): the 200 case runs at an interval
+// of 1 ms (the worker's walk then costs what its engine queries cost), the 8 case
+// at the default.
+#include "listfile_test_util.h"
+#include "program_driver.h"
+#include "sandbox.h"
+#include "swarm.h"
+#include "swarm_settings.h"
+#include "transfer_common.h"
+
+#include <gtest/gtest.h>
+
+#include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/ip_filter.hpp>
+#include <libtorrent/session.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/torrent_status.hpp>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Setup {
+    const char* name;
+    int downloads;
+    int kib;           // payload per torrent
+    DWORD interval;    // General.Transinterval, ms
+    int seedRateKiB;   // the seeder's upload limit, KiB/s
+};
+
+std::u16string U16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+std::string Hex8(unsigned v)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "%08x", v);
+    return b;
+}
+
+// A pixel of the screen as composed now ("RRGGBB").
+std::string Pixel(qvx::test::Program& app, int x, int y)
+{
+    std::string v = app.Do("pixel " + std::to_string(x) + " " + std::to_string(y));
+    while (!v.empty() && (v.back() == '\n' || v.back() == '\r'))
+        v.pop_back();
+    return v;
+}
+
+struct Probe {
+    int x = -1, y = -1;
+    std::string down, up;  // the pixel after Down and after Up
+};
+
+// A pixel of the first rows that Down changes and Up restores, with nothing else
+// happening in between (each state read once the program is idle).
+Probe Calibrate(qvx::test::Program& app, int width, int height)
+{
+    std::vector<std::pair<int, int>> points;
+    for (int y = 4; y < height * 2 / 3; y += 6)
+        for (int x : {width / 5, width / 2, width * 3 / 4})
+            points.push_back({x, y});
+    auto read = [&] {
+        std::vector<std::string> v;
+        for (auto [x, y] : points)
+            v.push_back(Pixel(app, x, y));
+        return v;
+    };
+    const char* shots = std::getenv("QVX_BENCH_SHOTS");
+    auto shot = [&](const char* name) {
+        if (shots && *shots)
+            app.Do("screenshot " + (fs::path(shots) / name).string());
+    };
+    app.Do("wait-idle 300000");
+    const auto a = read();
+    shot("calibrate-a.png");
+    app.Do("key down");
+    app.Do("wait-idle 300000");
+    const auto b = read();
+    shot("calibrate-b.png");
+    app.Do("key up");
+    app.Do("wait-idle 300000");
+    const auto c = read();
+    shot("calibrate-c.png");
+    Probe p;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (a[i] != b[i] && a[i] == c[i] && a[i].size() == 6 && b[i].size() == 6) {
+            p.x = points[i].first;
+            p.y = points[i].second;
+            p.up = a[i];
+            p.down = b[i];
+            break;
+        }
+    }
+    return p;
+}
+
+struct Figures {
+    double p50 = 0, p95 = 0, max = 0;
+    int samples = 0, lost = 0;
+};
+
+Figures Presses(qvx::test::Program& app, const Probe& probe, int presses)
+{
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> gap(100, 400);
+    std::vector<double> ms;
+    int lost = 0;
+    bool down = true;
+    for (int i = 0; i < presses; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
+        const std::string want = down ? probe.down : probe.up;
+        const auto start = Clock::now();
+        app.Do(down ? "key down" : "key up");
+        bool shown = false;
+        while (Clock::now() - start < 180s) {
+            if (Pixel(app, probe.x, probe.y) == want) {
+                shown = true;
+                break;
+            }
+        }
+        if (shown)
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        else
+            ++lost;
+        down = !down;
+    }
+    Figures f;
+    f.lost = lost;
+    f.samples = static_cast<int>(ms.size());
+    if (ms.empty())
+        return f;
+    std::sort(ms.begin(), ms.end());
+    f.p50 = ms[ms.size() / 2];
+    f.p95 = ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 95 / 100))];
+    f.max = ms.back();
+    return f;
+}
+
+void Measure(const Setup& s)
+{
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir(std::string("keys-") + s.name);
+    const fs::path peers = dir / "peers";
+    std::ofstream(peers).flush();
+    qvx::bench::ListTracker tracker(peers);
+
+    // The torrents, their payloads (the seeder's) and the seeder.
+    lt::settings_pack pack = lt::high_performance_seed();
+    qvx::test::MakeQuiet(pack);
+    pack.set_int(lt::settings_pack::upload_rate_limit, s.seedRateKiB * 1024);
+    pack.set_int(lt::settings_pack::active_seeds, -1);
+    pack.set_int(lt::settings_pack::active_limit, -1);
+    lt::session seeder{lt::session_params(pack)};
+    // Loopback peers are exempt from the rate limits unless put in the global class.
+    lt::ip_filter classes;
+    classes.add_rule(lt::make_address("0.0.0.0"), lt::make_address("255.255.255.255"),
+                     1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id));
+    seeder.set_peer_class_filter(classes);
+
+    qvx::test::Program app(std::string("program-") + s.name);
+    const fs::path torrents = app.DataFolder() / "Torrents";
+    fs::create_directories(torrents);
+    std::vector<listfile_test::RecordSpec> records;
+    for (int i = 0; i < s.downloads; ++i) {
+        const std::string name = "k" + std::to_string(i);
+        const fs::path payload = dir / "seed" / (name + ".bin");
+        qvx::test::MakePayload(dir / "seed", {{name + ".bin", static_cast<std::uint64_t>(s.kib) * 1024}},
+                               static_cast<std::uint64_t>(i + 1));
+        qvx::test::TorrentOptions options;
+        options.pieceSize = 256 * 1024;
+        options.trackers = {tracker.AnnounceUrl()};
+        const fs::path torrent = torrents / (name + ".torrent");
+        const std::string hash = qvx::test::MakeTorrent(payload, torrent, options);
+
+        lt::add_torrent_params atp;
+        atp.ti = std::make_shared<lt::torrent_info>(torrent.string());
+        atp.save_path = (dir / "seed").string();
+        atp.flags = lt::torrent_flags::seed_mode;
+        seeder.add_torrent(std::move(atp));
+
+        listfile_test::RecordSpec r;
+        r.id = static_cast<uint32_t>(i + 1);
+        r.name = U16(name + ".torrent");
+        r.infoHash = U16(hash);
+        r.savePath = u"\\dl\\";
+        r.files = {{U16(name + ".bin"), 4, 0, static_cast<int64_t>(s.kib) * 1024, 0, 0, 0, 0}};
+        r.totalSize = static_cast<int64_t>(s.kib) * 1024;
+        r.pieceLength = 256 * 1024;
+        r.numPieces = static_cast<uint32_t>((r.totalSize + r.pieceLength - 1) / r.pieceLength);
+        r.pieceMap.assign(r.numPieces, 0);
+        records.push_back(r);
+    }
+    while (seeder.listen_port() == 0)
+        std::this_thread::sleep_for(10ms);
+    std::ofstream(peers) << "127.0.0.1:" << seeder.listen_port() << "\n";
+    // The list of a program that ended cleanly (bCrash clear below), so that its
+    // downloads run again.
+    qvx::test::WriteFileBytes(app.DataFolder() / "qvxDLDs.wsv", listfile_test::EncodeList(records));
+    fs::create_directories(app.DeviceRoot() / "dl");
+
+    qvx::test::StoreSettings(app.ConfigDir(), "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n\"Transinterval\"=dword:" +
+                                                  Hex8(s.interval) + "\n\"bCrash\"=dword:00000000\n");
+    std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
+        << "\"dwLP\"=dword:" << Hex8(static_cast<unsigned>(qvx::test::FreeLoopbackPort(true))) << "\n"
+        << "\"dwMaxDlds\"=dword:" << Hex8(static_cast<unsigned>(s.downloads)) << "\n"
+        << "\"dwMaxActives\"=dword:" << Hex8(static_cast<unsigned>(s.downloads)) << "\n";
+    // QVX_BENCH_SCREEN picks another screen ("240x320@96"); default 480x640@192.
+    const char* screenEnv = std::getenv("QVX_BENCH_SCREEN");
+    const std::string screen = screenEnv && *screenEnv ? screenEnv : "480x640@192";
+    int width = 480, height = 640;
+    std::sscanf(screen.c_str(), "%dx%d", &width, &height);
+    ASSERT_TRUE(app.Start({"--screen=" + screen}));
+
+    // Every torrent reached the program's engine once the seeder has had a peer
+    // for each (a torrent that completed keeps its connection or is counted from
+    // what it uploaded).
+    const auto filling = Clock::now();
+    int reached = 0;
+    while (Clock::now() - filling < std::chrono::seconds(120 + s.downloads * 3)) {
+        reached = 0;
+        for (const lt::torrent_status& st : seeder.get_torrent_status([](const lt::torrent_status&) { return true; }, {}))
+            if (st.num_peers > 0 || st.total_payload_upload > 0)
+                ++reached;
+        if (reached == s.downloads)
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_EQ(reached, s.downloads) << "not every download reached the engine";
+    std::printf("%s: %d downloads in the engine after %.0f s (General.Transinterval %lu ms)\n", s.name, s.downloads,
+                std::chrono::duration<double>(Clock::now() - filling).count(), static_cast<unsigned long>(s.interval));
+
+    auto report = [&](const char* screen) {
+        const Probe probe = Calibrate(app, width, height);
+        ASSERT_GE(probe.x, 0) << "no pixel of " << screen << " follows the focus";
+        const Figures f = Presses(app, probe, 40);
+        int downloading = 0;
+        for (const lt::torrent_status& st : seeder.get_torrent_status([](const lt::torrent_status&) { return true; }, {}))
+            downloading += st.upload_rate > 0;
+        std::printf("  %-8s key to screen: median %7.1f ms, p95 %7.1f ms, max %7.1f ms (%d presses, %d not shown "
+                    "in 180 s; %d torrents receiving now)\n",
+                    screen, f.p50, f.p95, f.max, f.samples, f.lost, downloading);
+        std::fflush(stdout);
+    };
+    // The program starts on Home (a fresh home stores no screen).
+    report("Home");
+    // Screenshots of Home with its figures, upright and turned.
+    if (const char* shots = std::getenv("QVX_BENCH_SHOTS"); shots && *shots) {
+        for (const char* turn : {"upright", "turned"}) {
+            app.Do("wait-idle 300000");
+            app.Do("screenshot " + (fs::path(shots) / ("home-" + screen + "-" + turn + ".png")).string());
+            app.Do("rotate");
+        }
+        app.Do("wait-idle 300000");
+    }
+    // Home's second row, Enter: its choice is the Torrents screen; then a row of
+    // the list below the first is selected, so that Down and Up move the selection
+    // between rows.
+    app.Do("key down");
+    app.Do("key enter");
+    app.Do("wait-idle 300000");
+    app.Do("key down");
+    app.Do("key down");
+    report("Torrents");
+    app.Signal(SIGKILL);
+    app.Wait();
+}
+
+TEST(KeyToScreen, EightDownloads)
+{
+    Measure({"8", 8, 64 * 1024, 300, 4096});
+}
+
+TEST(KeyToScreen, TwoHundredDownloads)
+{
+    Measure({"200", 200, 4096, 1, 2048});
+}
+
+}  // namespace
