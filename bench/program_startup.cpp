@@ -11,9 +11,9 @@
 // Most are stopped (a third of them complete); a few are queued to download
 // from a seeding engine session on 127.0.0.1, found through a tracker of our own
 // on 127.0.0.1, and rate-limited so that they are still downloading while the
-// start is measured. How many downloads the program listed is read back from the
-// list it saves at exit, and each run keeps a screenshot of the first screen
-// (kept with QVX_KEEP_SANDBOX=1).
+// start is measured (each run checks that the seeder sent them data). How many
+// downloads the program listed is read back from the list it saves at exit, and
+// each run keeps a screenshot of the first screen (kept with QVX_KEEP_SANDBOX=1).
 #include "program_driver.h"
 #include "sandbox.h"
 #include "swarm.h"
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -107,6 +108,7 @@ void Measure(const char* what, const Pool* pool)
     std::vector<long> rss;
     int listed = -1;
     std::string shot;
+    std::int64_t sent = pool ? pool->seeder->TotalUploaded() : 0;
     for (int run = 0; run < kRuns; ++run) {
         const std::string home = std::string(pool ? "thousand-" : "empty-") + std::to_string(run);
         qvx::test::Program app(home);
@@ -128,6 +130,14 @@ void Measure(const char* what, const Pool* pool)
         shot = app.Shot(home);
         ASSERT_EQ(app.Do("wait-idle"), "");
         rss.push_back(RssAnonKiB(app.Pid()));
+        if (pool) {
+            // The queued downloads really run: the seeder sends them data.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (pool->seeder->TotalUploaded() <= sent && std::chrono::steady_clock::now() < end)
+                app.Do("wait-idle");
+            EXPECT_GT(pool->seeder->TotalUploaded(), sent) << "no download received data from the seeder";
+            sent = pool->seeder->TotalUploaded();
+        }
         EXPECT_EQ(app.Exit(), 0);
 
         const std::string count = Setup(app, {"--count"}, &status);
@@ -140,9 +150,9 @@ void Measure(const char* what, const Pool* pool)
     std::sort(rss.begin(), rss.end());
     std::printf("start-up to first painted frame on the Torrents screen, %s: median %.0f ms (min %.0f, max %.0f "
                 "over %zu runs); downloads listed: %d; idle RssAnon median %ld KiB\n"
-                "  last screenshot: %s\n",
+                "  seeder sent %lld bytes to the running downloads; last screenshot: %s\n",
                 what, ms[ms.size() / 2], ms.front(), ms.back(), ms.size(), listed, rss[rss.size() / 2],
-                shot.c_str());
+                static_cast<long long>(sent), shot.c_str());
 }
 
 TEST(ProgramStartup, EmptyList)
