@@ -205,7 +205,9 @@ TEST(ProgramEnd, ATerminationRequestEndsOpenDialogsAndMenusFirst)
              std::string box;
              for (int i = 0; i < 100 && (box = app.Do("msgbox")).rfind("error", 0) == 0; ++i)
                  std::this_thread::sleep_for(50ms);
-             ASSERT_NE(box.find("text=\"Are you sure?\""), std::string::npos) << box;
+             ASSERT_NE(box.find("text=\"Are you sure you want to delete the folder \\\\Torrents\\\\Old?\""),
+                       std::string::npos)
+                 << box;
          }},
         {"menu",
          [](Program& app) {
