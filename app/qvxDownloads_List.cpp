@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -360,7 +361,21 @@ void qvxDownloads::DeleteUnusedTorrentFiles()
         names.push_back(found.cFileName);
     } while (FindNextFileW(hFind, &found));
     FindClose(hFind);
+    // A stored file normally carries its download's name exactly, so one look-up
+    // settles it; only the other files take the full comparison's walk over every
+    // download (a thousand downloads would otherwise take a million comparisons).
+    std::unordered_set<std::wstring> exact;
+    {
+        Guard lock(m_Lock);
+        exact.reserve(m_Downloads.size());
+        for (const auto& download : m_Downloads) {
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+            exact.emplace(download->m_strName.GetString(), static_cast<size_t>(download->m_strName.GetLength()));
+        }
+    }
     for (const CString& name : names) {
+        if (exact.count(std::wstring(name.GetString(), static_cast<size_t>(name.GetLength()))))
+            continue;
         if (!IsTorrentFileUsed(name))
             DeleteFileW(folder + name);  // a sub-folder is refused, and left alone
     }

@@ -1,6 +1,15 @@
-// A paint of each detail pane at 480 x 640 (192 DPI) into an off-screen bitmap,
-// as the view does it; the Peers pane with 200 peers, the Pieces pane with a
-// torrent of 100,000 pieces, the Speed pane after an hour of samples.
+// A paint of each detail pane on the 480 x 640 (192 DPI) screen, in a view
+// placed as the frame places the program's view (the work area between the
+// host's task bar and soft-key bar); the Peers pane with 200 peers, the Pieces
+// pane with a torrent of 100,000 pieces, the Speed pane after an hour of samples.
+// Each pane is timed three ways:
+//   /0  the drawing alone, into one off-screen bitmap kept from frame to frame,
+//       copied to the view;
+//   /1  the road of a paint in the program: the view invalidated and painted
+//       through WM_PAINT as the program's view paints (BeginPaint's device
+//       context on the screen image, an off-screen surface made for that paint,
+//       the pane, the copy onto the screen image, EndPaint);
+//   /2  that road and the host's composition of the frame the display shows.
 #include <afxwin.h>
 
 #include <libtorrent/peer_info.hpp>
@@ -9,6 +18,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "gdi/detail/screen.h"
+#include "host/detail/host.h"
 #include "kernel/detail/clock.h"
 #include "torrents/CDownloadsWnd_Files.h"
 #include "torrents/CDownloadsWnd_General.h"
@@ -19,25 +29,67 @@
 #include "torrents/CDownloadsWnd_Trackers.h"
 #include "torrents/CDownloadsWnd_Transfers.h"
 #include "torrents/qvGraphLine.h"
+#include "shell/CMemDC.h"
+#include "qvxdevice.h"
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kWidth = 480, kHeight = 640;
 DWORD g_now = 1000000;
 
+// A view that paints the way the program's view does: the paint device context,
+// an off-screen surface over it for this paint, the current painter.
+class RoadView : public CWnd {
+public:
+    std::function<void(CDC*, const CRect&)> m_painter;
+    int m_nPaints = 0;
+
+protected:
+    afx_msg void OnPaint()
+    {
+        ++m_nPaints;
+        CPaintDC dc(this);
+        CMemDC mem(&dc);
+        CRect rc;
+        GetClientRect(&rc);
+        if (m_painter)
+            m_painter(&mem, rc);
+    }
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(RoadView, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
 struct Device {
     Device()
     {
-        pl::gdi::SetScreenMetrics({kWidth, kHeight, 192, 192});
+        // Nothing the panes do may reach the user's own files.
+        char folder[] = "/tmp/qvx-detail-bench-XXXXXX";
+        if (::mkdtemp(folder)) {
+            root = folder;
+            pl::SetDeviceRoot(root);
+        }
+        pl::host::SetScreenMode({kWidth, kHeight, 192});
         ResetScreenResolutionForTests();
         pl::SetTickSourceForTests([] { return g_now; });
         g_Options.SetDefaults();
         g_Interface.InitColors();
         g_Interface.CreateFonts(nullptr, 0);
-        view.CreateEx(0, nullptr, L"view", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, kWidth, kHeight, nullptr,
-                      nullptr);
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        view.CreateEx(0, nullptr, L"view", WS_POPUP | WS_VISIBLE | WS_VSCROLL, work.left, work.top,
+                      work.right - work.left, work.bottom - work.top, nullptr, nullptr);
         CDownloadsWnd_Base::SetViewForTests(&view);
         download = new qvDownload();
         qvDownload* dl = download.m_pObject;
@@ -72,8 +124,13 @@ struct Device {
         CDownloadsWnd_Base::SetViewForTests(nullptr);
         view.DestroyWindow();
         pl::SetTickSourceForTests({});
+        if (!root.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        }
     }
-    CWnd view;
+    std::string root;
+    RoadView view;
     vqvObjectSPtr<qvDownload> download;
 };
 
@@ -83,24 +140,48 @@ Device& TheDevice()
     return device;
 }
 
-void Repaint(benchmark::State& state, CDownloadsWnd_Base& pane)
+// `layout`: lay the pane out for the view first (a pane already laid out and
+// filled, such as the Speed pane's hour of samples, keeps what it holds).
+void Repaint(benchmark::State& state, CDownloadsWnd_Base& pane, bool layout = true)
 {
     Device& device = TheDevice();
     CRect rc;
     device.view.GetClientRect(&rc);
-    pane.OnSize(0, rc.Width(), rc.Height());
-    CClientDC windowDC(&device.view);
-    CDC memDC;
-    memDC.CreateCompatibleDC(&windowDC);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&windowDC, rc.Width(), rc.Height());
-    CBitmap* pOld = memDC.SelectObject(&bitmap);
-    for (auto _ : state) {
-        memDC.FillSolidRect(&rc, RGB(0, 0, 0));
-        pane.Paint(&memDC, rc);
-        windowDC.BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
+    if (layout)
+        pane.OnSize(0, rc.Width(), rc.Height());
+    const int road = static_cast<int>(state.range(0));
+    if (road == 0) {
+        CClientDC windowDC(&device.view);
+        CDC memDC;
+        memDC.CreateCompatibleDC(&windowDC);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&windowDC, rc.Width(), rc.Height());
+        CBitmap* pOld = memDC.SelectObject(&bitmap);
+        for (auto _ : state) {
+            memDC.FillSolidRect(&rc, RGB(0, 0, 0));
+            pane.Paint(&memDC, rc);
+            windowDC.BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
+        }
+        memDC.SelectObject(pOld);
+    } else {
+        device.view.m_painter = [&pane](CDC* pDC, const CRect& r) {
+            pDC->FillSolidRect(&r, RGB(0, 0, 0));
+            pane.Paint(pDC, r);
+        };
+        UpdateWindow(device.view.m_hWnd);
+        pl::host::Snapshot();  // the bands are drawn once; later frames draw them only when they change
+        device.view.m_nPaints = 0;
+        for (auto _ : state) {
+            device.view.InvalidateRect(nullptr, FALSE);
+            UpdateWindow(device.view.m_hWnd);
+            if (road == 2)
+                benchmark::DoNotOptimize(pl::host::Snapshot());
+        }
+        state.counters["paints/frame"] = double(device.view.m_nPaints) / double(state.iterations());
+        device.view.m_painter = nullptr;
     }
-    memDC.SelectObject(pOld);
+    static const char* kinds[] = {"drawing alone", "WM_PAINT road", "WM_PAINT road and composition"};
+    state.SetLabel(std::string(kinds[road]) + ", " + std::to_string(rc.Width()) + "x" + std::to_string(rc.Height()));
 }
 
 void BM_General(benchmark::State& state)
@@ -174,17 +255,7 @@ void BM_SpeedAfterAnHour(benchmark::State& state)
         pane.Paint(screen, rc);
     }
     ::ReleaseDC(device.view.m_hWnd, screen->GetSafeHdc());
-    CClientDC windowDC(&device.view);
-    CDC memDC;
-    memDC.CreateCompatibleDC(&windowDC);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&windowDC, rc.Width(), rc.Height());
-    CBitmap* pOld = memDC.SelectObject(&bitmap);
-    for (auto _ : state) {
-        pane.Paint(&memDC, rc);
-        windowDC.BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
-    }
-    memDC.SelectObject(pOld);
+    Repaint(state, pane, false);
     state.counters["samples"] = static_cast<double>(pane.m_pGraph->m_nSampleCount);
 }
 void BM_Logs(benchmark::State& state)
@@ -200,13 +271,13 @@ void BM_Trackers(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_General)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Transfers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Files)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peers200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_General)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Transfers)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Files)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peers200)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeersSort200)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pieces100k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpeedAfterAnHour)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Logs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Trackers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pieces100k)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeedAfterAnHour)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Logs)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Trackers)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

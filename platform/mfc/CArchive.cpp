@@ -8,6 +8,7 @@
 namespace {
 
 constexpr size_t kMinBuffer = 16;
+constexpr ULONGLONG kShortTextBytes = 64 * 1024;
 
 }  // namespace
 
@@ -306,13 +307,17 @@ CArchive& operator>>(CArchive& ar, CString& str)
 {
     bool unicode = false;
     const ULONGLONG length = ar.ReadStringLength(unicode);
-    const ULONGLONG remaining = ar.GetRemaining();
-    // A damaged length must not make us allocate or read what the file cannot hold.
-    if (length > remaining || (unicode && length * 2 > remaining)) {
+    // A damaged length must not make us allocate or read what the file cannot
+    // hold. A short text is simply read: holding it costs little, and a file too
+    // short for it ends the read below with the same exception. Only a long one
+    // asks the file how much is left, which takes system calls (a list of a
+    // thousand downloads holds more than ten thousand short texts).
+    const ULONGLONG size = unicode ? length * 2 : length;
+    if (size > kShortTextBytes && size > ar.GetRemaining()) {
         AfxThrowArchiveException(CArchiveException::endOfFile,
                                  ar.GetFile() ? static_cast<LPCWSTR>(ar.GetFile()->GetFilePath()) : nullptr);
     }
-    std::string bytes(static_cast<size_t>(unicode ? length * 2 : length), '\0');
+    std::string bytes(static_cast<size_t>(size), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
         const size_t chunk = std::min<size_t>(bytes.size() - done, 0x40000000);

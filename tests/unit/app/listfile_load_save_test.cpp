@@ -96,9 +96,12 @@ TEST_F(ListFileLoadSave, UnusedTorrentFilesAreDeletedAfterALoad)
 {
     RecordSpec r = RichRecord(0);
     r.name = u"kept.TORRENT";  // names the file below in another letter case
-    WriteList(Encode({r}));
+    RecordSpec same = RichRecord(1);
+    same.name = u"Same Name.torrent";  // names its file exactly
+    WriteList(Encode({r, same}));
     AddTorrentFile(u"Kept.torrent");
-    for (const char* name : {"unused.torrent", "KEPT.TORRENT.old", "notes.txt", ".hidden"})
+    AddTorrentFile(u"Same Name.torrent");
+    for (const char* name : {"unused.torrent", "KEPT.TORRENT.old", "Same Name.torrent ", "notes.txt", ".hidden"})
         qvx::test::WriteFileBytes(m_torrentsHost / name, "x");
     fs::create_directories(m_torrentsHost / "folder");
 
@@ -107,7 +110,7 @@ TEST_F(ListFileLoadSave, UnusedTorrentFilesAreDeletedAfterALoad)
     for (const auto& e : fs::directory_iterator(m_torrentsHost))
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Kept.torrent", "folder"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Kept.torrent", "Same Name.torrent", "folder"}));
 
     // A failed load deletes nothing: the records it could not read may name them.
     qvx::test::WriteFileBytes(m_torrentsHost / "other.torrent", "x");
