@@ -15,7 +15,7 @@
 
 #include <wincred.h>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
 

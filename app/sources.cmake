@@ -1,5 +1,5 @@
 list(APPEND QVX_CLIENT_SOURCES
-  app/CQuorvelixApp_Log.cpp
+  program/CQuorvelixApp_Log.cpp
   app/qvDownload.cpp
   app/qvDownload_Engine.cpp
   app/qvDownload_Serialize.cpp

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"

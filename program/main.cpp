@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 
 namespace {
 

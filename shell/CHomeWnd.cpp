@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"

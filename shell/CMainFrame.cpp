@@ -4,11 +4,11 @@
 #include <aygshell.h>
 #include <winshell.h>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvxDownloads.h"
 #include "framework/qvInterface.h"
 #include "res/resource.h"
-#include "app/qvxCopyData.h"
+#include "program/qvxCopyData.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 

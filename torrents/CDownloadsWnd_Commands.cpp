@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/DownloadEventList.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvxOptions.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvInterface.h"

@@ -11,7 +11,7 @@
 #include "user/detail/screen.h"
 #include "user/detail/shell_state.h"
 #include "user/detail/shell_ui.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <chrono>
 #include <cstring>

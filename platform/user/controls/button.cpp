@@ -4,7 +4,7 @@
 #include "user/controls/paint_control.h"
 #include "user/detail/dialog.h"
 #include "wingdi.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <string>
 

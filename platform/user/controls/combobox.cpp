@@ -7,7 +7,7 @@
 #include "user/controls/controls.h"
 #include "user/controls/paint_control.h"
 #include "user/detail/dialog.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 #include "wingdi.h"
 #include "wintext.h"
 

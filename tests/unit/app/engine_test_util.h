@@ -3,7 +3,7 @@
 // counts repaint requests, and downloads made for a test.
 #pragma once
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"

@@ -1,6 +1,6 @@
 // The application object's association and hand-over, the frame and the view.
-#include "app/CQuorvelixApp.h"
-#include "app/qvxCopyData.h"
+#include "program/CQuorvelixApp.h"
+#include "program/qvxCopyData.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"

@@ -5,7 +5,7 @@
 #include "user/detail/input.h"
 #include "user/detail/screen.h"
 #include "user/detail/user_state.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <cairo.h>
 

@@ -4,7 +4,7 @@
 
 #include "user/detail/menu.h"
 #include "user/detail/queue.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "user/detail/menu.h"
 #include "user/detail/queue.h"
 #include "user/detail/shell_ui.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "screen_support.h"
 
 #include "user/detail/input.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 using namespace screentest;
 namespace input = pl::user::input;

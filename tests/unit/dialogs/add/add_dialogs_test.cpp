@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <type_traits>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvxOptions.h"
 #include "dialog_support.h"
 #include "dialogs/CAddNewBtDownloadDlg.h"

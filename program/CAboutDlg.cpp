@@ -1,9 +1,9 @@
 // The About box.
-#include "app/CAboutDlg.h"
+#include "program/CAboutDlg.h"
 
 #include <aygshell.h>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvInterface.h"
 #include "framework/qvLayout.h"

@@ -2,7 +2,7 @@
 // frame, a tick or a dot for checked items, an arrow for submenus, a thin line
 // for separators, the touched row in the highlight colours. Sizes are given
 // at 96 DPI and scaled to the DC.
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,6 +1,6 @@
 // How the dialog controls look: push buttons, check boxes and radio buttons,
 // group boxes, static texts and the message box's pictures.
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,7 +21,7 @@
 //    of the others is still written.
 #include <new>
 
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CSpeedGuideDlg.h"

@@ -2,7 +2,7 @@
 // hiding it with the range, and drawing it.
 #include "user/detail/paint_dc.h"
 #include "user/detail/screen.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include "kernel/detail/threads.h"
 

@@ -4,7 +4,7 @@
 #include "user/detail/dialog.h"
 #include "user/detail/shell_ui.h"
 #include "user/detail/user_state.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <algorithm>
 #include <cwchar>

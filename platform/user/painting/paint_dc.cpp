@@ -4,7 +4,7 @@
 
 #include "gdi/detail/surface_dc.h"
 #include "user/detail/screen.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <mutex>
 #include <unordered_set>

@@ -20,7 +20,7 @@
 // a destroyed application object: lines logged before theApp is constructed or
 // after it is destroyed are dropped. theApp is the last global object to go, so
 // the download manager's "Shutdown" and the settings' last save are logged
-// (app/qvxGlobals.cpp).
+// (program/qvxGlobals.cpp).
 #pragma once
 
 #include <afxstr.h>
@@ -117,5 +117,5 @@ extern UINT g_uSHUIMetricChange;
 
 // The one application object. It is built in its place among the global objects
 // and destroyed after all of them, so that every global may log until it is gone
-// (app/qvxGlobals.cpp).
+// (program/qvxGlobals.cpp).
 extern CQuorvelixApp& theApp;

@@ -1,5 +1,5 @@
 // The logger of the application object.
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 
 #include <wincrypt.h>
 

@@ -1,18 +1,18 @@
 // The program's entry routine and the application object's start-up, end,
 // shell association, About box and shell launches.
-#include "app/CQuorvelixApp.h"
+#include "program/CQuorvelixApp.h"
 
 #include <afxsock.h>
 #include <aygshell.h>
 #include <winshell.h>
 
-#include "app/CAboutDlg.h"
+#include "program/CAboutDlg.h"
 #include "app/qvxOptions.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
 #include "res/resource.h"
-#include "app/qvxCopyData.h"
+#include "program/qvxCopyData.h"
 #include "shell/CMainFrame.h"
 
 UINT g_uSHUIMetricChange = 0;

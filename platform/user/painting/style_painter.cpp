@@ -1,4 +1,4 @@
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -9,7 +9,7 @@
 
 #include "user/detail/modal_loop.h"
 #include "user/detail/shell_ui.h"
-#include "user/style_painter.h"
+#include "user/painting/style_painter.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
 // The record of a second start's command line.
-#include "app/qvxCopyData.h"
+#include "program/qvxCopyData.h"
 
 #include "framework/qvUtils.h"
 
