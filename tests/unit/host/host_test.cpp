@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace hosttest;
 using pl::host::Image;
 
@@ -152,6 +156,15 @@ TEST(HostScreen, TheBareScreenShowsWhereAWindowWent)
     EXPECT_EQ(pl::host::Snapshot().At(240, 400), Rgb(GetSysColor(COLOR_BACKGROUND)));
 }
 
+// Waits (bounded) until `flag` is set by another thread.
+bool WaitForFlag(const std::atomic<bool>& flag)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!flag && std::chrono::steady_clock::now() < end)
+        Sleep(1);
+    return flag;
+}
+
 TEST(HostScreen, WaitIdleSeesQueuedWorkAndBusyThreads)
 {
     pl::host::SetScreenMode({480, 640, 192});
@@ -159,16 +172,39 @@ TEST(HostScreen, WaitIdleSeesQueuedWorkAndBusyThreads)
     HWND w = nullptr;
     ui.Run([&] { w = UiThread::MakeWindow("w", WS_VISIBLE, {0, 52, 100, 100}, nullptr, RGB(1, 1, 1)); });
     ASSERT_TRUE(pl::host::WaitIdle(5000));
-    std::atomic<bool> release{false};
-    PostMessageW(w, WM_NULL, 0, 0);
-    ui.Run([] {});  // the thread is back in its loop
+
+    // Busy: the thread runs work and takes no messages. The check starts only
+    // once the work has begun, whenever the scheduler lets it.
+    std::atomic<bool> entered{false}, release{false};
     std::thread busy([&] { ui.Run([&] {
+        entered = true;
         while (!release)
             Sleep(1);
     }); });
-    EXPECT_FALSE(pl::host::WaitIdle(150));
+    const bool began = WaitForFlag(entered);
+    const bool idleWhileBusy = began && pl::host::WaitIdle(150);
     release = true;
     busy.join();
+    ASSERT_TRUE(began);
+    EXPECT_FALSE(idleWhileBusy);
+    EXPECT_TRUE(pl::host::WaitIdle(5000));
+
+    // Queued work: the thread waits for messages, but only for one kind, while
+    // a message of another kind waits in its queue.
+    const UINT kWake = WM_APP + 7;
+    entered = false;
+    std::thread waiting([&] { ui.Run([&] {
+        PostMessageW(w, WM_NULL, 0, 0);
+        entered = true;
+        MSG m;
+        GetMessageW(&m, nullptr, kWake, kWake);
+    }); });
+    const bool waits = WaitForFlag(entered);
+    const bool idleWithQueuedWork = waits && pl::host::WaitIdle(150);
+    PostMessageW(w, kWake, 0, 0);
+    waiting.join();
+    ASSERT_TRUE(waits);
+    EXPECT_FALSE(idleWithQueuedWork);
     EXPECT_TRUE(pl::host::WaitIdle(5000));
 }
 
