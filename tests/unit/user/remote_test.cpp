@@ -387,6 +387,12 @@ namespace {
 // Silent connections cannot keep a real request out: with 100 of them open
 // (more than the places the window socket has), a Find is answered at once,
 // and the silent ones are dropped.
+//
+// The server drops a connection that has sent nothing within a second of being
+// taken in. Were a request made to wait for a place, it would be answered only
+// after a silent connection had used up that second, which began after the
+// round's first connection: an answer within that second comes from a place
+// handed over at once, however slowly a loaded machine runs the server.
 TEST_F(Remote, SilentConnectionsDoNotStarveARealRequest)
 {
     using namespace pl::user::remote;
@@ -394,16 +400,30 @@ TEST_F(Remote, SilentConnectionsDoNotStarveARealRequest)
     ASSERT_TRUE(home);
     const std::string path = ServerSocketPath();
     ASSERT_FALSE(path.empty());
+    constexpr auto kRequestTimeout = std::chrono::milliseconds(1000);
+    // Each silent connection ends without an answer.
+    auto endsUnanswered = [](std::vector<int>& fds) {
+        for (int fd : fds) {
+            pollfd p{fd, POLLIN, 0};
+            EXPECT_EQ(::poll(&p, 1, 5000), 1);
+            char b;
+            EXPECT_EQ(::read(fd, &b, 1), 0);
+            ::close(fd);
+        }
+        fds.clear();
+    };
     std::vector<int> silent;
-    for (int i = 0; i < 100; ++i) {
-        int fd = ConnectUnix(path);
-        ASSERT_GE(fd, 0) << i << ": " << std::strerror(errno);
-        silent.push_back(fd);
-    }
-    // Open, that is: taken in by the server (which is on threads of its own).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
+        // The last round's silent connections are gone first: none of them
+        // can free a place within this round's second.
+        endsUnanswered(silent);
         const auto start = std::chrono::steady_clock::now();
+        // Connected before the request, so the server takes them in first.
+        for (int i = 0; i < 100; ++i) {
+            int fd = ConnectUnix(path);
+            ASSERT_GE(fd, 0) << i << ": " << std::strerror(errno);
+            silent.push_back(fd);
+        }
         int fd = ConnectUnix(path);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(SendFrame(fd, Op::Find, Writer().U8(1).WStr(L"QvxBusy").U8(0).WStr(L"").Data(), 1000));
@@ -412,17 +432,11 @@ TEST_F(Remote, SilentConnectionsDoNotStarveARealRequest)
         ASSERT_TRUE(RecvFrame(fd, &op, &payload, 4096, 5000)) << round;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_EQ(op, Op::Found);
-        EXPECT_LT(ms.count(), 250) << round;
+        EXPECT_LT(ms, kRequestTimeout) << round;
+        RecordProperty("answered_ms_" + std::to_string(round), static_cast<int>(ms.count()));
         ::close(fd);
     }
-    // Each silent connection ends without an answer.
-    for (int fd : silent) {
-        pollfd p{fd, POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 5000), 1);
-        char b;
-        EXPECT_EQ(::read(fd, &b, 1), 0);
-        ::close(fd);
-    }
+    endsUnanswered(silent);
     DestroyWindow(home);
 }
 
