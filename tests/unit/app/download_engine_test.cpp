@@ -13,6 +13,7 @@
 #include "sandbox.h"
 #include "swarm.h"
 #include "swarm_settings.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -241,8 +242,7 @@ TEST_F(DownloadEngineTest, AccessorsReadTheCacheWhileTheHandleIsValid)
     // every accessor falls back, without an exception.
     session->remove_torrent(h);
     ASSERT_TRUE(WaitFor<lt::torrent_removed_alert>());
-    for (int i = 0; i < 200 && d.GetHandle().is_valid(); ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !d.GetHandle().is_valid(); }));
     EXPECT_EQ(d.GetNumPeers(), 0);
     EXPECT_EQ(d.GetState(), 0);
     EXPECT_EQ(d.GetFileCount(), 1);

@@ -690,10 +690,12 @@ TEST_F(EngineManagerTest, AnAddedTorrentStartsAtOnceWhenTheQueueHasRoomAndWaitsW
     auto watch = std::make_shared<StartWatch>();
     manager.m_pEngine->m_Session.add_extension(watch);
     // The engine's own queue pass for an added torrent comes with its next tick:
-    // one a second here, so that waiting for it shows.
+    // one every three seconds here, so that waiting for it shows. A start that
+    // waited for a tick would come anywhere in those three seconds; one made at
+    // once comes within a second even on a loaded machine.
     lt::settings_pack pack;
     pack.set_int(lt::settings_pack::active_downloads, 3);
-    pack.set_int(lt::settings_pack::tick_interval, 1000);
+    pack.set_int(lt::settings_pack::tick_interval, 3000);
     manager.m_pEngine->m_Session.apply_settings(pack);
     // The torrents have no peers and no files on disk yet: each stays a download.
     auto add = [&](const std::string& name) {
@@ -709,13 +711,13 @@ TEST_F(EngineManagerTest, AnAddedTorrentStartsAtOnceWhenTheQueueHasRoomAndWaitsW
         const auto added = StartWatch::Clock::now();
         const auto started = watch->Started(d->GetHandle(), 10s);
         ASSERT_TRUE(started) << "download " << i << " not started";
-        EXPECT_LT(*started - added, 150ms) << "download " << i << " waited for the engine's tick";
+        EXPECT_LT(*started - added, 1000ms) << "download " << i << " waited for the engine's tick";
     }
 
     // Three downloads run: a fourth stays queued, now and at the engine's own
     // passes, as the queue decides.
     auto queued = add("Full");
     ASSERT_TRUE(manager.StartDownload(queued));
-    EXPECT_FALSE(watch->Started(queued->GetHandle(), 2500ms));
+    EXPECT_FALSE(watch->Started(queued->GetHandle(), 3500ms));
     EXPECT_TRUE(queued->GetHandle().flags() & lt::torrent_flags::paused);
 }

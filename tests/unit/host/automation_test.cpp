@@ -6,6 +6,7 @@
 #include "sandbox.h"
 #include "user/detail/shell_ui.h"
 #include "wingdi.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -322,8 +323,7 @@ TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
         close(fd);
     }
     // Each closed connection's thread ends when it sees the end.
-    for (int i = 0; i < 500 && automation::ActiveConnections() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([] { return automation::ActiveConnections() == 0; });
     int fd = ConnectTo(path);
     EXPECT_EQ(Ask(fd, "mode"), "480x640@192\nok\n");
     close(fd);
@@ -346,14 +346,12 @@ TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
         close(c);
     }
     EXPECT_EQ(refused, 1000 - automation::kMaxConnections);
-    for (int i = 0; i < 500 && automation::ActiveConnections() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([] { return automation::ActiveConnections() == 0; });
     EXPECT_EQ(automation::ActiveConnections(), 0);
     fd = ConnectTo(path);
     EXPECT_EQ(Ask(fd, "mode"), "480x640@192\nok\n");
     close(fd);
-    for (int i = 0; i < 200 && ThreadCount() > threadsBefore; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([&] { return ThreadCount() <= threadsBefore; });
     EXPECT_LE(ThreadCount(), threadsBefore);
 
     automation::SetTimeouts(old);
