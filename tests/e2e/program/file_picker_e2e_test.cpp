@@ -76,7 +76,7 @@ protected:
     void Act(Program& app, const std::string& command)
     {
         ASSERT_EQ(app.Do(command), "") << command;
-        ASSERT_EQ(app.Do("wait-idle 5000"), "") << command;
+        ASSERT_EQ(app.Do("wait-idle"), "") << command;
     }
     // The tree with the controls' items once `pattern` is in it (bounded).
     std::string Until(Program& app, const std::string& pattern)

@@ -48,7 +48,7 @@ public:
     std::string Act(const std::string& command)
     {
         std::string r = Do(command);
-        return r + Do("wait-idle 10000");
+        return r + Do("wait-idle");
     }
     // The view's rectangle on the screen (the frame's first pane, id 0xE900).
     RECT ViewRect()

@@ -165,7 +165,7 @@ std::string TreeWith(Program& app, const std::string& pattern)
 void Act(Program& app, const std::string& command)
 {
     ASSERT_EQ(app.Do(command), "") << command;
-    ASSERT_EQ(app.Do("wait-idle 5000"), "") << command;
+    ASSERT_EQ(app.Do("wait-idle"), "") << command;
 }
 
 void TapOn(Program& app, const std::string& pattern, const char* how = "tap")
