@@ -12,8 +12,9 @@
 
 #include <cairo.h>
 #include <cstring>
-#include <regex>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <future>
 #include <thread>
 #include <sys/socket.h>
@@ -294,6 +295,17 @@ std::string Ask(int fd, const std::string& command)
     return got;
 }
 
+// Open file descriptors of this process.
+int DescriptorCount()
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
 int ThreadCount()
 {
     std::ifstream in("/proc/self/status");
@@ -315,9 +327,11 @@ TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
     ASSERT_TRUE(automation::Start(path, &why)) << why;
     const auto old = automation::SetTimeouts({300, 300});
     const int threadsBefore = ThreadCount();
+    const int descriptorsBefore = DescriptorCount();
 
-    // (50,000 in a run by hand; 5,000 keeps the suite quick.)
-    for (int i = 0; i < 5000; ++i) {
+    // A slot, thread or descriptor kept per connection shows in the counts
+    // below after any number of them (50,000 in a run by hand).
+    for (int i = 0; i < 1000; ++i) {
         int fd = ConnectTo(path);
         ASSERT_GE(fd, 0) << i;
         close(fd);
@@ -353,6 +367,8 @@ TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
     close(fd);
     qvx::test::Eventually([&] { return ThreadCount() <= threadsBefore; });
     EXPECT_LE(ThreadCount(), threadsBefore);
+    qvx::test::Eventually([&] { return DescriptorCount() <= descriptorsBefore; });
+    EXPECT_LE(DescriptorCount(), descriptorsBefore);
 
     automation::SetTimeouts(old);
     automation::Stop();
