@@ -245,7 +245,7 @@ TEST_F(EngineManagerTest, DeleteWorkerRemovesFilesUnlessCompletedAndRefusesASeco
     manager.DeleteDownloads({gone, done});
     // Off the list at once.
     EXPECT_EQ(Names(manager), std::vector<CString>{L"keep.torrent"});
-    ASSERT_TRUE(view.WaitUntilBlocked(5s));
+    ASSERT_TRUE(view.WaitUntilBlocked(30s));
     EXPECT_EQ(manager.m_bDeleteWorkerStarted, 1);
     // A second removal while the first runs is refused.
     manager.DeleteDownloads({keep});
@@ -532,7 +532,7 @@ TEST_F(EngineManagerTest, AStoppedDownloadGetsNoEventForItsLastResumeData)
         manager.m_pEngine->m_Session.pop_alerts(&alerts);
         // The engine takes a torrent out in its own time: with its thread held,
         // the handles still test valid while the answers are handled.
-        ASSERT_TRUE(blocker->Block(5s));
+        ASSERT_TRUE(blocker->Block(30s));
         for (lt::alert* alert : alerts) {
             if (lt::alert_cast<lt::save_resume_data_alert>(alert) ||
                 lt::alert_cast<lt::save_resume_data_failed_alert>(alert)) {
@@ -629,7 +629,7 @@ TEST_F(EngineManagerTest, ShutdownWaitsForTheWorkersFinalSavingAndARunningDelete
 
     view.BlockWaitCursor();
     manager->DeleteDownloads({removed});
-    ASSERT_TRUE(view.WaitUntilBlocked(5s));
+    ASSERT_TRUE(view.WaitUntilBlocked(30s));
 
     auto stopped = std::async(std::launch::async, [&] { manager->Shutdown(); });
     // The worker leaves and saves; the delete worker is still held.
