@@ -180,6 +180,10 @@ public:
     void ResumeDownloads(const qvDownloadList& downloads);
     void RemoveFromSession(const lt::torrent_handle& handle);
     void DeleteDownloads(const qvDownloadList& downloads);
+    // The delete worker is busy, from its start to its end: DeleteDownloads
+    // refuses a removal meanwhile, so a caller that must not be refused waits
+    // while this holds.
+    bool IsDeleteBusy() const { return m_bDeleting || m_bDeleteWorkerStarted; }
     BOOL StartDeleteWorker();
     static DWORD WINAPI DeleteThreadProc(LPVOID pManager);
     void DeleteWorker();

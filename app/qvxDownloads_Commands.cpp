@@ -134,7 +134,7 @@ void qvxDownloads::DeleteDownloads(const qvDownloadList& downloads)
 {
     // Refused while a delete worker runs, also between its start and the moment
     // it marks itself deleting: refilling its queue then would lose the first group.
-    if (m_bDeleting || m_bDeleteWorkerStarted)
+    if (IsDeleteBusy())
         return;
     Guard lock(m_Lock);
     m_DeleteQueue.clear();

@@ -268,7 +268,10 @@ void CAddNewBtDownloadDlg::OnSelectFolder()
 
 void CAddNewBtDownloadDlg::OnComment()
 {
+    // A second visit shows the comment typed on the first, so OK keeps it
+    // rather than wiping it.
     CCommentDlg dlg;
+    dlg.m_strText = m_strComment;
     if (dlg.DoModal() == IDOK)
         m_strComment = dlg.m_strText;
 }

@@ -18,6 +18,20 @@ BEGIN_MESSAGE_MAP(CAddNewTorrentSeeding, CDialog)
     ON_COMMAND(32869, &CAddNewTorrentSeeding::OnSelectFolder)
 END_MESSAGE_MAP()
 
+namespace {
+
+// The folder offered by OfferSourceFolder, and the torrent it is for.
+CString g_strOfferedTorrent;
+CString g_strOfferedFolder;
+
+}  // namespace
+
+void CAddNewTorrentSeeding::OfferSourceFolder(const CString& torrentPath, const CString& folder)
+{
+    g_strOfferedTorrent = torrentPath;
+    g_strOfferedFolder = folder;
+}
+
 CAddNewTorrentSeeding::CAddNewTorrentSeeding(CWnd* pParent) : CDialog(IDD_SEEDTORRENT, pParent) {}
 
 CAddNewTorrentSeeding::~CAddNewTorrentSeeding() = default;
@@ -53,8 +67,13 @@ BOOL CAddNewTorrentSeeding::OnInitDialog()
     m_strInfoHash = CAddNewBtDownloadDlg::InfoHashText(*m_pTorrentInfo);
     SetDlgItemText(1005, m_strName);
 
-    // The download's own folder is not looked at: the data is where the user keeps it.
-    m_strSourceFolder = CAddNewBtDownloadDlg::InitialSaveFolder(CString());
+    // The download's own folder is not looked at: the data is where the user
+    // keeps it, or, for a torrent just created, where it was made from.
+    const bool offered = !g_strOfferedTorrent.IsEmpty() && g_strOfferedTorrent == m_strTorrentPath &&
+                         GetFileAttributesW(g_strOfferedFolder) != INVALID_FILE_ATTRIBUTES;
+    m_strSourceFolder = offered ? g_strOfferedFolder : CAddNewBtDownloadDlg::InitialSaveFolder(CString());
+    g_strOfferedTorrent.Empty();
+    g_strOfferedFolder.Empty();
     m_spDownload->m_strSavePath = m_strSourceFolder;
     SetDlgItemText(1007, m_strSourceFolder);
 

@@ -34,6 +34,11 @@ public:
     // the file's path inside the torrent, for several files the folder alone.
     static CString SeedDataPath(const CString& sourceFolder, const qvDownload& download, int fileCount);
 
+    // After a creation: the next seeding dialog for torrentPath starts in
+    // folder (where the data is) instead of the last save folder, which is
+    // where the .torrent went. One use; user-interface thread only.
+    static void OfferSourceFolder(const CString& torrentPath, const CString& folder);
+
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;

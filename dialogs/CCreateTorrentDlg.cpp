@@ -28,7 +28,9 @@ BEGIN_MESSAGE_MAP(CCreateTorrentDlg, CDialog)
 END_MESSAGE_MAP()
 
 CCreateTorrentDlg::CCreateTorrentDlg(CWnd* pParent)
-    : CDialog(IDD_CREATETORRENT, pParent), m_bSeed(0), m_bPrivate(0), m_nPieceSizeIndex(0),
+    // Seed starts checked: a new torrent is offered for seeding unless the
+    // user clears the box on the Others page.
+    : CDialog(IDD_CREATETORRENT, pParent), m_bSeed(1), m_bPrivate(0), m_nPieceSizeIndex(0),
       m_strSaveFolder(g_Options.strLastSavePath), m_strCreator(GetAppNameAndVersion().c_str())
 {
 }
@@ -164,7 +166,10 @@ void CCreateTorrentDlg::OnAddWebSeeds()
 
 void CCreateTorrentDlg::OnAddComment()
 {
+    // The page shows the comment typed before, so OK keeps it rather than
+    // wiping it.
     CCommentDlg dlg;
+    dlg.m_strText = m_strComment;
     if (dlg.DoModal() == IDOK)
         m_strComment = dlg.m_strText;
 }

@@ -4,7 +4,8 @@
 // are hashed (on several threads) and moves its progress bar piece by piece.
 //
 //     CCreateTorrentDlg dlg;                    // no parent window
-//     if (dlg.DoModal() == IDOK) ... dlg.m_strResultPath ...  (offer it for seeding)
+//     if (dlg.DoModal() == IDOK && dlg.m_bSeed)
+//         ... offer dlg.m_strResultPath for seeding from SourceParentFolder(dlg.m_strSource) ...
 #pragma once
 
 #include <afxwin.h>
@@ -42,13 +43,17 @@ public:
 
     // ---- the arithmetic, texts and creation, usable without a window ----
 
-    // Non-empty parts of a text cut at every ",", blanks kept.
+    // The parts of a text cut at every ",", each without blanks at its ends;
+    // empty parts are left out.
     static std::vector<CString> SplitCsv(const CString& text);
     // Bytes per piece for an entry of the Others page's list (0 and below: auto).
     static int PieceSizeForIndex(int index);
     // The .torrent's path: folder, "\" when missing, the name, and ".torrent"
-    // unless the name already ends in "torrent" (any case).
+    // unless the name already ends in ".torrent" (any case).
     static CString ResultFileName(const CString& saveFolder, const CString& name);
+    // The folder that holds a source file or folder ("\" for one in the root):
+    // where the seeding dialog finds the data of the new torrent.
+    static CString SourceParentFolder(const CString& source);
 
     struct CreateParams {
         CString strSource;  // a device path, file or folder

@@ -25,17 +25,21 @@
 
 std::vector<CString> CCreateTorrentDlg::SplitCsv(const CString& text)
 {
+    // "url1, url2" is how people type a list: the blanks around a part are no
+    // part of an address, and a part of blanks alone is no address.
     std::vector<CString> parts;
-    CString rest = text;
-    int comma;
-    while ((comma = rest.Find(L',')) >= 0) {
-        CString part = rest.Left(comma);
+    int start = 0;
+    const int n = text.GetLength();
+    while (start <= n) {
+        int comma = text.Find(L',', start);
+        if (comma < 0)
+            comma = n;
+        CString part = text.Mid(start, comma - start);
+        part.Trim();
         if (!part.IsEmpty())
             parts.push_back(part);
-        rest = rest.Mid(comma + 1);
+        start = comma + 1;
     }
-    if (!rest.IsEmpty())
-        parts.push_back(rest);
     return parts;
 }
 
@@ -52,9 +56,22 @@ CString CCreateTorrentDlg::ResultFileName(const CString& saveFolder, const CStri
     if (path.IsEmpty() || path[path.GetLength() - 1] != L'\\')
         path += L"\\";
     path += name;
-    if (path.Right(7).CompareNoCase(L"torrent") != 0)
+    // The seeding picker lists "*.torrent": "My Torrent" needs the extension too.
+    if (path.Right(8).CompareNoCase(L".torrent") != 0)
         path += L".torrent";
     return path;
+}
+
+CString CCreateTorrentDlg::SourceParentFolder(const CString& source)
+{
+    CString path = source;
+    path.Replace(L'/', L'\\');
+    while (path.GetLength() > 1 && path[path.GetLength() - 1] == L'\\')
+        path = path.Left(path.GetLength() - 1);
+    int slash = path.ReverseFind(L'\\');
+    if (slash <= 0)
+        return L"\\";
+    return path.Left(slash);
 }
 
 bool CCreateTorrentDlg::AddFilesFilter(const std::string& path)
@@ -184,6 +201,12 @@ BOOL CCreateTorrentDlg::CreateTorrent(const CreateParams& params, std::vector<ch
         lt::add_files(fs, absolute.string(), [](const std::string& p) { return AddFilesFilter(p); });
         if (fs.num_files() == 0) {
             error = L"The source holds no file to put in a torrent.";
+            return FALSE;
+        }
+        // A torrent of no bytes has no piece to share (and the engine's
+        // complaint about it speaks of file trees).
+        if (fs.total_size() == 0) {
+            error = L"The source is empty (0 bytes): there is nothing to share.";
             return FALSE;
         }
         lt::create_torrent ct(fs, params.nPieceSize, lt::create_torrent::v1_only);

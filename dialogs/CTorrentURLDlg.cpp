@@ -86,19 +86,81 @@ CString CTorrentURLDlg::GetFileNameFromUrl(const CString& url)
     INTERNET_PORT port = 0;
     if (!AfxParseURL(url, service, server, object, port))
         return L"default.torrent";
+    // The query and fragment go first: a "/" inside them would otherwise pass
+    // for the last step of the path ("a.torrent?x=/y" is a.torrent, not y).
+    int query = object.FindOneOf(L"?#");
+    if (query >= 0)
+        object = object.Left(query);
     CString name;
     int slash = object.ReverseFind(L'/');
-    if (slash >= 0) {
-        name = object.Mid(slash + 1);
-        int query = name.Find(L'?');
-        if (query >= 0)
-            name = name.Left(query);
-        name = UrlUnescapeUtf8(name);
-    }
+    if (slash >= 0)
+        name = UrlUnescapeUtf8(object.Mid(slash + 1));
     name = SafeFileName(name);
     if (name.IsEmpty())
         name = L"default.torrent";
     return name;
+}
+
+namespace {
+
+// Name choices tried before a fetch gives up finding a free one.
+const int kNameChoices = 1000;
+
+CString InFolder(const CString& folder, const CString& name)
+{
+    CString path = folder;
+    if (path.IsEmpty() || path[path.GetLength() - 1] != L'\\')
+        path += L"\\";
+    return path + name;
+}
+
+bool NameTaken(DWORD error)
+{
+    // A folder of that name refuses with "access denied".
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+CString CTorrentURLDlg::NumberedName(const CString& name, int n)
+{
+    if (n <= 0)
+        return name;
+    // A leading dot belongs to the name, not to an extension.
+    const int dot = name.ReverseFind(L'.');
+    CString numbered;
+    if (dot > 0)
+        numbered.Format(L"%s (%d)%s", (LPCWSTR)name.Left(dot), n, (LPCWSTR)name.Mid(dot));
+    else
+        numbered.Format(L"%s (%d)", (LPCWSTR)name, n);
+    return numbered;
+}
+
+CString CTorrentURLDlg::ReserveFetchPath(const CString& folder, const CString& name)
+{
+    for (int n = 0; n < kNameChoices; ++n) {
+        const CString path = InFolder(folder, L"." + NumberedName(name, n) + L".fetch");
+        HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return path;
+        }
+        if (!NameTaken(GetLastError()))
+            return CString();
+    }
+    return CString();
+}
+
+CString CTorrentURLDlg::PlaceFetchedFile(const CString& fetched, const CString& folder, const CString& name)
+{
+    for (int n = 0; n < kNameChoices; ++n) {
+        const CString path = InFolder(folder, NumberedName(name, n));
+        if (MoveFileW(fetched, path))  // never replaces
+            return path;
+        if (!NameTaken(GetLastError()))
+            return CString();
+    }
+    return CString();
 }
 
 CTorrentURLDlg::CTorrentURLDlg(CWnd* pParent)
@@ -180,10 +242,7 @@ void CTorrentURLDlg::OnRun()
 {
     m_bRunning = !m_bRunning;
     if (!m_bRunning) {
-        m_bThreadStarted = FALSE;
-        g_Options.m_bCancelUrlDownload = TRUE;
-        EndWaitCursor();
-        EndDialog(IDOK);
+        CancelFetch();
         return;
     }
     GetDlgItemText(1052, m_strUrl);
@@ -191,17 +250,42 @@ void CTorrentURLDlg::OnRun()
     StartDownloadThread();
 }
 
+void CTorrentURLDlg::CancelFetch()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_FetchLock);
+        // Finished while the user was deciding: a cancel leaves nothing
+        // behind, so the file this fetch made goes too.
+        if (m_nFetchState == FETCH_DONE && !m_strResultPath.IsEmpty())
+            DeleteFileW(m_strResultPath);
+        if (m_nFetchState != FETCH_IDLE)
+            m_nFetchState = FETCH_CANCELLED;
+        m_bDone = FALSE;
+    }
+    m_bRunning = FALSE;
+    m_bThreadStarted = FALSE;
+    g_Options.m_bCancelUrlDownload = TRUE;
+    EndWaitCursor();
+    EndDialog(IDOK);
+}
+
 void CTorrentURLDlg::StartDownloadThread()
 {
     if (m_bThreadStarted)
         return;
     m_bThreadStarted = TRUE;
+    {
+        std::lock_guard<std::mutex> guard(m_FetchLock);
+        m_nFetchState = FETCH_RUNNING;
+    }
     ++m_nThreads;
     HANDLE h = CreateThread(nullptr, 0, DownloadThreadProc, this, 0, nullptr);
     if (h)
         CloseHandle(h);
     else {
         --m_nThreads;
+        std::lock_guard<std::mutex> guard(m_FetchLock);
+        m_nFetchState = FETCH_IDLE;
         m_bThreadStarted = FALSE;
         m_bRunning = FALSE;
     }
@@ -219,30 +303,59 @@ void CTorrentURLDlg::DownloadWorker()
 {
     CUrlCallBack callback;
     callback.m_pDialog = this;
-    callback.m_dwDeadline = GetTickCount() + 120000;
+    callback.m_dwStart = GetTickCount();
+    callback.m_dwLimit = 120000;
     callback.m_bDeadline = TRUE;
 
-    CString name = GetFileNameFromUrl(m_strUrl);
-    // The root folder "\" would otherwise give a path starting with two separators.
-    if (!m_strSaveFolder.IsEmpty() && m_strSaveFolder[m_strSaveFolder.GetLength() - 1] == L'\\')
-        m_strResultPath.Format(L"%s%s", (LPCWSTR)m_strSaveFolder, (LPCWSTR)name);
-    else
-        m_strResultPath.Format(L"%s\\%s", (LPCWSTR)m_strSaveFolder, (LPCWSTR)name);
+    // The fetch writes into a hidden file of its own and takes a free name
+    // only when complete: a file of the same name in the folder (the user's,
+    // or an earlier fetch) is never replaced.
+    HRESULT hr = S_OK;
+    const CString name = GetFileNameFromUrl(m_strUrl);
+    const CString fetchPath = ReserveFetchPath(m_strSaveFolder, name);
+    if (fetchPath.IsEmpty()) {
+        const DWORD error = GetLastError();
+        hr = HRESULT_FROM_WIN32(error ? error : ERROR_FILE_EXISTS);
+    }
+    m_strResultPath = InFolder(m_strSaveFolder, name);
 
-    std::vector<BYTE> cache(4096, 0);
-    auto* entry = reinterpret_cast<LPINTERNET_CACHE_ENTRY_INFOW>(cache.data());
-    DWORD size = static_cast<DWORD>(cache.size());
-    if (GetUrlCacheEntryInfoW(m_strUrl, entry, &size))
-        DeleteUrlCacheEntryW(entry->lpszSourceUrlName);
-
-    m_strUrl = CString(WideToUtf8(m_strUrl).c_str());
-
-    HRESULT hr = URLDownloadToFileW(nullptr, m_strUrl, m_strResultPath, 0, &callback);
     if (SUCCEEDED(hr)) {
-        m_bRunning = FALSE;
-        m_bDone = TRUE;
-        EndDialog(IDOK);
-        return;
+        std::vector<BYTE> cache(4096, 0);
+        auto* entry = reinterpret_cast<LPINTERNET_CACHE_ENTRY_INFOW>(cache.data());
+        DWORD size = static_cast<DWORD>(cache.size());
+        if (GetUrlCacheEntryInfoW(m_strUrl, entry, &size))
+            DeleteUrlCacheEntryW(entry->lpszSourceUrlName);
+
+        m_strUrl = CString(WideToUtf8(m_strUrl).c_str());
+
+        hr = URLDownloadToFileW(nullptr, m_strUrl, fetchPath, 0, &callback);
+    }
+    if (SUCCEEDED(hr)) {
+        std::unique_lock<std::mutex> guard(m_FetchLock);
+        if (m_nFetchState == FETCH_RUNNING) {
+            const CString placed = PlaceFetchedFile(fetchPath, m_strSaveFolder, name);
+            if (!placed.IsEmpty()) {
+                m_strResultPath = placed;
+                m_nFetchState = FETCH_DONE;
+                m_bDone = TRUE;
+                m_bRunning = FALSE;
+                guard.unlock();
+                EndDialog(IDOK);
+                return;
+            }
+            const DWORD error = GetLastError();
+            hr = HRESULT_FROM_WIN32(error ? error : ERROR_FILE_EXISTS);
+        } else {
+            // The user cancelled as the last bytes came: it ends as a cancel.
+            hr = E_ABORT;
+        }
+    }
+    if (!fetchPath.IsEmpty())
+        DeleteFileW(fetchPath);
+    {
+        std::lock_guard<std::mutex> guard(m_FetchLock);
+        if (m_nFetchState == FETCH_RUNNING)
+            m_nFetchState = FETCH_IDLE;
     }
     if (hr == E_OUTOFMEMORY)
         theApp.Log(LOG_DEBUG, L"FAIL: OUT OF MEMORY");
@@ -274,9 +387,10 @@ void CTorrentURLDlg::OnOK()
     }
     CString question;
     question.LoadString(112);
+    // Only Yes cancels. A fetch that finished while the question was open has
+    // already ended the dialog: after No its add dialog follows.
     if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        OnRun();
-    m_bDone = FALSE;
+        CancelFetch();
 }
 
 void CTorrentURLDlg::OnCancel()

@@ -13,6 +13,7 @@
 #include <afxwin.h>
 
 #include <atomic>
+#include <mutex>
 
 class CTorrentURLDlg : public CDialog {
     DECLARE_DYNAMIC(CTorrentURLDlg)
@@ -32,6 +33,17 @@ public:
     void SetProgress(ULONG progress, ULONG maximum);
     // The file name the address names ("default.torrent" when none).
     static CString GetFileNameFromUrl(const CString& url);
+    // The n-th choice of a name for a fetched file: name itself for 0, then
+    // "stem (n).ext" (the number before the extension).
+    static CString NumberedName(const CString& name, int n);
+    // Makes an empty hidden file in folder for a fetch of name to write
+    // into, under a name no other file has; its path, or empty with the last
+    // error set.
+    static CString ReserveFetchPath(const CString& folder, const CString& name);
+    // Moves a fetched file to name in folder, or to the first free
+    // NumberedName: a file already there is never replaced. The new path, or
+    // empty with the last error set.
+    static CString PlaceFetchedFile(const CString& fetched, const CString& folder, const CString& name);
 
     void StartDownloadThread();
     static DWORD WINAPI DownloadThreadProc(LPVOID pParam);
@@ -51,7 +63,17 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The user's cancel (Stop, or Yes to the question): stops a running
+    // fetch, or discards one that finished while the question was open.
+    void CancelFetch();
+
     std::atomic<int> m_nThreads{0};  // download threads still running
+    // Whether the running fetch ends as done or as cancelled is decided once,
+    // under this lock, by whichever of the download thread and the user comes
+    // first; m_bDone changes only with it.
+    enum FetchState { FETCH_IDLE, FETCH_RUNNING, FETCH_DONE, FETCH_CANCELLED };
+    std::mutex m_FetchLock;
+    FetchState m_nFetchState = FETCH_IDLE;
 };
 
 // Decodes %XX escapes and "+" of an address part and reads the bytes as UTF-8.

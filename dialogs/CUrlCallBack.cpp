@@ -5,7 +5,7 @@
 #include "app/qvxOptions.h"
 #include "dialogs/CTorrentURLDlg.h"
 
-CUrlCallBack::CUrlCallBack() : m_pDialog(nullptr), m_dwDeadline(0), m_bDeadline(FALSE) {}
+CUrlCallBack::CUrlCallBack() : m_pDialog(nullptr), m_dwStart(0), m_dwLimit(0), m_bDeadline(FALSE) {}
 
 HRESULT CUrlCallBack::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
 ULONG CUrlCallBack::AddRef() { return 0; }
@@ -24,7 +24,7 @@ HRESULT CUrlCallBack::OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG, L
         g_Options.m_bCancelUrlDownload = FALSE;
         return E_ABORT;
     }
-    if (m_bDeadline && GetTickCount() > m_dwDeadline)
+    if (m_bDeadline && GetTickCount() - m_dwStart > m_dwLimit)
         return E_ABORT;
     if (m_pDialog)
         m_pDialog->SetProgress(ulProgress, ulProgressMax);

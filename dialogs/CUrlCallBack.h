@@ -27,6 +27,10 @@ public:
     HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID riid, IUnknown* punk) override;
 
     CTorrentURLDlg* m_pDialog;
-    DWORD m_dwDeadline;
+    // The time limit runs from m_dwStart for m_dwLimit ms. Elapsed time is
+    // compared, never a tick sum: the 32-bit tick count wraps every 49.7
+    // days, and a sum taken near the wrap would abort at once.
+    DWORD m_dwStart;
+    DWORD m_dwLimit;
     BOOL m_bDeadline;
 };

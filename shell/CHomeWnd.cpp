@@ -8,6 +8,7 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CAddNewTorrentSeeding.h"
 #include "dialogs/CCreateTorrentDlg.h"
 #include "dialogs/CSpeedGuideDlg.h"
 #include "dialogs/CTorrentURLDlg.h"
@@ -648,8 +649,11 @@ void CHomeWnd::AddTorrentFromUrl()
 void CHomeWnd::CreateTorrent()
 {
     CCreateTorrentDlg dlg;
-    if (dlg.DoModal() == IDOK && !dlg.m_strResultPath.IsEmpty())
-        SendAddTorrent(1, dlg.m_strResultPath);
+    if (dlg.DoModal() != IDOK || dlg.m_strResultPath.IsEmpty() || !dlg.m_bSeed)
+        return;
+    // The data lies beside the source, not in the folder the .torrent went to.
+    CAddNewTorrentSeeding::OfferSourceFolder(dlg.m_strResultPath, CCreateTorrentDlg::SourceParentFolder(dlg.m_strSource));
+    SendAddTorrent(1, dlg.m_strResultPath);
 }
 
 void CHomeWnd::OpenHelpPage()

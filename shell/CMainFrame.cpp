@@ -81,6 +81,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         g_Interface.CreateFonts(nullptr, 0);
         return 1;
     }
+    // The modal window above the frame has gone: a waiting hand-over may open.
+    if (message == WM_ENABLE && wParam && !m_HandedOver.empty())
+        PostMessage(WM_QVX_HANDEDOVER, 0, 0);
     return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -124,13 +127,39 @@ BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 
 LRESULT CMainFrame::OnHandedOverArgument(WPARAM, LPARAM lParam)
 {
+    // lParam 0: only a reminder that the hand-overs kept here may open now.
     WCHAR* text = reinterpret_cast<WCHAR*>(lParam);
     if (text) {
-        const CString argument(text);
+        m_HandedOver.emplace_back(text);
         free(text);
-        OpenTorrentArgument(argument);
     }
+    OpenHandedOver();
     return 0;
+}
+
+void CMainFrame::OpenHandedOver()
+{
+    if (m_HandedOver.empty() || m_bOpeningHandedOver)
+        return;
+    // While a dialog, a settings page or a question is open the frame is
+    // disabled: the add dialog waits until that window has closed (WM_ENABLE
+    // brings it back here), rather than opening beneath it or inside its
+    // loop, where it would change the list that window works on.
+    if (!IsWindowEnabled())
+        return;
+    // An open menu closes first; its loop ends when this message returns.
+    if (::EndMenu()) {
+        PostMessage(WM_QVX_HANDEDOVER, 0, 0);
+        return;
+    }
+    const CString argument = m_HandedOver.front();
+    m_HandedOver.pop_front();
+    m_bOpeningHandedOver = true;
+    OpenTorrentArgument(argument);
+    m_bOpeningHandedOver = false;
+    // Those that came while the add dialog was open, one after the other.
+    if (!m_HandedOver.empty() && IsWindow(m_hWnd))
+        PostMessage(WM_QVX_HANDEDOVER, 0, 0);
 }
 
 void CMainFrame::OnClose()

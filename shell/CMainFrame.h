@@ -8,6 +8,8 @@
 #include <afxext.h>
 #include <afxwin.h>
 
+#include <deque>
+
 #include "shell/CMainView.h"
 
 class CMainFrame : public CFrameWnd {
@@ -30,6 +32,13 @@ public:
     CCommandBar m_wndCommandBar;
     CMainView m_wndView;
     HWND m_hMenuBar = nullptr;
+
+private:
+    // Command lines handed over by second starts, waiting for the program to be
+    // free of modal windows and menus (see OpenHandedOver).
+    std::deque<CString> m_HandedOver;
+    bool m_bOpeningHandedOver = false;
+    void OpenHandedOver();
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

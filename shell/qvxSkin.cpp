@@ -33,7 +33,7 @@ TRIVERTEX Vertex(int x, int y, COLORREF c)
 
 }  // namespace
 
-qvxSkin::qvxSkin() : m_nScreen(static_cast<int>(g_Options.dwCurrSelect)) {}
+qvxSkin::qvxSkin() : m_nScreen(static_cast<int>(g_Options.dwCurrSelect)), m_nShown(-2), m_nListScrollPos(0) {}
 
 qvxSkin::~qvxSkin() = default;
 
@@ -185,8 +185,40 @@ CDownloadsWnd_Base* qvxSkin::GetCurrentPane()
     }
 }
 
+void qvxSkin::FollowTorrentsView()
+{
+    int shown = -2;
+    if (m_nScreen == SCREEN_TORRENTS)
+        shown = g_DownloadsWnd.m_bDetail ? g_DownloadsWnd.m_nDetailTab : -1;
+    if (shown == m_nShown)
+        return;
+    const int before = m_nShown;
+    m_nShown = shown;
+    CWnd* pView = GetView();
+    const bool hasView = pView && pView->GetSafeHwnd();
+    if (before == -1)
+        m_nListScrollPos = GetViewScrollPos();
+    if (shown >= 0) {
+        CDownloadsWnd_Base* pPane = GetCurrentPane();
+        if (!pPane || !hasView)
+            return;
+        // A row focus kept from the pane's last showing would scroll the pane
+        // to that row at its next layout; the header takes the focus instead.
+        if (pPane->m_nFocus >= 0)
+            pPane->m_nFocus = -1;
+        pPane->Relayout(RELAYOUT_REQUEST, 0, 0);
+        pView->SetScrollPos(SB_VERT, 0, TRUE);
+    } else if (shown == -1 && before >= 0 && hasView) {
+        // The list's range first: the pane's range may be too short to hold
+        // the list's position.
+        g_DownloadsWnd.UpdateScroll(GetViewClientRect());
+        pView->SetScrollPos(SB_VERT, m_nListScrollPos, TRUE);
+    }
+}
+
 void qvxSkin::OnPaint(int left, int top, int right, int bottom, CDC* pDC)
 {
+    FollowTorrentsView();
     CRect rc(left, top, right, bottom);
     DrawBackground(pDC, rc);
     switch (m_nScreen) {
@@ -205,6 +237,7 @@ void qvxSkin::OnPaint(int left, int top, int right, int bottom, CDC* pDC)
 
 void qvxSkin::OnSize(UINT nType, int cx, int cy)
 {
+    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: m_wndHome.OnSize(nType, cx, cy); break;
     case SCREEN_TORRENTS:
@@ -221,6 +254,7 @@ void qvxSkin::OnSize(UINT nType, int cx, int cy)
 
 void qvxSkin::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
 {
+    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: m_wndHome.OnSettingChange(uFlags, lpszSection); break;
     case SCREEN_TORRENTS:
@@ -237,6 +271,7 @@ void qvxSkin::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
 
 BOOL qvxSkin::OnLButtonDown(UINT nFlags, int x, int y)
 {
+    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: return m_wndHome.OnLButtonDown(nFlags, x, y);
     case SCREEN_TORRENTS:
@@ -253,6 +288,7 @@ BOOL qvxSkin::OnLButtonDown(UINT nFlags, int x, int y)
 
 BOOL qvxSkin::OnLButtonUp(UINT nFlags, int x, int y)
 {
+    FollowTorrentsView();
     if (m_nScreen != SCREEN_TORRENTS)
         return 0;
     if (!g_DownloadsWnd.m_bDetail)
@@ -264,6 +300,7 @@ BOOL qvxSkin::OnLButtonUp(UINT nFlags, int x, int y)
 
 BOOL qvxSkin::OnMouseMove(UINT nFlags, int x, int y)
 {
+    FollowTorrentsView();
     if (m_nScreen != SCREEN_TORRENTS)
         return 0;
     if (!g_DownloadsWnd.m_bDetail)
@@ -275,6 +312,7 @@ BOOL qvxSkin::OnMouseMove(UINT nFlags, int x, int y)
 
 BOOL qvxSkin::OnTapAndHold(int x, int y)
 {
+    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_TORRENTS:
         if (!g_DownloadsWnd.m_bDetail)
@@ -297,6 +335,7 @@ BOOL qvxSkin::OnTapAndHold(int x, int y)
 
 BOOL qvxSkin::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: return m_wndHome.OnKeyDown(nChar, nRepCnt, nFlags);
     case SCREEN_TORRENTS:
@@ -313,6 +352,7 @@ BOOL qvxSkin::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 BOOL qvxSkin::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
+    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME:
     case SCREEN_OPTIONS: return CHomeWnd::OnVScroll(nSBCode, nPos, pScrollBar);
@@ -329,6 +369,7 @@ BOOL qvxSkin::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 
 void qvxSkin::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
 {
+    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME:
     case SCREEN_OPTIONS: COptionsWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu); break;

@@ -97,24 +97,36 @@ void CDownloadsWnd::ResumeSelected()
 
 void CDownloadsWnd::RemoveSelected()
 {
+    // The command removes the downloads selected when it was chosen. The
+    // questions are modal to the view, so the rows cannot change while one is
+    // open; the snapshot keeps the command to its choice all the same, whatever
+    // the waits below let happen to the rows.
+    qvDownloadList chosen;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        for (auto& d : m_Items) {
+            if (d->m_bSelected)
+                chosen.push_back(d);
+        }
+    }
     if (listview::Ask(6208, MB_YESNO | MB_ICONHAND) != IDYES)
         return;
-    if (m_nSelected <= 0)
+    if (chosen.empty())
         return;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    // The manager refuses a removal while its delete worker runs; wait for it
-    // first, so that no keep-files mark is set on downloads that then stay.
-    while (g_Downloads.m_bDeleting) {
+    // The manager refuses a removal while its delete worker is busy, from its
+    // start to its end; wait for it first, so that no keep-files mark is set on
+    // downloads that then stay. Only paints and sent messages are served
+    // meanwhile: a tap or a command taken now would act on the list under this one.
+    while (g_Downloads.IsDeleteBusy()) {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        for (int i = 0; i < 64 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT); ++i)
             DispatchMessageW(&msg);
         Sleep(50);
     }
     qvDownloadList list;
     BOOL bAsk = TRUE;
-    for (auto& d : m_Items) {
-        if (!d->m_bSelected)
-            continue;
+    for (auto& d : chosen) {
         list.push_back(d);
         if (d->m_bCompleted)
             continue;  // a completed download always keeps its files

@@ -1,5 +1,7 @@
 #include "torrents/CDownloadsWnd_Files.h"
 
+#include <algorithm>
+
 #include "framework/qvBase64Coder.h"
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
@@ -47,11 +49,31 @@ CString CDownloadsWnd_Files::GetFileNameTail(const CString& path)
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
+void CDownloadsWnd_Files::TakeDownload()
+{
+    m_pDownload = SelectedDownload();
+    CountMarks();
+}
+
+void CDownloadsWnd_Files::CountMarks()
+{
+    // The marks live in the download's entries, so the count is taken from the
+    // download shown: a count kept from another download would offer
+    // priorities for files nobody marked, or none for marks on screen.
+    qvDownload* dl = m_pDownload.m_pObject;
+    m_nRows = dl ? static_cast<int>(dl->m_Files.size()) : 0;
+    m_nChecked = 0;
+    if (!dl)
+        return;
+    for (const DownloadFileEntry& file : dl->m_Files)
+        m_nChecked += file.m_bChecked ? 1 : 0;
+}
+
 void CDownloadsWnd_Files::Paint(CDC* pDC, const CRect& rect)
 {
     CDownloadsWnd_Base::Paint(pDC, rect);
     m_nTabBarHeight = GetTabBarHeight();
-    m_nRows = m_pDownload.m_pObject ? static_cast<int>(m_pDownload.m_pObject->m_Files.size()) : 0;
+    CountMarks();
     CRect header(rect.left, rect.top, rect.right, rect.top + m_nRowHeight);
     DrawHeader(pDC, header, TRUE, TRUE);
     DrawFileList(pDC, rect);
@@ -59,9 +81,8 @@ void CDownloadsWnd_Files::Paint(CDC* pDC, const CRect& rect)
 
 void CDownloadsWnd_Files::UpdateScroll(int left, int top, int right, int bottom)
 {
-    m_pDownload = SelectedDownload();
+    TakeDownload();
     m_nTabBarHeight = GetTabBarHeight();
-    m_nRows = m_pDownload.m_pObject ? static_cast<int>(m_pDownload.m_pObject->m_Files.size()) : 0;
     CDownloadsWnd_Base::UpdateScroll(left, top, right, bottom);
 }
 
@@ -94,15 +115,17 @@ void CDownloadsWnd_Files::DrawFileRow(CDC* pDC, const CRect& rect, BOOL bMarked,
     CFont* pOld = pDC->SelectObject(bMarked ? &g_Interface.m_fontBold : &g_Interface.m_fontNormal);
     COLORREF oldColor = pDC->SetTextColor(RGB(255, 255, 255));
     int oldMode = pDC->SetBkMode(TRANSPARENT);
-    const int space = (r - l) - ScaleX(6);
-    while (name.GetLength() > 0 && name != L"..." && pDC->GetTextExtent(name).cx > space) {
-        int keep = name.GetLength() - 6;
-        name = name.Left(keep > 0 ? keep : 0) + L"...";
-    }
     int s = 0;
     UINT icon = g_PNGIcons.GetIconId(GetPriorityIconType(file->m_nPriority), 16, &s);
     DrawIcon(pDC, icon, l + ScaleX(4), t + (b - t) / 2 - s / 2, s);
     int x = l + ScaleX(4) + s + ScaleX(2);
+    // The name starts after the icon, so its room ends X(6) before the pane's
+    // right edge counted from there: a shortened name keeps its "..." in view.
+    const int space = std::max(0, r - ScaleX(6) - x);
+    while (name.GetLength() > 0 && name != L"..." && pDC->GetTextExtent(name).cx > space) {
+        int keep = name.GetLength() - 6;
+        name = name.Left(keep > 0 ? keep : 0) + L"...";
+    }
     CRect clip(x, t, x + space, b);
     int h = pDC->GetTextExtent(name).cy;
     pDC->ExtTextOut(x, t + (b - t) / 4 - h / 2, ETO_CLIPPED, &clip, name, nullptr);
@@ -300,12 +323,15 @@ void CDownloadsWnd_Files::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL b
     (void)bSysMenu;
     if (!BeginPaneMenu(pPopupMenu, nIndex))
         return;
+    // The menu may open before the pane has painted the download now selected.
+    TakeDownload();
     AppendFileItems(pPopupMenu, m_nRows, m_nChecked);
     EndPaneMenu(pPopupMenu, 2);
 }
 
 BOOL CDownloadsWnd_Files::OnTapAndHold(int x, int y)
 {
+    TakeDownload();
     if (m_nRows <= 0)
         return 0;
     int row = 0;

@@ -47,6 +47,12 @@ public:
     int m_bDragging;
     int m_nChecked;
 
+    // Takes the list's selected download as the one shown, and its rows and
+    // marks with it.
+    void TakeDownload();
+    // Rows and marked files of the download shown.
+    void CountMarks();
+
 private:
     // The shown download's file entry of a row, or null.
     DownloadFileEntry* GetFile(int nRow);

@@ -295,12 +295,24 @@ void CDownloadsWnd::DrawItem(CDC* pDC, const CRect& R, vqvObjectSPtr<qvDownload>
     int yIcon = R.top + R.Height() / 2 - s / 2;
     DrawIcon(pDC, nIcon, CRect(R.left + X(4), yIcon, R.left + X(4) + s, yIcon + s));
 
-    // 3. Name.
+    // 3. Name. The size and progress texts after it are measured first: when
+    // the name's share would push them past the row's right edge (a narrow
+    // portrait screen), the name gives up room so that the percentage shows.
+    pDC->SelectObject(&g_Interface.m_fontSmall);
+    CString sizeText = FormatByteSize(d->GetTotalSize());
+    CSize sz = pDC->GetTextExtent(sizeText);
+    CString progress;
+    progress.Format(L"(%s %d%%)", (LPCWSTR)FormatByteSize(d->GetTotalDone()),
+                    static_cast<int>(d->GetProgress() * 100.0));
+    CSize sp = pDC->GetTextExtent(progress);
+    const int xn = R.left + X(4) + s + X(4);
+    int W = static_cast<int>(static_cast<double>(R.Width() - s) * (landscape ? 0.6 : 0.5));
+    const int room = R.right - X(4) - X(1) - sz.cx - X(3) - sp.cx - xn;
+    if (W > room)
+        W = std::max(0, room);
     pDC->SelectObject(bSelected ? &g_Interface.m_fontBold : &g_Interface.m_fontNormal);
-    const int W = static_cast<int>(static_cast<double>(R.Width() - s) * (landscape ? 0.6 : 0.5));
     // A name cut to the whole share would run into the size text after it.
     CString name = FitRowName(pDC, d->m_strName, W - X(4));
-    const int xn = R.left + X(4) + s + X(4);
     const int yn = R.top + Y(4);
     CSize nameSize = pDC->GetTextExtent(name);
     if (nameSize.cy == 0)
@@ -309,16 +321,10 @@ void CDownloadsWnd::DrawItem(CDC* pDC, const CRect& R, vqvObjectSPtr<qvDownload>
 
     // 4. Size and progress.
     pDC->SelectObject(&g_Interface.m_fontSmall);
-    CString sizeText = FormatByteSize(d->GetTotalSize());
-    CSize sz = pDC->GetTextExtent(sizeText);
     int xs = xn + W + X(1);
     int ys = yn + nameSize.cy / 2 - sz.cy / 2;
     DrawClippedText(pDC, xs, ys, CRect(xs, ys, std::max<int>(xs, R.right), ys + sz.cy), sizeText);
-    CString progress;
-    progress.Format(L"(%s %d%%)", (LPCWSTR)FormatByteSize(d->GetTotalDone()),
-                    static_cast<int>(d->GetProgress() * 100.0));
     int xp = xs + sz.cx + X(3);
-    CSize sp = pDC->GetTextExtent(progress);
     DrawClippedText(pDC, xp, ys, CRect(xp, ys, std::max<int>(xp, R.right), ys + sp.cy), progress);
 
     // 5. Line 2.

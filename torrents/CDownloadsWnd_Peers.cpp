@@ -154,6 +154,21 @@ CString CDownloadsWnd_Peers::GetPeerLetters(const lt::peer_info& peer)
            GetExtensionText(flags) + GetUploadOnlyText(flags);
 }
 
+CString CDownloadsWnd_Peers::GetPeerInfoText(const lt::peer_info& peer)
+{
+    CString info;
+    info.Format(L"%s  %d|%d  P:%d%%", (LPCWSTR)GetPeerLetters(peer), peer.download_queue_length,
+                peer.upload_queue_length, static_cast<int>(peer.progress * 100));
+    // The engine estimates a peer's own download rate only when the peer
+    // reports it; 0 means "not known", which a "0 B/s" would misstate.
+    if (peer.remote_dl_rate > 0) {
+        CString rate;
+        rate.Format(L"  %s/s", (LPCWSTR)FormatByteSize(static_cast<INT64>(peer.remote_dl_rate)));
+        info += rate;
+    }
+    return info;
+}
+
 CString CDownloadsWnd_Peers::GetAddressText(const lt::peer_info& peer)
 {
     return FromNarrow(peer.ip.address().to_string());
@@ -183,12 +198,16 @@ void CDownloadsWnd_Peers::GetColumnTexts(const lt::peer_info& a, const lt::peer_
 void CDownloadsWnd_Peers::RefreshPeers()
 {
     DWORD now = GetTickCount();
-    if (now - m_dwLastRefresh < REFRESH_INTERVAL_MS)
+    // The list belongs to the download it was asked for: another download
+    // shown empties it and asks the engine at once, whatever the interval.
+    const bool otherDownload = m_pPeersOf.m_pObject != m_pDownload.m_pObject;
+    if (!otherDownload && now - m_dwLastRefresh < REFRESH_INTERVAL_MS)
         return;
     m_dwLastRefresh = now;
     theApp.Log(LOG_DEBUG, L"Peers Refreshed");
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     m_Peers.clear();
+    m_pPeersOf = m_pDownload;
     qvDownload* dl = m_pDownload.m_pObject;
     if (!dl)
         return;
@@ -219,7 +238,14 @@ bool CDownloadsWnd_Peers::NeedsSwap(const lt::peer_info& a, const lt::peer_info&
     case 4: return numeric(static_cast<float>(a.up_speed), static_cast<float>(b.up_speed));
     case 5: return numeric(static_cast<long long>(a.total_upload), static_cast<long long>(b.total_upload));
     case 6: return numeric(a.progress, b.progress);
-    case 7: return numeric(a.remote_dl_rate, b.remote_dl_rate);
+    case 7: {
+        // Sorted by the figure shown: a peer whose rate the engine does not
+        // give shows none and goes after those that show one, either way.
+        const bool shownA = a.remote_dl_rate > 0, shownB = b.remote_dl_rate > 0;
+        if (shownA != shownB)
+            return !shownA;
+        return shownA && numeric(a.remote_dl_rate, b.remote_dl_rate);
+    }
     case 8: return numeric(a.download_queue_length, b.download_queue_length);
     case 0:
     case 1:
@@ -267,6 +293,8 @@ void CDownloadsWnd_Peers::OnSortCommand(UINT nId)
     g_Options.dwPeerSort = static_cast<DWORD>(m_nSortColumn);
     m_bSortLoaded = TRUE;
     m_nSortDirection = m_nSortDirection ? 0 : 1;
+    // What is on screen takes the new order now, not at the next refresh.
+    SortPeers();
     InvalidateView();
 }
 
@@ -335,10 +363,7 @@ void CDownloadsWnd_Peers::DrawPeerRow(CDC* pDC, const CRect& rect, BOOL bSeparat
     pDC->ExtTextOut(x, y1, ETO_CLIPPED, &rect, address, nullptr);
     x += addressSize.cx + ScaleX(4);
     pDC->SelectObject(&g_Interface.m_fontSmallBold);
-    CString info;
-    info.Format(L"%s  %d|%d  P:%d%%  %s/s", (LPCWSTR)GetPeerLetters(peer), peer.download_queue_length,
-                peer.upload_queue_length, static_cast<int>(peer.progress * 100),
-                (LPCWSTR)FormatByteSize(static_cast<INT64>(peer.remote_dl_rate)));
+    CString info = GetPeerInfoText(peer);
     pDC->ExtTextOut(x, y1, ETO_CLIPPED, &rect, info, nullptr);
 
     CString client = ClientName(peer);

@@ -41,6 +41,9 @@ public:
     // The four letter texts of a peer run together.
     static CString GetPeerLetters(const lt::peer_info& peer);
     static CString GetAddressText(const lt::peer_info& peer);
+    // The first line's text after the address: letters, request queues,
+    // progress, and the peer's own download rate when the engine gives one.
+    static CString GetPeerInfoText(const lt::peer_info& peer);
     // Sort commands 32847-32856.
     void OnSortCommand(UINT nId);
     BOOL OnTapAndHold(int x, int y);
@@ -54,6 +57,8 @@ public:
     int m_nSortDirection;
     std::recursive_mutex m_Lock;
     DWORD m_dwLastRefresh;
+    // The download m_Peers was asked for (empty before the first refresh).
+    vqvObjectSPtr<qvDownload> m_pPeersOf;
 
 private:
     // Whether neighbours a, b (in this order) must be exchanged.

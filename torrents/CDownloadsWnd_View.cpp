@@ -150,7 +150,10 @@ int Ask(UINT nTextId, UINT nType)
 {
     CString text;
     text.LoadString(nTextId);
-    return ::MessageBoxW(nullptr, text, L"Quorvelix", nType);
+    // Owned by the view, so the main window is disabled while the question
+    // shows: the list it asks about cannot change under it.
+    CWnd* view = View();
+    return ::MessageBoxW(view ? view->GetSafeHwnd() : nullptr, text, L"Quorvelix", nType);
 }
 
 }  // namespace listview

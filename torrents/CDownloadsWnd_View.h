@@ -41,7 +41,8 @@ int RunCommentDialog(CString* pstrText);
 // The folder picker starting at *pstrPath; IDOK or IDCANCEL.
 int RunSelectFolderDialog(CString* pstrPath);
 
-// Message box owned by nobody, as the commands ask their questions.
+// Message box owned by the view (the main window is disabled while it shows),
+// as the commands ask their questions.
 int Ask(UINT nTextId, UINT nType);
 
 }  // namespace listview

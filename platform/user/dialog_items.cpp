@@ -82,6 +82,22 @@ void PressCancel(HWND hDlg)
     SendCommand(hDlg, IDCANCEL, cancel);
 }
 
+// The press of Enter the dialog manager may answer when the key comes up: the
+// dialog whose keyboard saw the press, and whether its control took the key
+// for itself. Only the thread's latest press counts (see ForgetEnterPress).
+struct EnterPress {
+    HWND dialog = nullptr;
+    bool controlTookIt = false;
+};
+thread_local EnterPress t_enterPress;
+
+// A key message's previous-state bit: set for a repeat of a held key and for
+// every release.
+bool KeyWasDown(const MSG& m)
+{
+    return (m.lParam & (LPARAM(1) << 30)) != 0;
+}
+
 void MoveInGroup(HWND hDlg, HWND from, bool previous)
 {
     HWND next = GetNextDlgGroupItem(hDlg, from, previous);
@@ -245,6 +261,15 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
     return hCtl;
 }
 
+namespace pl::user {
+
+void ForgetEnterPress()
+{
+    t_enterPress = {};
+}
+
+}  // namespace pl::user
+
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
 {
     if (!lpMsg || !hDlg || !IsWindow(hDlg))
@@ -257,6 +282,16 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
     case WM_KEYDOWN: {
         HWND target = KeyTarget(hDlg, m);
         LRESULT code = DlgCode(target, &m);
+        if (m.wParam == VK_RETURN) {
+            // Enter acts when it comes up, and only for the dialog that had
+            // its press: the key that opened this dialog (its press went to
+            // another window, or came before the dialog existed) does nothing
+            // here, and neither does a repeat of it.
+            if (!KeyWasDown(m))
+                t_enterPress = {hDlg, (code & DLGC_WANTMESSAGE) != 0};
+            else if (t_enterPress.dialog != hDlg)
+                return TRUE;
+        }
         if (code & DLGC_WANTMESSAGE)
             break;
         switch (m.wParam) {
@@ -287,8 +322,14 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
     }
     case WM_KEYUP:
         if (m.wParam == VK_RETURN) {
+            const EnterPress press = t_enterPress;
+            if (press.dialog != hDlg)
+                return TRUE;
+            t_enterPress = {};
             HWND target = KeyTarget(hDlg, m);
-            if (DlgCode(target, &m) & DLGC_WANTMESSAGE)
+            // A control that took the press (an open drop-down picking its
+            // item) has the release too: the dialog does not close over it.
+            if (press.controlTookIt || (DlgCode(target, &m) & DLGC_WANTMESSAGE))
                 break;
             PressDefault(hDlg, target);
             return TRUE;

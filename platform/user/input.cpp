@@ -43,6 +43,9 @@ PenState& Pen()
 }
 
 HWND g_capture = nullptr;  // guarded by the user lock
+// The top-level window whose thread took each held key's press (null: none),
+// guarded by the user lock.
+HWND g_pressRoot[256];
 std::atomic<uint64_t> g_gestures{0};
 std::atomic<DWORD> g_holdMs{500};
 std::atomic<bool> g_toggled[256];
@@ -164,7 +167,7 @@ void PenDown(POINT pt, bool hold)
         return;
     }
 
-    HWND target = nullptr, root = nullptr;
+    HWND target = nullptr, root = nullptr, disabledRoot = nullptr;
     bool onBar = false;
     ScrollBarState sb;
     RECT bar{};
@@ -175,7 +178,7 @@ void PenDown(POINT pt, bool hold)
             target = g_capture;
         } else {
             g_capture = nullptr;
-            target = WindowFromPointLocked(pt);
+            target = WindowFromPointLocked(pt, &disabledRoot);
             if (Window* w = target ? FindLocalLocked(target) : nullptr) {
                 bar = ScrollBarScreenRectLocked(*w);
                 onBar = PtInRect(&bar, pt);
@@ -187,8 +190,13 @@ void PenDown(POINT pt, bool hold)
             at = ClientPointLocked(target, pt);
         }
     }
-    if (!target)
+    if (!target) {
+        // A tap on a window that a modal window disables does nothing there,
+        // but brings that modal window forward, should it be hidden.
+        if (disabledRoot)
+            SetForegroundWindow(disabledRoot);
         return;
+    }
     ActivateOnTap(root, target);
     if (!onBar) {
         {
@@ -364,6 +372,24 @@ void Key(UINT vk, bool down)
         return;
     }
     HWND to = KeyTarget();
+    {
+        // A key press is one press: its repeats and its release belong to the
+        // window that took the press. When a modal window came up meanwhile
+        // (the press opened a dialog, a menu or a question), they go nowhere,
+        // so the key that opened a dialog cannot also act inside it.
+        auto lock = LockUser();
+        Window* t = to ? FindLocalLocked(to) : nullptr;
+        HWND root = t ? RootLocked(*t)->hwnd : nullptr;
+        if (down && !was) {
+            g_pressRoot[vk] = root;
+        } else {
+            const bool same = root && g_pressRoot[vk] == root;
+            if (!down)
+                g_pressRoot[vk] = nullptr;
+            if (!same)
+                return;
+        }
+    }
     if (!to)
         return;
     LPARAM lp = 1;
@@ -395,6 +421,11 @@ void RunSoftKeyPress(HWND owner, int index)
 {
     auto bar = SoftKeyBarOf(owner);
     if (!bar || index < 0 || index > 1)
+        return;
+    // A press queued before a modal window came up over the bar's owner (a
+    // second tap while the first one's dialog opened) belongs to no key the
+    // user can see now.
+    if (!IsWindowEnabled(owner))
         return;
     SoftKeyInfo k = bar->Key(index);
     if (k.present && k.enabled)

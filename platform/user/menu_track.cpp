@@ -625,6 +625,10 @@ bool Tracker::Filter(MSG& msg)
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        // A held Enter (the key that opened the menu, perhaps) picks nothing
+        // by repeating: an item is chosen by a press of its own.
+        if (msg.wParam == VK_RETURN && (msg.lParam & (LPARAM(1) << 30)))
+            return true;
         OnKey(static_cast<UINT>(msg.wParam));
         return true;
     case WM_KEYUP:

@@ -1,5 +1,6 @@
 // Posting and the message loop: Post*, Peek/Get/Wait, MsgWaitForMultipleObjects,
 // Translate/Dispatch, WM_QUIT and timers.
+#include "user/detail/dialog.h"
 #include "user/detail/input.h"
 #include "user/detail/queue.h"
 #include "user/detail/user_state.h"
@@ -45,10 +46,14 @@ MSG MakeMsg(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     return MSG{h, msg, wParam, lParam, GetTickCount(), pt};
 }
 
-void NoteRetrieved(ThreadQueue& q, const MSG& m)
+void NoteRetrieved(ThreadQueue& q, const MSG& m, bool removed)
 {
     q.lastTime = static_cast<LONG>(m.time);
     q.lastPos = static_cast<DWORD>(MAKELONG(m.pt.x, m.pt.y));
+    // Whoever takes this press (a dialog, a menu, a screen), a release of
+    // Enter from now on belongs to it, not to a dialog that saw an earlier one.
+    if (removed && m.message == WM_KEYDOWN && m.wParam == VK_RETURN && !(m.lParam & (LPARAM(1) << 30)))
+        ForgetEnterPress();
 }
 
 // Earliest due time of the thread's timers (UINT64_MAX when none).
@@ -229,7 +234,7 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
         return FALSE;
     if (!PeekOnce(q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg))
         return FALSE;
-    NoteRetrieved(q, *lpMsg);
+    NoteRetrieved(q, *lpMsg, (wRemoveMsg & PM_REMOVE) != 0);
     return TRUE;
 }
 
@@ -245,7 +250,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
             return -1;
         uint64_t seen = SeqOf(q);
         if (PeekOnce(q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) {
-            NoteRetrieved(q, *lpMsg);
+            NoteRetrieved(q, *lpMsg, true);
             return lpMsg->message == WM_QUIT ? 0 : 1;
         }
         uint64_t due = InRange(WM_TIMER, wMsgFilterMin, wMsgFilterMax) ? NextTimerDue(q)

@@ -192,10 +192,10 @@ void NoteScreenDamage()
     ++g_damage;
 }
 
-HWND WindowFromPointLocked(POINT pt, bool* disabledRoot)
+HWND WindowFromPointLocked(POINT pt, HWND* disabledRoot)
 {
     if (disabledRoot)
-        *disabledRoot = false;
+        *disabledRoot = nullptr;
     if (!Contains(AppAreaLocked(), pt))
         return nullptr;
     Window* cur = nullptr;
@@ -210,7 +210,7 @@ HWND WindowFromPointLocked(POINT pt, bool* disabledRoot)
         return nullptr;
     if (cur->style & WS_DISABLED) {
         if (disabledRoot)
-            *disabledRoot = true;
+            *disabledRoot = cur->hwnd;
         return nullptr;
     }
     for (;;) {

@@ -38,6 +38,11 @@ struct DialogData {
 // went away otherwise or a WM_QUIT ended the loop).
 INT_PTR RunModalDialog(HWND hDlg, HWND owner, const std::function<bool(MSG&)>& filter = {});
 
+// Called when the thread takes a fresh press of Enter (not a repeat) from its
+// queue: the dialog manager forgets the press it kept, so that a release only
+// ever answers the latest press, and only in the dialog that saw it.
+void ForgetEnterPress();
+
 // The record of a dialog, made when missing; null for a handle that is not a
 // window of this process.
 std::shared_ptr<DialogData> DialogOf(HWND hDlg, bool create = true);

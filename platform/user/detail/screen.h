@@ -68,9 +68,9 @@ void NoteScreenDamage();
 
 // Deepest visible, enabled window at a screen point that takes pen input (a
 // static control without SS_NOTIFY lets it through to its parent), or null.
-// *disabledRoot is set when the point is on a disabled top-level window (the
+// *disabledRoot names the disabled top-level window under the point (the
 // owner of a modal dialog): the tap is then dropped.
-HWND WindowFromPointLocked(POINT screen, bool* disabledRoot = nullptr);
+HWND WindowFromPointLocked(POINT screen, HWND* disabledRoot = nullptr);
 
 // Non-client drawing (border, client edge, scroll bar) is due with the next
 // BeginPaint.

@@ -4,4 +4,7 @@ if(TARGET qvx_program_driver)
            ${CMAKE_SOURCE_DIR}/tests/unit/dialogs/add/http_test_server.cpp
            LIBS qvx_program_driver qvx_swarm LABELS e2e)
   target_include_directories(program_add_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit/dialogs/add)
+  # The downloads list the program saved is read back with the list helper of torrents.cmake.
+  target_compile_definitions(program_add_e2e_tests PRIVATE QVX_TORRENTS_SETUP="$<TARGET_FILE:torrents_setup>")
+  add_dependencies(program_add_e2e_tests torrents_setup)
 endif()

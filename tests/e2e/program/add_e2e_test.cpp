@@ -16,6 +16,7 @@
 #include <libtorrent/torrent_info.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -511,6 +512,300 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     Act(app, "softkey left");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
+}
+
+// A server whose answer waits until the test lets it go; it is let go at the
+// latest when the object goes, so the server's workers can end.
+struct HeldAnswer {
+    std::atomic<bool> released{false};
+    ~HeldAnswer() { released = true; }
+    std::function<qvx::test::HttpRoute(const std::string&)> Route(const std::string& body)
+    {
+        return [this, body](const std::string&) {
+            while (!released)
+                std::this_thread::sleep_for(5ms);
+            return qvx::test::HttpRoute{200, "", body};
+        };
+    }
+};
+
+// A fetch that completes while "Do you want to cancel?" is open: the user
+// answers No, and the fetched torrent's add dialog opens as the question closes.
+TEST_F(AddE2E, UrlFinishedUnderTheQuestionOpensTheAddDialogAfterNo)
+{
+    Program app("url-late");
+    Prepare(app);
+    HeldAnswer held;
+    const std::string body = SmallTorrent("url-late", "late", 25000, 8);
+    qvx::test::HttpTestServer server;
+    server.Route("/late.torrent", held.Route(body));
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "RIGHT", 1);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Type(app, 1052, server.Url("/late.torrent"));
+    Pick(app, "Run");
+    ASSERT_TRUE(WaitFor([&] { return server.Requests() > 0; }, 10s));
+    Act(app, "softkey left");
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s));
+    EXPECT_NE(box.find("text=\"Do you want to cancel?\""), std::string::npos) << box;
+
+    // The answer arrives and the file is complete while the user still reads the question.
+    held.released = true;
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 20s)) << Log(app);
+    EXPECT_NE(app.Do("msgbox").find("Do you want to cancel?"), std::string::npos);
+    Act(app, "answer no");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    EXPECT_EQ(Text(app, 1005), "late.bin");
+    Pick(app, "OK");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "late.bin.torrent"));
+    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "late.torrent"), body);
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+// Fetches named like the user's files: theirs stay byte for byte, the fetched
+// files take the next free numbered name, and the add dialog reads the fetched one.
+TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
+{
+    Program app("url-same-name");
+    Prepare(app);
+    const std::string doc = "the user's own document\n";
+    const std::string older = SmallTorrent("url-same-name-older", "older", 12000, 9);
+    qvx::test::WriteFileBytes(app.DeviceRoot() / "important.doc", doc);
+    qvx::test::WriteFileBytes(app.DeviceRoot() / "tune.torrent", older);
+    qvx::test::HttpTestServer server;
+    server.Route("/get/important.doc", qvx::test::HttpRoute{200, "", "<html>a page, not a document</html>"});
+    const std::string fresh = SmallTorrent("url-same-name", "fresh", 30000, 10);
+    server.Route("/files/tune.torrent", qvx::test::HttpRoute{200, "", fresh});
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "RIGHT", 1);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Type(app, 1052, server.Url("/get/important.doc"));
+    Pick(app, "Run");
+    // Not a torrent: the add dialog says it cannot be read.
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s)) << Log(app);
+    EXPECT_NE(box.find("cannot be read"), std::string::npos) << box;
+    Act(app, "answer ok");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important.doc"), doc);
+    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important (1).doc"), "<html>a page, not a document</html>");
+
+    Launch(app, "RIGHT", 0);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Type(app, 1052, server.Url("/files/tune.torrent"));
+    Pick(app, "Run");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    EXPECT_EQ(Text(app, 1005), "fresh.bin");
+    Act(app, "softkey left");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), older);
+    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune (1).torrent"), fresh);
+    // Nothing half-made is left beside them.
+    for (const auto& e : fs::directory_iterator(app.DeviceRoot()))
+        EXPECT_EQ(e.path().filename().string().find(".fetch"), std::string::npos) << e.path();
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+// The downloads the program saved at exit, one line each: "name paused
+// stopped completed uploadLimit downloadLimit".
+std::string SavedDownloads(const Program& app)
+{
+    return qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, {"--dump"});
+}
+
+// Create from a folder with the trackers typed as people type lists and a
+// name without an extension; the seeding dialog that follows offers the
+// folder holding the data, so OK seeds at once and an independent client
+// gets every byte. The Comment page keeps what was typed on it, and the
+// seeding picker lists the new file.
+TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
+{
+    Program app("create-seed");
+    Prepare(app);
+    const std::vector<qvx::test::PayloadFile> layout = {{"one.bin", 120000}, {"sub/two.bin", 90000}};
+    qvx::test::MakePayload(app.DeviceRoot() / "media" / "Pics", layout, 31);
+    qvx::test::HttpTestServer tracker;
+    tracker.Route("/announce", [this](const std::string& target) {
+        qvx::test::HttpRoute r;
+        r.body = "d8:intervali1800e5:peers0:e";
+        if (target.find("peer_id=A2-") != std::string::npos) {
+            const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
+            r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
+        }
+        return r;
+    });
+    const std::string second = "http://127.0.0.1:9/announce";
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "LEFT", 1);
+    ASSERT_TRUE(Showing(app, "Create Torrent")) << app.Tree();
+    // The .torrent goes to the last save folder, the root, which does not hold the data.
+    EXPECT_EQ(Text(app, 1054), "\\\\");
+    Pick(app, "Select Source Folder");
+    ASSERT_TRUE(Showing(app, "Select Folder"));
+    ChooseFolder(app, app.DeviceRoot(), {"media", "Pics"});
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Type(app, 1061, tracker.Url("/announce") + ", " + second + ",");
+    Type(app, 1064, "My Torrent");
+
+    // The comment page, twice: the second visit shows the first text.
+    Pick(app, "Add Comment");
+    ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
+    Act(app, "text first words");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Pick(app, "Add Comment");
+    ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
+    EXPECT_EQ(Text(app, 1009), "first words");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Shot(app, "create-filled-480");
+
+    Pick(app, "Run");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download")) << app.Tree();
+    EXPECT_EQ(Text(app, 1006), "Source Folder");
+    EXPECT_EQ(Text(app, 1005), "Pics");
+    EXPECT_EQ(Text(app, 1007), "\\\\media");
+    Shot(app, "seeding-after-create-480");
+    Pick(app, "OK");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    Shot(app, "seeding-list-480");
+
+    const fs::path written = app.DeviceRoot() / "My Torrent.torrent";
+    ASSERT_TRUE(fs::exists(written)) << Log(app);
+    lt::error_code ec;
+    lt::torrent_info info(written.string(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    // Stored as two clean addresses in one tier, in the order typed (the
+    // engine shuffles a tier when it reads one, so the file's bytes are read).
+    auto bencoded = [](const std::string& text) { return std::to_string(text.size()) + ":" + text; };
+    EXPECT_NE(qvx::test::ReadFileBytes(written).find("13:announce-listll" + bencoded(tracker.Url("/announce")) +
+                                                     bencoded(second) + "ee"),
+              std::string::npos)
+        << qvx::test::ReadFileBytes(written).substr(0, 200);
+    EXPECT_EQ(info.trackers().size(), 2u);
+    EXPECT_EQ(info.comment(), "first words");
+
+    const fs::path out = qvx::test::Sandbox::Current().MakeDir("aria2-seed");
+    qvx::test::ChildProcess aria2(
+        {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
+         "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0", "--bt-stop-timeout=40",
+         "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
+         "--summary-interval=0", written.string()},
+        out, out / "aria2.log", 50s);
+    EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
+    EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
+    EXPECT_EQ(qvx::test::PayloadMismatch(out / "Pics", layout, 31), "");
+
+    Shot(app, "seeding-list-after-480");
+
+    // Home again (its icon at the tab bar's left); the seeding picker
+    // ("*.torrent") lists the new file.
+    std::smatch m;
+    const std::string view = TreeLine(app.Tree(), "id=59648 ");
+    ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
+    Act(app, "tap " + std::to_string(std::stoi(m[1]) + 20) + " " + std::to_string(std::stoi(m[4]) - 20));
+    Launch(app, "LEFT", 1);
+    ASSERT_TRUE(Showing(app, "Select File Dlg")) << app.Tree();
+    EXPECT_NE(TreeLine(app.Do("tree items"), "text=\"My Torrent.torrent\""), "") << app.Do("tree items");
+    Shot(app, "seeding-picker-480");
+    Act(app, "softkey left");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_EQ(app.Exit(), 0);
+    // Saved as seeding: complete from the first moment, never downloaded.
+    const std::string saved = SavedDownloads(app);
+    EXPECT_TRUE(std::regex_search(saved, std::regex("^Pics\\S* 0 0 1 "))) << saved;
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
+}
+
+// Create with the Seed box cleared: the torrent is written and nothing is
+// offered for seeding. Before that, a source of no bytes is refused in words
+// a user understands.
+TEST_F(AddE2E, CreateWithSeedClearedOffersNothingAndAnEmptySourceIsExplained)
+{
+    Program app("create-noseed");
+    Prepare(app);
+    fs::create_directories(app.DeviceRoot() / "media" / "Empty");
+    qvx::test::WriteFileBytes(app.DeviceRoot() / "media" / "Empty" / "zero.bin", "");
+    qvx::test::MakePayload(app.DeviceRoot() / "media" / "Full", {{"data.bin", 40000}}, 4);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    Launch(app, "LEFT", 1);
+    ASSERT_TRUE(Showing(app, "Create Torrent")) << app.Tree();
+    Pick(app, "Select Source Folder");
+    ASSERT_TRUE(Showing(app, "Select Folder"));
+    ChooseFolder(app, app.DeviceRoot(), {"media", "Empty"});
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Type(app, 1061, "http://127.0.0.1:9/announce");
+    Type(app, 1064, "nothing");
+    Pick(app, "Run");
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s));
+    EXPECT_NE(box.find("The source is empty (0 bytes): there is nothing to share."), std::string::npos) << box;
+    EXPECT_EQ(box.find("v2"), std::string::npos) << box;
+    Act(app, "answer ok");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    EXPECT_FALSE(fs::exists(app.DeviceRoot() / "nothing.torrent"));
+
+    Pick(app, "Select Source Folder");
+    ASSERT_TRUE(Showing(app, "Select Folder"));
+    ChooseFolder(app, app.DeviceRoot(), {"media", "Full"});
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Pick(app, "Others");
+    ASSERT_TRUE(Showing(app, "Others"));
+    Tap(app, 1068);  // Seed, checked at first, cleared
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    Type(app, 1064, "full.torrent");
+    Pick(app, "Run");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 20s)) << Log(app);
+    app.Do("wait-idle 10000");
+    EXPECT_EQ(TopCaption(app), "") << app.Tree();
+    EXPECT_EQ(app.Exit(), 0);
+    EXPECT_EQ(SavedDownloads(app), "");
+}
+
+// The add dialog's Comment page on a second visit shows what was typed on
+// the first, and the download keeps the comment as finally edited.
+TEST_F(AddE2E, CommentPageShowsTheCommentTypedBefore)
+{
+    Program app("add-comment");
+    Prepare(app);
+    qvx::test::MakePayload(app.DeviceRoot() / "src" / "Notes", {{"n.bin", 5000}}, 12);
+    qvx::test::TorrentOptions options;
+    options.trackers = {"http://127.0.0.1:1/announce"};
+    qvx::test::MakeTorrent(app.DeviceRoot() / "src" / "Notes", app.DeviceRoot() / "notes.torrent", options);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192", (app.DeviceRoot() / "notes.torrent").string()}));
+    ASSERT_TRUE(Showing(app, "Add Torrent Download")) << app.Tree();
+
+    Pick(app, "Comment");
+    ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
+    EXPECT_EQ(Text(app, 1009), "");
+    Act(app, "text typed first");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+    Pick(app, "Comment");
+    ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
+    EXPECT_EQ(Text(app, 1009), "typed first");
+    Act(app, "key END");
+    Act(app, "text  and then more");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+    Pick(app, "OK");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_EQ(app.Exit(), 0);
+    // The downloads list holds texts as UTF-16.
+    std::string wide;
+    for (char c : std::string(" ... typed first and then more"))
+        wide += std::string{c, '\0'};
+    EXPECT_NE(qvx::test::ReadFileBytes(app.DataFolder() / "qvxDLDs.wsv").find(wide), std::string::npos);
 }
 
 // Every dialog of adding, seeding, creating and fetching on the small and the

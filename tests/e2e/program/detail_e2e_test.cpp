@@ -171,6 +171,63 @@ public:
         return found;
     }
 
+    // Whether white `text` in `font` is on the shot inside `area`, small
+    // anti-aliased text included (whose glyphs have no fully white pixel):
+    // every pixel the glyphs cover by more than half is at least as bright on
+    // the shot as over black, and most of the gaps between them are not white.
+    bool FindWhite(const Shot& shot, const RECT& area, const std::string& text, CFont& font, POINT* at = nullptr)
+    {
+        CSize e = Extent(text, font);
+        gfxtest::Canvas c(e.cx + 4, e.cy + 4, RGB(0, 0, 0));
+        HGDIOBJ old = ::SelectObject(c.dc(), font.GetSafeHandle());
+        ::SetTextColor(c.dc(), kWhite);
+        ::SetBkMode(c.dc(), TRANSPARENT);
+        CString w(Utf8ToWString(text.c_str()).c_str());
+        ::ExtTextOutW(c.dc(), 2, 2, 0, nullptr, w, w.GetLength(), nullptr);
+        ::SelectObject(c.dc(), old);
+        struct Ink {
+            POINT p;
+            int level;
+        };
+        std::vector<Ink> ink;
+        std::vector<POINT> clear;
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x) {
+                int v = GetGValue(c.At(x, y));
+                if (v >= 128)
+                    ink.push_back({{x, y}, v});
+                else if (v == 0)
+                    clear.push_back({x, y});
+            }
+        if (ink.empty())
+            return false;
+        auto white = [](std::uint32_t p) { return ((p >> 16) & 0xFF) >= 235 && ((p >> 8) & 0xFF) >= 235 && (p & 0xFF) >= 235; };
+        for (int oy = std::max(0, int(area.top)); oy + c.height() <= std::min(shot.height, int(area.bottom)); ++oy)
+            for (int ox = std::max(0, int(area.left)); ox + c.width() <= std::min(shot.width, int(area.right));
+                 ++ox) {
+                bool all = true;
+                for (const Ink& k : ink) {
+                    std::uint32_t p = shot.At(ox + k.p.x, oy + k.p.y);
+                    int lowest = std::min({int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)});
+                    if (lowest < k.level - 20) {
+                        all = false;
+                        break;
+                    }
+                }
+                if (!all)
+                    continue;
+                int other = 0;
+                for (const POINT& p : clear)
+                    other += !white(shot.At(ox + p.x, oy + p.y));
+                if (other * 4 < static_cast<int>(clear.size()) * 3)
+                    continue;
+                if (at)
+                    *at = {ox + 2, oy + 2};
+                return true;
+            }
+        return false;
+    }
+
 private:
     pl::gdi::ScreenMetrics m_old;
 };
@@ -577,6 +634,7 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
             return fs::exists(app.DeviceRoot() / "dl" / name, ec);
         }, 60s));
         std::this_thread::sleep_for(2s);
+        d.Take("list");
         // The list's row, then the arrow key opens the detail view on its General tab.
         d.Tap(d.m_view.left + d.X(60), d.m_view.top + d.X(24) + d.X(22));
         d.Key("right");
@@ -591,6 +649,223 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
         }
         EXPECT_EQ(app.Exit(), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a pane shows belongs to the download it names: switching the detail
+// view between a downloading and a finished download shows each one's file
+// marks, soft-key menu items and peers at once. The finished download's
+// percentage is readable on the list's row and a shortened file name keeps its
+// "..." inside the Files pane, at both screen classes upright.
+TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
+{
+    const fs::path dir = Dir("switch");
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::vector<qvx::test::PayloadFile> swarmLayout = {
+        {"a file name much too long for one row of the pane.bin", 2 * 1024 * 1024}, {"b.bin", 2 * 1024 * 1024}};
+    qvx::test::MakePayload(dir / "seed" / "Swarm", swarmLayout, 11);
+    qvx::test::TorrentOptions options;
+    options.pieceSize = 64 * 1024;
+    options.trackers = {tracker.AnnounceUrl()};
+    const fs::path swarmTorrent = dir / "Swarm.torrent";
+    tracker.Allow(qvx::test::MakeTorrent(dir / "seed" / "Swarm", swarmTorrent, options));
+    // No tracker: the finished download never has a peer.
+    // 4,000,000 bytes: sizes with decimals ("3.81 MB") make the row's texts wide.
+    const std::vector<qvx::test::PayloadFile> doneLayout = {{"c.bin", 2500000}, {"d.bin", 1500000}};
+    qvx::test::MakePayload(dir / "done" / "Finished", doneLayout, 12);
+    const fs::path doneTorrent = dir / "Finished.torrent";
+    qvx::test::MakeTorrent(dir / "done" / "Finished", doneTorrent, {});
+    // Slow, so the downloading one stays connected and unfinished throughout.
+    qvx::test::SeederOptions seeding;
+    seeding.uploadRateLimit = 16 * 1024;
+    qvx::test::Seeder seeder(swarmTorrent, dir / "seed", seeding);
+
+    struct Mode {
+        const char* tag;
+        std::vector<std::string> args;
+        int width, height, dpi;
+    } modes[] = {
+        {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
+        {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.tag);
+        Program app(std::string("switch-") + m.tag);
+        ASSERT_EQ(RunSetup(app, {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Swarm",
+                                 swarmTorrent.string(), "\\dl\\", "Finished", doneTorrent.string(), "\\dl\\"}),
+                  0);
+        // The finished download's data is already in its folder: the engine's
+        // check finds every piece.
+        qvx::test::MakePayload(app.DeviceRoot() / "dl" / "Finished", doneLayout, 12);
+        ASSERT_TRUE(app.Start(m.args));
+        Detail d(app, m.width, m.height, m.dpi);
+        d.m_tag = std::string("switch-") + m.tag + "-";
+        ASSERT_TRUE(d.ReadView());
+        CFont& normal = g_Interface.m_fontNormal;
+        CFont& bold = g_Interface.m_fontBold;
+        const int rowH = d.X(44);
+        const RECT& v = d.m_view;
+        // A row of the list (below its header band) and a row of a pane with a
+        // fixed header (below the header).
+        auto listRow = [&](int r) { return RECT{v.left, v.top + d.X(24) + r * rowH, v.right, v.top + d.X(24) + (r + 1) * rowH}; };
+        auto paneRow = [&](int r) { return RECT{v.left, v.top + (r + 1) * rowH, v.right, v.top + (r + 2) * rowH}; };
+        const RECT paneRows = d.Below(rowH);
+
+        ASSERT_TRUE(d.ShowsSoon("list", [&](const Shot& s) {
+            return d.m_look.Find(s, listRow(0), "Swarm", normal, kWhite) &&
+                   d.m_look.Find(s, listRow(1), "Finished", normal, kWhite);
+        })) << "the two rows are not in the expected order";
+        EXPECT_TRUE(d.ShowsSoon("list-finished", [&](const Shot& s) {
+            return d.m_look.FindWhite(s, listRow(1), "100%)", g_Interface.m_fontSmall);
+        }, 60s)) << "the finished download's percentage is not on its row";
+
+        // From the list: select one row, open one tab.
+        auto open = [&](int row, const char* tab) {
+            d.Tap(v.left + d.X(60), (listRow(row).top + listRow(row).bottom) / 2);
+            d.Pick({"Details", tab});
+        };
+        auto close = [&] { d.Pick({"Close Detail"}); };
+
+        // Files of the downloading one: the long name is shortened with its
+        // "..." inside the pane; a tap marks it and the menu offers priorities.
+        open(0, "Files");
+        Shot shot = d.Take("swarm-files");
+        POINT at{};
+        ASSERT_TRUE(d.m_look.Find(shot, paneRows, "a file name", normal, kWhite, &at));
+        const int longRow = (at.y - (v.top + rowH)) / rowH;
+        // The "..." ends inside the pane, not at (or past) its right edge.
+        RECT inside = paneRow(longRow);
+        inside.right = v.right - d.X(3);
+        EXPECT_TRUE(d.m_look.FindWhite(shot, inside, "...", normal)) << "the shortened name's \"...\" is cut";
+        EXPECT_TRUE(d.m_look.Find(shot, paneRows, "b.bin", normal, kWhite));
+        d.Tap(v.left + d.X(60), (paneRow(longRow).top + paneRow(longRow).bottom) / 2);
+        EXPECT_TRUE(d.ShowsSoon("swarm-marked", [&](const Shot& s) {
+            return d.m_look.FindWhite(s, inside, "...", bold);
+        }, 10s)) << "the tapped file is not marked";
+        EXPECT_NE(d.Menu().find("Don't Download|"), std::string::npos);
+        close();
+
+        // The finished one has no marks: no priorities offered.
+        open(1, "Files");
+        shot = d.Take("finished-files");
+        EXPECT_TRUE(d.m_look.Find(shot, paneRows, "c.bin", normal, kWhite));
+        EXPECT_FALSE(d.m_look.Find(shot, paneRows, "c.bin", bold, kWhite));
+        std::string menu = d.Menu();
+        EXPECT_EQ(menu.find("Don't Download|"), std::string::npos) << "priorities offered with no file marked: " << menu;
+        EXPECT_NE(menu.find("Select All|"), std::string::npos) << menu;
+        // A mark made and cleared here leaves the other download's mark alone.
+        d.Tap(v.left + d.X(60), (paneRow(0).top + paneRow(0).bottom) / 2);
+        d.Tap(v.left + d.X(60), (paneRow(2).top + paneRow(2).bottom) / 2);
+        close();
+
+        open(0, "Files");
+        shot = d.Take("swarm-files-again");
+        EXPECT_TRUE(d.m_look.FindWhite(shot, inside, "...", bold)) << "the mark is gone";
+        menu = d.Menu();
+        EXPECT_NE(menu.find("Don't Download|"), std::string::npos) << "no priorities for the marked file: " << menu;
+
+        // Peers: the seeder at 127.0.0.1 under the downloading one, and no
+        // rate the engine does not give ("0 B/s" on every peer).
+        d.Pick({"Details", "Peers"});
+        EXPECT_TRUE(d.ShowsSoon("swarm-peers", [&](const Shot& s) { return d.Shows(s, "127.0.0.1", normal); }))
+            << "no peer at 127.0.0.1";
+        shot = d.Take("swarm-peers-line");
+        RECT firstLine = paneRow(0);
+        firstLine.bottom = firstLine.top + rowH / 2;
+        EXPECT_FALSE(d.m_look.FindWhite(shot, firstLine, "B/s", g_Interface.m_fontSmallBold))
+            << "a peer rate the engine does not give is shown";
+        close();
+        // Another download's peers are never shown under this one's name, and
+        // coming back shows the peers at once, not at the next refresh.
+        open(1, "Peers");
+        EXPECT_FALSE(d.Shows(d.Take("finished-peers"), "127.0.0.1", normal)) << "the other download's peer is shown";
+        close();
+        open(0, "Peers");
+        EXPECT_TRUE(d.Shows(d.Take("swarm-peers-again"), "127.0.0.1", normal)) << "the peer is not shown at once";
+        EXPECT_EQ(app.Exit(), 0);
+    }
+}
+
+// The detail view opened from a scrolled list shows its header, a tab chosen
+// from the Details menu opens at its top, and closing the detail view brings
+// the list back where it was (the list and the panes share the view's scroll
+// bar).
+TEST_F(DetailE2E, DetailOpensAtItsTopAndTheListComesBackWhereItWas)
+{
+    const fs::path dir = Dir("scrolled");
+    const int kRows = 10;
+    std::vector<std::string> args = {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4"};
+    auto rowName = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Row %02d", i + 1);
+        return std::string(name);
+    };
+    for (int i = 0; i < kRows; ++i) {
+        const fs::path content = dir / "seed" / rowName(i);
+        qvx::test::MakePayload(content, {{"data.bin", 20 * 1024}}, static_cast<std::uint64_t>(100 + i));
+        const fs::path torrent = dir / (rowName(i) + ".torrent");
+        qvx::test::MakeTorrent(content, torrent, {});
+        args.insert(args.end(), {rowName(i), torrent.string(), "\\dl\\"});
+    }
+    Program app("scrolled");
+    ASSERT_EQ(RunSetup(app, args), 0);
+    fs::create_directories(app.DeviceRoot() / "dl");
+    ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+    Detail d(app, 240, 320, 96);
+    d.m_tag = "scrolled-";
+    ASSERT_TRUE(d.ReadView());
+    CFont& normal = g_Interface.m_fontNormal;
+    CFont& bold = g_Interface.m_fontBold;
+    const RECT& v = d.m_view;
+    const int rowH = d.X(44);
+    const RECT firstListRow{v.left, v.top + d.X(24), v.right, v.top + d.X(24) + rowH};
+    const RECT paneTop{v.left, v.top, v.right, v.top + rowH};
+    const int page = (v.bottom - v.top - 2 * d.X(24)) / rowH;
+    ASSERT_GE(page, 2);
+    ASSERT_LT(page + 3, kRows);
+
+    // The focus walks down past the page: the list scrolls by three rows.
+    d.Tap(v.left + d.X(60), firstListRow.top + rowH / 2);
+    for (int k = 0; k < page + 2; ++k)
+        d.Key("down");
+    ASSERT_TRUE(d.m_look.Find(d.Take("list-scrolled"), firstListRow, "Row 04", normal, kWhite))
+        << "the list did not scroll by three rows";
+    d.Tap(v.left + d.X(60), firstListRow.top + rowH / 2);
+    ASSERT_TRUE(d.m_look.Find(d.Take("list-selected"), firstListRow, "Row 04", bold, kWhite));
+
+    // From the Details menu: General with the header (the name) at its top.
+    d.Pick({"Details", "General"});
+    Shot shot = d.Take("general");
+    EXPECT_EQ(d.Tab(shot), 0);
+    EXPECT_TRUE(d.m_look.Find(shot, paneTop, "Row 04", bold, kWhite)) << "General opened without its header";
+    // Down through General's rows scrolls it; Transfers then opens at its own top.
+    for (int k = 0; k < 6; ++k)
+        d.Key("down");
+    EXPECT_FALSE(d.m_look.Find(d.Take("general-scrolled"), paneTop, "Row 04", bold, kWhite))
+        << "General did not scroll";
+    d.Pick({"Details", "Transfers"});
+    shot = d.Take("transfers");
+    EXPECT_EQ(d.Tab(shot), 1);
+    EXPECT_TRUE(d.m_look.Find(shot, paneTop, "Row 04", bold, kWhite)) << "Transfers opened without its header";
+
+    // Closing shows the list at the rows it showed.
+    d.Pick({"Close Detail"});
+    shot = d.Take("list-back");
+    EXPECT_TRUE(d.m_look.Find(shot, firstListRow, "Row 04", bold, kWhite)) << "the list did not come back where it was";
+
+    // The footer's title opens the detail view too, at its top; a tap on its
+    // header band closes it, and the list is where it was again.
+    const int footerMid = v.bottom - d.X(24) / 2;
+    d.Tap(v.left + d.X(4) + (v.right - v.left - d.X(4)) / 2, footerMid);
+    shot = d.Take("title-opened");
+    EXPECT_EQ(d.Tab(shot), 1);
+    EXPECT_TRUE(d.m_look.Find(shot, paneTop, "Row 04", bold, kWhite)) << "the title opened the view without its header";
+    d.Tap(v.left + d.X(100), v.top + d.X(10));
+    EXPECT_TRUE(d.m_look.Find(d.Take("list-back-again"), firstListRow, "Row 04", bold, kWhite));
+    EXPECT_EQ(app.Exit(), 0);
 }
 
 }  // namespace

@@ -531,3 +531,80 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
 }
 
 }  // namespace
+
+namespace {
+
+// The remove questions are modal to the list: while each is open, taps on other
+// rows and on a filter tab change nothing, and the command removes exactly the
+// downloads selected when Remove was chosen. The questions are answered by
+// tapping their buttons.
+TEST_F(TorrentsE2E, RemoveActsOnTheDownloadsChosenWhileItsQuestionsAreOpen)
+{
+    fs::path dir = Dir("remove-modal");
+    std::vector<Content> contents;
+    for (const char* n : {"a1", "b2", "c3", "d4"})
+        contents.push_back(Make(dir, n, 200000));
+    Program app("remove-modal");
+    Prepare(app, contents, 4, true);
+    for (const Content& c : contents) {
+        fs::copy(dir / "seed" / c.name, app.DeviceRoot() / "dl" / c.name, fs::copy_options::recursive);
+        fs::resize_file(app.DeviceRoot() / "dl" / c.name / "part2.bin", c.layout[1].size - 1);
+    }
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ListGeometry g = Geometry(app);
+    const int x = g.left + 200;
+    // a1 and c3 chosen.
+    Tap(app, x, g.RowY(0));
+    app.Do("key control down");
+    Tap(app, x, g.RowY(2));
+    app.Do("key control up");
+
+    // Waits for the question with `text` and, while it is open, taps the other
+    // rows and the "Download" filter tab; then taps its button.
+    auto answer = [&](const std::string& text, const std::string& button) {
+        std::string box;
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(20ms)) {
+            box = app.Do("msgbox");
+            if (box.find(text) != std::string::npos)
+                break;
+        }
+        ASSERT_NE(box.find(text), std::string::npos) << box;
+        EXPECT_NE(box.find("caption=\"Quorvelix\""), std::string::npos) << box;
+        for (int row : {1, 3})
+            Tap(app, x, g.RowY(row));
+        Tap(app, g.TabX(1), g.TabY());
+        // The box is still the one open, and the window under it refuses input.
+        EXPECT_NE(app.Do("msgbox").find(text), std::string::npos);
+        const std::string frame = TreeLine(app.Tree(), "class=\"AfxQVX3\"");
+        EXPECT_NE(frame.find("enabled=0"), std::string::npos) << frame;
+        const std::string yes = TreeLine(app.Tree(), " id=\\d+ text=\"" + button + "\" rect=");
+        ASSERT_NE(yes, "") << app.Tree();
+        ASSERT_EQ(app.Do("tap " + qvx::test::CentreOf(yes)), "");
+        app.Do("wait-idle");
+    };
+    Pick(app, {"Remove"});
+    answer("delete the selected item", "Yes");
+    answer("delete the file(s) too", "Yes");  // a1 with its files
+    answer("delete the file(s) too", "No");   // c3 keeps them
+    app.Do("wait-idle");
+    EXPECT_EQ(app.Do("msgbox").rfind("error", 0), 0u);
+    ASSERT_EQ(app.Exit(), 0);
+
+    const fs::path dl = app.DeviceRoot() / "dl";
+    EXPECT_FALSE(fs::exists(dl / "a1" / "part1.bin"));
+    EXPECT_FALSE(fs::exists(dl / "a1" / "part2.bin"));
+    for (const char* kept : {"b2", "c3", "d4"}) {
+        EXPECT_TRUE(fs::exists(dl / kept / "part1.bin")) << kept;
+        EXPECT_TRUE(fs::exists(dl / kept / "part2.bin")) << kept;
+    }
+    std::vector<std::string> saved = Saved(app);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].substr(0, 2), "b2");
+    EXPECT_EQ(saved[1].substr(0, 2), "d4");
+    EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "a1.torrent"));
+    EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "c3.torrent"));
+    EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "b2.torrent"));
+}
+
+}  // namespace

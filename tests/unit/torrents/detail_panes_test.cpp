@@ -1,5 +1,9 @@
 // The panes painted into images and driven by taps and keys, on a stand-in
 // view and a prepared download.
+// The Peers pane's tests fill the peer's estimated download rate, which the
+// engine keeps only for old callers.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 #include <libtorrent/peer_info.hpp>
 
 #include <gtest/gtest.h>
@@ -416,6 +420,7 @@ TEST_F(DetailPanes, PeersRefreshAtMostEveryFiveSeconds)
     {
         CDownloadsWnd_Peers pane;
         pane.m_Peers.resize(3);
+        pane.m_pPeersOf = m_pDownload;  // the cached peers are this download's
         Canvas canvas(m_rcClient.Width(), m_rcClient.Height(), kBack);
         now += 4999;
         PaintPane(pane, canvas, m_rcClient);
@@ -428,6 +433,142 @@ TEST_F(DetailPanes, PeersRefreshAtMostEveryFiveSeconds)
         EXPECT_EQ(pane.OnTapAndHold(50, 100), 0);
     }
     pl::SetTickSourceForTests({});
+}
+
+// Another download shown empties the list and asks again at once, whatever
+// the interval; the same download keeps its cached list between refreshes.
+TEST_F(DetailPanes, PeersBelongToTheDownloadShown)
+{
+    DWORD now = 700000;
+    pl::SetTickSourceForTests([&now] { return now; });
+    {
+        vqvObjectSPtr<qvDownload> other(MakeDownload(L"Other torrent", 1, 4));
+        CDownloadsWnd_Peers pane;
+        pane.m_Peers.resize(2);
+        pane.m_pPeersOf = m_pDownload;
+        pane.m_dwLastRefresh = now;
+        Canvas canvas(m_rcClient.Width(), m_rcClient.Height(), kBack);
+        PaintPane(pane, canvas, m_rcClient);
+        EXPECT_EQ(pane.m_nRows, 2);
+        now += 1000;
+        CDownloadsWnd_Base::SetDownloadForTests(other.m_pObject, TRUE);
+        Canvas fresh(m_rcClient.Width(), m_rcClient.Height(), kBack);
+        PaintPane(pane, fresh, m_rcClient);
+        EXPECT_EQ(pane.m_nRows, 0) << "the other download's peers are shown";
+        EXPECT_EQ(pane.m_pPeersOf.m_pObject, other.m_pObject);
+        EXPECT_EQ(pane.m_dwLastRefresh, now);
+        EXPECT_EQ(detailtest::CountOther(fresh, RECT{0, 44, 480, 88}, kBack), 0);
+        // No download at all: nothing from before either.
+        pane.m_Peers.resize(1);
+        CDownloadsWnd_Base::SetDownloadForTests(nullptr, TRUE);
+        PaintPane(pane, canvas, m_rcClient);
+        EXPECT_EQ(pane.m_nRows, 0);
+        CDownloadsWnd_Base::SetDownloadForTests(m_pDownload.m_pObject, TRUE);
+    }
+    pl::SetTickSourceForTests({});
+}
+
+// A sort command re-sorts the peers on screen at once. The peer's own rate is
+// shown only when the engine gives one, and the Peer Speed sort puts the
+// peers without it after those with it, in either direction.
+TEST_F(DetailPanes, PeersSortAtOnceAndPeerSpeedOnlyWhenGiven)
+{
+    const DWORD oldSort = g_Options.dwPeerSort;
+    CDownloadsWnd_Peers pane;
+    pane.m_pPeersOf = m_pDownload;
+    pane.m_dwLastRefresh = GetTickCount();
+    struct P {
+        int down, remote;
+    };
+    const P peers[] = {{100, 0}, {300, 2048}, {200, 0}, {50, 4096}};
+    for (const P& p : peers) {
+        lt::peer_info info{};
+        info.down_speed = p.down;
+        info.remote_dl_rate = p.remote;
+        info.progress = 0.5f;
+        pane.m_Peers.push_back(info);
+    }
+    auto order = [&pane] {
+        std::string s;
+        for (const lt::peer_info& p : pane.m_Peers)
+            s += std::to_string(p.down_speed) + " ";
+        return s;
+    };
+    pane.OnSortCommand(32847 + 2);  // D.Speed, largest first
+    EXPECT_EQ(order(), "300 200 100 50 ");
+    pane.OnSortCommand(32847 + 7);  // Peer Speed, smallest first: 2048, 4096, then the unknown ones
+    EXPECT_EQ(order(), "300 50 200 100 ");
+    pane.OnSortCommand(32847 + 7);  // largest first: 4096, 2048, the unknown ones keep their order
+    EXPECT_EQ(order(), "50 300 200 100 ");
+    const struct {
+        int remote;
+        bool shown;
+    } texts[] = {{0, false}, {-1, false}, {1, true}, {2048, true}};
+    for (const auto& t : texts) {
+        lt::peer_info info{};
+        info.progress = 1.0f;
+        info.remote_dl_rate = t.remote;
+        CString text = CDownloadsWnd_Peers::GetPeerInfoText(info);
+        EXPECT_NE(text.Find(L"P:100%"), -1) << (LPCWSTR)text;
+        EXPECT_EQ(text.Find(L"/s") != -1, t.shown) << t.remote << ": " << WideToUtf8(text);
+        if (t.shown)
+            EXPECT_NE(text.Find(FormatByteSize(t.remote)), -1) << WideToUtf8(text);
+    }
+    g_Options.dwPeerSort = oldSort;
+}
+
+// The mark count is the shown download's: the menu offers priorities exactly
+// when a file of the download on screen is marked.
+TEST_F(DetailPanes, FilesMarksAreCountedForTheDownloadShown)
+{
+    vqvObjectSPtr<qvDownload> other(MakeDownload(L"Other torrent", 2, 4));
+    CDownloadsWnd_Files pane;
+    Canvas canvas(m_rcClient.Width(), m_rcClient.Height(), kBack);
+    PaintPane(pane, canvas, m_rcClient);
+    pane.OnLButtonDown(0, 50, 44 + 22);  // marks file 0 of the first download
+    ASSERT_EQ(pane.m_nChecked, 1);
+    auto offersPriorities = [&pane] {
+        CMenu menu;
+        menu.CreatePopupMenu();
+        pane.OnInitMenuPopup(&menu, 402, FALSE);
+        for (int i = 0; i < ::GetMenuItemCount(menu.m_hMenu); ++i)
+            if (MenuId(menu.m_hMenu, i) == 32837u)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(offersPriorities());
+    // The menu opened before any paint of the other download counts its marks too.
+    CDownloadsWnd_Base::SetDownloadForTests(other.m_pObject, TRUE);
+    EXPECT_FALSE(offersPriorities());
+    PaintPane(pane, canvas, m_rcClient);
+    EXPECT_EQ(pane.m_nChecked, 0);
+    EXPECT_EQ(pane.m_nRows, 2);
+    pane.OnLButtonDown(0, 50, 44 + 44 + 22);
+    pane.OnLButtonDown(0, 50, 44 * 5);  // below the files: marks cleared
+    EXPECT_EQ(pane.m_nChecked, 0);
+    CDownloadsWnd_Base::SetDownloadForTests(m_pDownload.m_pObject, TRUE);
+    PaintPane(pane, canvas, m_rcClient);
+    EXPECT_EQ(pane.m_nChecked, 1);
+    EXPECT_TRUE(offersPriorities());
+    EXPECT_TRUE(m_pDownload.m_pObject->m_Files[0].m_bChecked);
+}
+
+// A shortened file name keeps its "..." inside the pane: nothing of the name
+// line is drawn in the pane's last X(6) columns.
+TEST_F(DetailPanes, FilesLongNameStaysInsideThePane)
+{
+    qvDownload* dl = m_pDownload.m_pObject;
+    dl->m_Files[0].m_strPath = L"folder\a file name far too long to fit in one row of the pane at all, really.bin";
+    CDownloadsWnd_Files pane;
+    for (int width : {240, 480}) {
+        Canvas canvas(width, m_rcClient.Height(), kBack);
+        PaintPane(pane, canvas, CRect(0, 0, width, m_rcClient.Height()));
+        const int nameTop = 44, nameBottom = 44 + 22;
+        EXPECT_GT(detailtest::CountOther(canvas, RECT{width / 2, nameTop, width - ScaleX(6), nameBottom}, kBack), 0)
+            << width;
+        EXPECT_EQ(detailtest::CountOther(canvas, RECT{width - ScaleX(6), nameTop + 2, width, nameBottom - 2}, kBack), 0)
+            << width;
+    }
 }
 
 TEST_F(DetailPanes, SpeedGraphStartsAfreshAtEachLayout)

@@ -6,7 +6,9 @@
 
 #include "user/detail/shell_ui.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <deque>
 #include <thread>
 
@@ -166,6 +168,8 @@ public:
     }
     std::vector<std::wstring> texts;
     size_t Left() const { return m_answers.size(); }
+    // Runs while box number `index` (from 0) is open, before it is answered.
+    std::function<void(size_t index)> whileOpen;
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -176,6 +180,8 @@ private:
             return;
         BoxAnswers& self = *s_pCurrent;
         self.texts.push_back(box->View().text);
+        if (self.whileOpen)
+            self.whileOpen(self.texts.size() - 1);
         int answer = IDNO;
         if (!self.m_answers.empty()) {
             answer = self.m_answers.front();
@@ -213,6 +219,49 @@ TEST_F(ListCommandsTest, RemoveAsksAboutFilesUntilTheFirstNo)
     EXPECT_EQ(list.m_nSelected, 0);
     EXPECT_EQ(list.m_nFocus, -6);
     while (g_Downloads.m_bDeleteWorkerStarted)
+        Sleep(10);
+}
+
+// The command removes what was selected when it was chosen, whatever happens
+// to the rows while its first question is open (the selection changed, the
+// list rebuilt, as a tap or a filter tab would); and it waits for the delete
+// worker on the manager's own refusal condition, which holds from the
+// worker's start to its end, so the removal is not refused.
+TEST_F(ListCommandsTest, RemoveActsOnTheSelectionWhenChosenAndWaitsUntilTheManagerTakesIt)
+{
+    std::vector<DL> all = Load("A* B C*");
+    g_Downloads.m_bDeleteWorkerStarted = 1;  // a worker just started, not yet deleting
+    std::atomic<bool> firstAnswered{false};
+    std::thread worker([&] {
+        while (!firstAnswered)
+            std::this_thread::yield();
+        g_Downloads.m_bDeleteWorkerStarted = 0;  // ... and done
+    });
+    bool askedWhileBusy = false;
+    {
+        BoxAnswers answers({IDYES, IDYES, IDYES});
+        answers.whileOpen = [&](size_t index) {
+            if (index == 0) {
+                all[0]->m_bSelected = FALSE;
+                all[1]->m_bSelected = TRUE;
+                all[2]->m_bSelected = FALSE;
+                list.m_nSelected = 1;
+                list.Rebuild();
+                firstAnswered = true;
+            } else {
+                askedWhileBusy |= g_Downloads.IsDeleteBusy() && !g_Downloads.m_bDeleting;
+            }
+        };
+        list.RemoveSelected();
+        EXPECT_EQ(answers.texts.size(), 3u);
+    }
+    worker.join();
+    EXPECT_FALSE(askedWhileBusy);
+    EXPECT_EQ(Names(ManagerList()), "B");
+    EXPECT_TRUE(all[0]->m_bMarkedForDelete);
+    EXPECT_FALSE(all[1]->m_bMarkedForDelete);
+    EXPECT_TRUE(all[2]->m_bMarkedForDelete);
+    while (g_Downloads.IsDeleteBusy())
         Sleep(10);
 }
 

@@ -267,11 +267,49 @@ TEST_F(ListPaintTest, OddNamesAndManyRowsStayInsideTheRows)
         // name's clip and the size text stays empty.
         int s = 0;
         list.GetStatusIconId(all[0], &s);
-        const int share = static_cast<int>((w - s) * (landscape ? 0.6 : 0.5));
         const int xn = ScaleX(4) + s + ScaleX(4);
+        // The name's share of the row, less what the size and progress texts
+        // after it need to end inside the row.
+        HGDIOBJ oldFont = ::SelectObject(canvas.dc(), g_Interface.m_fontSmall.GetSafeHandle());
+        CString progress;
+        progress.Format(L"(%s %d%%)", (LPCWSTR)FormatByteSize(all[0]->GetTotalDone()),
+                        static_cast<int>(all[0]->GetProgress() * 100.0));
+        SIZE sz{}, sp{};
+        CString sizeText = FormatByteSize(all[0]->GetTotalSize());
+        ::GetTextExtentPoint32W(canvas.dc(), sizeText, sizeText.GetLength(), &sz);
+        ::GetTextExtentPoint32W(canvas.dc(), progress, progress.GetLength(), &sp);
+        ::SelectObject(canvas.dc(), oldFont);
+        const int share = std::min(static_cast<int>((w - s) * (landscape ? 0.6 : 0.5)),
+                                   w - ScaleX(4) - ScaleX(1) - int(sz.cx) - ScaleX(3) - int(sp.cx) - xn);
         EXPECT_GT(Drawn(canvas, CRect(xn, Y24 + 2, xn + share, Y24 + ScaleY(20))), 0);
         EXPECT_EQ(Drawn(canvas, CRect(xn + share, Y24 + 3, xn + share + ScaleX(1), Y24 + ScaleY(20))), 0)
             << "at " << xn + share;
+    }
+}
+
+// A finished download's size and progress texts end inside the row at both
+// screen classes upright: the name gives up room so the percentage shows.
+TEST_F(ListPaintTest, ProgressTextEndsInsideTheRowUpright)
+{
+    const struct {
+        int dpi, w, h;
+    } screens[] = {{96, 240, 320}, {192, 480, 640}};
+    for (const auto& sc : screens) {
+        SCOPED_TRACE(sc.w);
+        icontest::ScreenDpi screen(sc.dpi, sc.w, sc.h);
+        Prepare();
+        SetManagerList({MakeDownload(L"A finished download with a long name", 3996000, 3996000),
+                        MakeDownload(L"Short", 3996000, 1998000)});
+        list.Rebuild();
+        Canvas canvas(sc.w, sc.h);
+        Paint(canvas);
+        Keep(canvas, sc.w == 240 ? "progress-240" : "progress-480");
+        const int Y24 = ScaleY(24), row = list.m_nRowHeight;
+        for (int r = 0; r < 2; ++r) {
+            const int top = Y24 + r * row + ScaleY(3), bottom = Y24 + r * row + ScaleY(20);
+            EXPECT_GT(Drawn(canvas, CRect(sc.w - ScaleX(20), top, sc.w - ScaleX(3), bottom)), 0) << r;
+            EXPECT_EQ(Drawn(canvas, CRect(sc.w - ScaleX(3), top, sc.w, bottom)), 0) << "row " << r << " runs off";
+        }
     }
 }
 

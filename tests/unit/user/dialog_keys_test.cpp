@@ -197,6 +197,87 @@ TEST_F(DialogKeys, MessagesOfOtherWindowsAreNotTheDialogs)
     DestroyWindow(other);
 }
 
+TEST_F(DialogKeys, AControlThatTookEnterOnItsPressKeepsItsRelease)
+{
+    // Like a drop-down whose open list takes Enter to pick its item and
+    // closes on the press: the release that follows is not the dialog's.
+    HWND dropDown = AddKeyLogger(dlg, DLGC_WANTALLKEYS);
+    SetFocus(dropDown);
+    pl::user::input::Key(VK_RETURN, true);
+    Pump();
+    SetWindowLongPtrW(dropDown, GWL_USERDATA, 0);  // the list closed
+    pl::user::input::Key(VK_RETURN, false);
+    Pump();
+    EXPECT_EQ(Log(), "ctl:down(13) ctl:char(13) ctl:up(13)");
+    // The next press is the dialog's again.
+    Key(VK_RETURN);
+    EXPECT_EQ(Log(), "ctl:down(13) cmd(1,0)");
+}
+
+// A window that opens the keys dialog modally when Enter goes down on it, as
+// the program's screens open their dialogs.
+LRESULT CALLBACK OpenerProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_KEYDOWN && w == VK_RETURN) {
+        // Once: an Enter that reaches the opener again only says so.
+        if (GetWindowLongPtrW(h, GWL_USERDATA)) {
+            Note("opener-again");
+            return 0;
+        }
+        SetWindowLongPtrW(h, GWL_USERDATA, 1);
+        INT_PTR r = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_KEYS), h, TraceProc, 0);
+        Note("closed(" + std::to_string(r) + ")");
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+TEST(DialogKeysModal, TheEnterThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OpenerProc;
+        wc.lpszClassName = L"DlgKeyOpener";
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    HWND opener = CreateWindowExW(0, L"DlgKeyOpener", L"", WS_VISIBLE, 0, 0, 480, 640, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(opener, nullptr);
+    SetFocus(opener);
+    Drain();
+    Log();
+    HWND dlg = nullptr;
+    Script({
+        [&] {
+            dlg = GetActiveWindow();
+            Note("open");
+            pl::user::input::Key(VK_RETURN, true);  // the held key repeats
+            pl::user::input::Key(VK_RETURN, true);
+        },
+        [] { pl::user::input::Key(VK_RETURN, false); },  // and comes up
+        [&] {
+            Note(IsWindowVisible(dlg) ? "still-open" : "gone");
+            Press(VK_RETURN);  // a press of the dialog's own
+        },
+        [&] {
+            if (IsWindowVisible(dlg))
+                EndDialog(dlg, 99);
+        },
+    });
+    pl::user::input::Key(VK_RETURN, true);
+    Drain();  // the press opens the dialog; the steps run inside its loop
+    MSG m;
+    while (!ScriptDone() && GetMessageW(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    EXPECT_EQ(Log(), "setfont init(0) open still-open cmd(1,0) closed(1)");
+    DestroyWindow(opener);
+    Drain();
+}
+
 TEST(DialogKeysModal, EnterAndEscapeEndADialogWithoutButtons)
 {
     Script({[] { Press(VK_RETURN); }});

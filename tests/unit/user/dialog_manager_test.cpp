@@ -228,6 +228,73 @@ TEST_F(DialogManager, ModalDialogDisablesItsOwnerAndKeepsOtherWindowsPainting)
     DestroyWindow(owner);
 }
 
+// True when top-level window `a` lies above `b` in the z-order.
+bool Above(HWND a, HWND b)
+{
+    for (HWND h = GetWindow(a, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (h == b)
+            return true;
+    return false;
+}
+
+TEST_F(DialogManager, BringingTheOwnerForwardBringsItsModalDialogInstead)
+{
+    HWND owner = MakeOwner();
+    Drain();
+    // Asked from another thread (as a second start's request is carried out)
+    // before the dialog exists: the activation reaches the owner's thread
+    // only once the dialog is up, and must not take it from the dialog.
+    std::thread([owner] { SetForegroundWindow(owner); }).join();
+    std::vector<std::string> seen;
+    auto look = [&](const std::string& what) {
+        HWND dlg = GetActiveWindow();
+        seen.push_back(what + ": active=" + (dlg != owner && IsWindowEnabled(dlg) ? "dialog" : "owner") +
+                       " foreground=" + (GetForegroundWindow() == dlg ? "dialog" : "other") +
+                       " above=" + (Above(dlg, owner) ? "1" : "0"));
+    };
+    Script({
+        [&] { look("late request"); },
+        [&] {
+            // Asked again now, with and without the low bit, and by a tap on
+            // the owner outside the dialog.
+            SetForegroundWindow(owner);
+            look("owner");
+            SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(owner) | 1));
+            look("low bit");
+            SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            Tap(POINT{240, 400});
+        },
+        [&] {
+            look("tap");
+            EndDialog(GetActiveWindow(), IDOK);
+        },
+    });
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), owner, TraceProc, 0), IDOK);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "late request: active=dialog foreground=dialog above=1",
+                        "owner: active=dialog foreground=dialog above=1",
+                        "low bit: active=dialog foreground=dialog above=1",
+                        "tap: active=dialog foreground=dialog above=1",
+                    }));
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetForegroundWindow(), owner);
+    DestroyWindow(owner);
+}
+
+TEST_F(DialogManager, AHiddenDialogShownAfterItsOwnerCameForwardComesOnTop)
+{
+    HWND owner = MakeOwner();
+    HWND dlg = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), owner, TraceProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    SetForegroundWindow(owner);  // the owner goes above the dialog not shown yet
+    EXPECT_TRUE(Above(owner, dlg));
+    ShowWindow(dlg, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), dlg);
+    EXPECT_TRUE(Above(dlg, owner));
+    DestroyWindow(dlg);
+    DestroyWindow(owner);
+}
+
 TEST_F(DialogManager, TheOwnerHearsWhenTheModalDialogWaits)
 {
     HWND owner = MakeOwner();

@@ -5,10 +5,12 @@
 
 #include <libtorrent/torrent_info.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <type_traits>
 
 #include "app/CQuorvelixApp.h"
@@ -21,8 +23,10 @@
 #include "dialogs/CBtFilesWnd.h"
 #include "dialogs/CCreateTorrentDlg.h"
 #include "dialogs/CTorrentURLDlg.h"
+#include "dialogs/CUrlCallBack.h"
 #include "framework/qvScreenMetrics.h"
 #include "http_test_server.h"
+#include "kernel/detail/clock.h"
 #include "sandbox.h"
 #include "user/detail/shell_ui.h"
 
@@ -335,6 +339,35 @@ TEST_F(AddDialogs, SeedingDialogBuildsResumeDataForTheShownFolder)
     EXPECT_EQ(download->m_nNumPieces, 10);
 }
 
+// After a creation the seeding dialog starts in the folder that holds the
+// data, for that torrent only and once; otherwise in the last save folder.
+TEST_F(AddDialogs, SeedingDialogStartsWhereACreatedTorrentsDataIs)
+{
+    CString torrent = MakeTorrent("offered");
+    struct Case {
+        const wchar_t* offeredFor;  // the torrent the folder is offered for
+        const wchar_t* offered;
+        const wchar_t* saved;
+    } cases[] = {
+        {(LPCWSTR)torrent, L"\\data", L"\\data\\"},
+        {nullptr, nullptr, L"\\Downloads\\"},  // the offer was used up
+        {L"\\torrents\\other.torrent", L"\\data", L"\\Downloads\\"},
+        {(LPCWSTR)torrent, L"\\gone", L"\\Downloads\\"},  // a folder no longer there
+    };
+    for (const Case& c : cases) {
+        if (c.offeredFor)
+            CAddNewTorrentSeeding::OfferSourceFolder(c.offeredFor, c.offered);
+        vqvObjectSPtr<qvDownload> download;
+        download.New();
+        CAddNewTorrentSeeding dlg;
+        dlg.m_strTorrentPath = torrent;
+        dlg.m_spDownload = download;
+        Script({[&] { Command(dlg.m_hWnd, IDOK); }});
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_STREQ((LPCWSTR)download->m_strSavePath, c.saved) << (c.offered ? c.offered : L"-");
+    }
+}
+
 TEST_F(AddDialogs, CreateDialogRefusesThenWritesTheTorrent)
 {
     fs::path src = Sandbox::Current().DeviceRoot() / "data" / "made";
@@ -487,6 +520,132 @@ TEST_F(AddDialogs, UrlDialogCancelAskedAnsweredNoThenYes)
     question.LoadString(112);
     EXPECT_EQ(asked[0], (LPCWSTR)question);
     EXPECT_FALSE(fs::exists(Sandbox::Current().DeviceRoot() / "Downloads" / "stall.torrent"));
+}
+
+// A fetch that ends while "Do you want to cancel?" is open: No keeps it (the
+// dialog ends done, the file in place), Yes cancels it (nothing left).
+TEST_F(AddDialogs, UrlDialogFinishedWhileAskedOnlyYesCancels)
+{
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDNO ? "answered No" : "answered Yes");
+        const fs::path folder = Sandbox::Current().DeviceRoot() / "Downloads";
+        fs::remove(folder / "late.torrent");
+        // The answer waits until the test lets it go.
+        std::atomic<bool> release{false};
+        qvx::test::HttpTestServer server;
+        server.Route("/late.torrent", [&](const std::string&) {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return qvx::test::HttpRoute{200, "", "d4:late5:bytese"};
+        });
+        CTorrentURLDlg dlg;
+        bool asked = false;
+        Script({
+            [&] {
+                std::string url = server.Url("/late.torrent");
+                SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(url.begin(), url.end()).c_str());
+                Command(dlg.m_hWnd, 32870);
+            },
+            [&] { Command(dlg.m_hWnd, IDCANCEL); },
+            [&] {
+                HWND box;
+                auto* open = pl::user::CurrentMessageBox(&box);
+                ASSERT_NE(open, nullptr);
+                asked = true;
+                release = true;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!fs::exists(folder / "late.torrent") && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ASSERT_TRUE(fs::exists(folder / "late.torrent"));
+                open->Answer(answer);
+            },
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_TRUE(asked);
+        if (answer == IDNO) {
+            EXPECT_TRUE(dlg.m_bDone);
+            EXPECT_STREQ((LPCWSTR)dlg.m_strResultPath, L"\\Downloads\\late.torrent");
+            EXPECT_EQ(qvx::test::ReadFileBytes(folder / "late.torrent"), "d4:late5:bytese");
+        } else {
+            EXPECT_FALSE(dlg.m_bDone);
+            EXPECT_FALSE(fs::exists(folder / "late.torrent"));
+        }
+        ClearScript();
+    }
+}
+
+// A fetch named like files already in the folder takes the first free
+// numbered name; theirs stay as they were, and nothing else is left.
+TEST_F(AddDialogs, UrlFetchNeverReplacesAFile)
+{
+    const fs::path folder = Sandbox::Current().DeviceRoot() / "mine";
+    fs::create_directories(folder / "song (2).torrent");  // a folder takes a name too
+    qvx::test::WriteFileBytes(folder / "important.doc", "the user's own");
+    qvx::test::WriteFileBytes(folder / "song.torrent", "older");
+    qvx::test::WriteFileBytes(folder / "song (1).torrent", "older still");
+    qvx::test::HttpTestServer server;
+    server.Route("/important.doc", qvx::test::HttpRoute{200, "", "fetched doc"});
+    server.Route("/song.torrent", qvx::test::HttpRoute{200, "", "fetched song"});
+    g_Options.strLastSavePath = L"\\mine";
+    struct Case {
+        const char* path;
+        const wchar_t* result;
+        const char* file;
+        const char* body;
+    } cases[] = {
+        {"/important.doc", L"\\mine\\important (1).doc", "important (1).doc", "fetched doc"},
+        {"/song.torrent", L"\\mine\\song (3).torrent", "song (3).torrent", "fetched song"},
+    };
+    for (const Case& c : cases) {
+        CTorrentURLDlg dlg;
+        Script({[&] {
+            std::string url = server.Url(c.path);
+            SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(url.begin(), url.end()).c_str());
+            Command(dlg.m_hWnd, 32870);
+        }});
+        EXPECT_EQ(dlg.DoModal(), IDOK) << c.path;
+        EXPECT_TRUE(dlg.m_bDone) << c.path;
+        EXPECT_STREQ((LPCWSTR)dlg.m_strResultPath, c.result);
+        EXPECT_EQ(qvx::test::ReadFileBytes(folder / c.file), c.body);
+    }
+    EXPECT_EQ(qvx::test::ReadFileBytes(folder / "important.doc"), "the user's own");
+    EXPECT_EQ(qvx::test::ReadFileBytes(folder / "song.torrent"), "older");
+    EXPECT_EQ(qvx::test::ReadFileBytes(folder / "song (1).torrent"), "older still");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 6u);  // no hidden fetch file left behind
+}
+
+// The 120,000 ms limit counts the time since the fetch started, also when
+// the 32-bit tick count wraps in between.
+TEST_F(AddDialogs, UrlTimeLimitCountsElapsedTimeAcrossTheTickWrap)
+{
+    struct Case {
+        DWORD start;
+        DWORD now;
+        bool aborts;
+    } cases[] = {
+        {1000, 1000, false},
+        {1000, 121000, false},  // the limit itself
+        {1000, 121001, true},
+        {0xFFFFFFFFu - 1000, 0xFFFFFFFFu - 995, false},  // a sum would have wrapped to 118999
+        {0xFFFFFFFFu - 1000, 59000, false},              // the counter wrapped meanwhile
+        {0xFFFFFFFFu - 1000, 118999, false},             // 120,000 ms since the start
+        {0xFFFFFFFFu - 1000, 119000, true},
+    };
+    DWORD now = 0;
+    pl::SetTickSourceForTests([&] { return now; });
+    g_Options.m_bCancelUrlDownload = FALSE;
+    for (const Case& c : cases) {
+        CUrlCallBack callback;
+        callback.m_dwStart = c.start;
+        callback.m_dwLimit = 120000;
+        callback.m_bDeadline = TRUE;
+        now = c.now;
+        EXPECT_EQ(callback.OnProgress(1, 2, 0, nullptr), c.aborts ? E_ABORT : S_OK) << c.start << " " << c.now;
+    }
+    pl::SetTickSourceForTests({});
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(AddTexts, InitialFolderSkipsMissingFolders)
     g_Options.strSavePath = oldSave;
 }
 
-TEST(AddTexts, CommaListsDropEmptyPartsAndKeepBlanks)
+TEST(AddTexts, CommaListsAreTrimmedAndDropEmptyParts)
 {
     struct Case {
         const wchar_t* text;
@@ -110,9 +110,14 @@ TEST(AddTexts, CommaListsDropEmptyPartsAndKeepBlanks)
         {L"http://a/announce", {L"http://a/announce"}},
         {L"http://a,,http://b", {L"http://a", L"http://b"}},
         {L",http://a,", {L"http://a"}},
-        {L"a, ,b", {L"a", L" ", L"b"}},  // a blank counts as a part
-        {L" a , b ", {L" a ", L" b "}},
+        {L"a, ,b", {L"a", L"b"}},  // a part of blanks is no address
+        {L" a , b ", {L"a", L"b"}},
+        {L"a,,b, ", {L"a", L"b"}},
+        {L"url1, url2", {L"url1", L"url2"}},
+        {L"a, b,", {L"a", L"b"}},
+        {L"\ta\t,\tb", {L"a", L"b"}},
         {L",,,", {}},
+        {L" , ", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Wide(CCreateTorrentDlg::SplitCsv(c.text)), c.parts) << c.text;
@@ -122,6 +127,8 @@ TEST(AddTexts, WebSeedsShowJoinedBySingleCommas)
 {
     CCreateTorrentDlg dlg;
     dlg.SetWebSeedsText(L"http://a/,,http://b/");
+    EXPECT_STREQ((LPCWSTR)dlg.GetWebSeedsText(), L"http://a/,http://b/");
+    dlg.SetWebSeedsText(L" http://a/ , http://b/ ,");
     EXPECT_STREQ((LPCWSTR)dlg.GetWebSeedsText(), L"http://a/,http://b/");
     dlg.SetWebSeedsText(L"");
     EXPECT_STREQ((LPCWSTR)dlg.GetWebSeedsText(), L"");
@@ -145,7 +152,9 @@ TEST(AddTexts, TorrentFileNameEndsInTorrent)
         {L"\\My Documents", L"pictures", L"\\My Documents\\pictures.torrent"},
         {L"\\My Documents\\", L"pictures.torrent", L"\\My Documents\\pictures.torrent"},
         {L"\\", L"x.TORRENT", L"\\x.TORRENT"},
-        {L"\\", L"mytorrent", L"\\mytorrent"},  // ends in "torrent": unchanged
+        {L"\\", L"mytorrent", L"\\mytorrent.torrent"},
+        {L"\\", L"My Torrent", L"\\My Torrent.torrent"},
+        {L"\\", L"My.Torrent", L"\\My.Torrent"},
         {L"\\", L"a.torrent.txt", L"\\a.torrent.txt.torrent"},
     };
     for (const auto& c : cases)
@@ -160,6 +169,10 @@ TEST(AddTexts, FileNameFromUrl)
     } cases[] = {
         {L"http://127.0.0.1:8000/files/a.torrent", L"a.torrent"},
         {L"http://host/a.torrent?id=5&x=%2F", L"a.torrent"},
+        // The query and fragment are cut before the path's last step is taken.
+        {L"http://host/d/%E6%97%A5%E6%9C%AC.torrent?dl=1&x=/y", L"\u65e5\u672c.torrent"},
+        {L"http://host/a.torrent#part/two", L"a.torrent"},
+        {L"http://host/dir/?next=/x.torrent", L"default.torrent"},
         {L"http://host/dir/", L"default.torrent"},
         {L"http://host", L"default.torrent"},
         {L"http://host/?q=1", L"default.torrent"},
@@ -210,6 +223,35 @@ TEST(AddTexts, FilesPageShowsTheLastPathComponent)
     };
     for (const auto& c : cases)
         EXPECT_STREQ((LPCWSTR)CBtFilesWnd::LastPathComponent(c.path), c.name);
+}
+
+TEST(AddTexts, FetchedFilesTakeNumberedNames)
+{
+    struct Case {
+        const wchar_t* name;
+        int n;
+        const wchar_t* numbered;
+    } cases[] = {
+        {L"tune.torrent", 0, L"tune.torrent"},       {L"tune.torrent", 1, L"tune (1).torrent"},
+        {L"important.doc", 12, L"important (12).doc"}, {L"a.tar.gz", 2, L"a.tar (2).gz"},
+        {L"README", 1, L"README (1)"},               {L".profile", 1, L".profile (1)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ((LPCWSTR)CTorrentURLDlg::NumberedName(c.name, c.n), c.numbered) << c.name;
+}
+
+TEST(AddTexts, SeedingStartsInTheFolderHoldingTheSource)
+{
+    struct Case {
+        const wchar_t* source;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"\\media\\Pics", L"\\media"}, {L"\\media\\Pics\\", L"\\media"},
+        {L"\\a\\b\\c.bin", L"\\a\\b"}, {L"\\file.bin", L"\\"},
+        {L"\\", L"\\"},                 {L"/media/Pics", L"\\media"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ((LPCWSTR)CCreateTorrentDlg::SourceParentFolder(c.source), c.folder) << c.source;
 }
 
 TEST(AddTexts, SeedDataPathForOneFileAndForSeveral)

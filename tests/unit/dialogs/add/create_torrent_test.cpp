@@ -164,6 +164,34 @@ TEST(CreateTorrent, RefusedSources)
     }
 }
 
+// A source of no bytes is refused in the user's words, not the engine's.
+TEST(CreateTorrent, EmptySourcesAreRefusedInPlainWords)
+{
+    const fs::path src = Sandbox::Current().DeviceRoot() / "src";
+    fs::create_directories(src / "empties" / "sub");
+    qvx::test::WriteFileBytes(src / "zero.bin", "");
+    qvx::test::WriteFileBytes(src / "empties" / "a.txt", "");
+    qvx::test::WriteFileBytes(src / "empties" / "sub" / "b.txt", "");
+    for (const wchar_t* source : {L"\\src\\zero.bin", L"\\src\\empties"}) {
+        CCreateTorrentDlg::CreateParams p;
+        p.strSource = source;
+        p.astrTrackers = {L"http://127.0.0.1:1/announce"};
+        std::vector<char> data;
+        CString error;
+        EXPECT_FALSE(CCreateTorrentDlg::CreateTorrent(p, data, error)) << source;
+        EXPECT_STREQ((LPCWSTR)error, L"The source is empty (0 bytes): there is nothing to share.") << source;
+        EXPECT_TRUE(data.empty());
+    }
+    // One byte is enough.
+    qvx::test::WriteFileBytes(src / "empties" / "c.txt", "c");
+    CCreateTorrentDlg::CreateParams p;
+    p.strSource = L"\\src\\empties";
+    p.astrTrackers = {L"http://127.0.0.1:1/announce"};
+    std::vector<char> data;
+    CString error;
+    EXPECT_TRUE(CCreateTorrentDlg::CreateTorrent(p, data, error)) << (LPCWSTR)error;
+}
+
 TEST(CreateTorrent, LinksLeadingOutOfTheDeviceAreLeftOut)
 {
     fs::path top = Sandbox::Current().DeviceRoot() / "src" / "links";
