@@ -11,6 +11,7 @@
 
 #include <afxdisp.h>
 
+#include "app/CQuorvelixApp.h"
 #include "app/qvEngineTorrent.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
@@ -47,7 +48,7 @@ std::string EnginePathFromDevicePath(const CString& devicePath)
 {
     CString path = devicePath;
     path.Replace(L'/', L'\\');
-    return DeviceToHostPath(path);
+    return DeviceToResolvedHostPath(path);
 }
 
 qvDownload::qvDownload()
@@ -89,6 +90,7 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
     m_pEngine->m_Handle = handle;
     m_bInSession = TRUE;
     m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
+    m_FileErrorsTold.clear();  // a new stay in the engine: its errors are news
 }
 
 void qvDownload::DetachHandle()
@@ -122,6 +124,17 @@ void qvDownload::Refresh()
     } catch (const std::exception&) {
         return;
     }
+    // A link planted in place of the folder the engine writes to (or of one on
+    // the way) stops the download before more of its writes follow it.
+    if (!status.save_path.empty() && !EngineFolderHoldsNoLink(status.save_path, L"was paused")) {
+        try {
+            handle.unset_flags(lt::torrent_flags::auto_managed);
+            handle.pause();
+            handle.save_resume_data();
+        } catch (const std::exception&) {
+        }
+        m_bPaused = TRUE;
+    }
     {
         Guard lock(m_Lock);
         m_pEngine->m_Status = std::move(status);
@@ -130,6 +143,24 @@ void qvDownload::Refresh()
     }
     UpdateFileProgress();
     UpdatePieceMap();
+}
+
+BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome)
+{
+    // Only a link is this check's business; a folder gone with its storage card is
+    // left to the engine's own file errors.
+    if (HostPathHoldsNoLink(enginePath) || GetLastError() != ERROR_ACCESS_DENIED)
+        return TRUE;
+    CString name;
+    CString folder;
+    {
+        Guard lock(m_Lock);
+        name = m_strName;
+        folder = m_strSavePath;
+    }
+    theApp.Log(LOG_ERROR, L"%s %s: its save folder %s, or a folder on the way to it, is now a link",
+               static_cast<LPCWSTR>(name), outcome, static_cast<LPCWSTR>(folder));
+    return FALSE;
 }
 
 // Outside a move the record follows the folder the engine actually uses (a move
@@ -320,6 +351,20 @@ int qvDownload::GetState()
 {
     Guard lock(m_Lock);
     return IsHandleValid() ? EngineStateCode(m_pEngine->m_Status.state) : 0;
+}
+
+int qvDownload::GetEngineError()
+{
+    Guard lock(m_Lock);
+    if (!IsHandleValid())
+        return DOWNLOAD_ERROR_NONE;
+    const lt::error_code& error = m_pEngine->m_Status.errc;
+    if (!error)
+        return DOWNLOAD_ERROR_NONE;
+    // A file-size limit stops writes just as a full disk does.
+    if (error == boost::system::errc::no_space_on_device || error == boost::system::errc::file_too_large)
+        return DOWNLOAD_ERROR_DISK_FULL;
+    return DOWNLOAD_ERROR_OTHER;
 }
 
 int qvDownload::GetFileCount()

@@ -57,6 +57,13 @@ enum {
     DOWNLOAD_STATE_ALLOCATING = 6,
 };
 
+// What stopped the engine's work on a torrent (GetEngineError).
+enum {
+    DOWNLOAD_ERROR_NONE = 0,
+    DOWNLOAD_ERROR_DISK_FULL = 1,  // its files could not be written: no room
+    DOWNLOAD_ERROR_OTHER = 2,
+};
+
 class qvDownload : public vqvObject {
 public:
     qvDownload();
@@ -107,6 +114,10 @@ public:
     // otherwise. The queue step tries it again only once this changes or the user
     // resumes the download.
     CString m_strAddRefusedStamp;
+    // The engine's file errors told in the log during this stay in the engine:
+    // the engine raises one for every failed read or write, and one line for
+    // each cause says it.
+    std::vector<CString> m_FileErrorsTold;
     // m_Handle and m_Status (app/qvEngineTorrent.h); never null.
     std::unique_ptr<qvEngineTorrent> m_pEngine;
     std::recursive_mutex m_Lock;
@@ -151,6 +162,9 @@ public:
     // how: 0 up, 1 top, 2 down, 3 bottom; other values nothing
     void MoveQueuePosition(int how);
     int GetState();
+    // DOWNLOAD_ERROR_*: the error the engine stopped the torrent with, from the
+    // cached status (none while the handle is not valid).
+    int GetEngineError();
     int GetFileCount();
     CString GetFilePath(int index);
     CString GetCurrentTracker();
@@ -190,6 +204,11 @@ public:
     // back. In the engine: true when the engine took the request; m_strSavePath
     // follows its answer (MoveStorageDone).
     BOOL MoveStorage(const CString& newFolder);
+    // The engine opens the files beneath its save folder by path, so a link put in
+    // place of that folder (or of one on the way) sends its reads and writes
+    // wherever the link leads. True when enginePath holds no link; otherwise the
+    // log names the save folder, with `outcome` ("was paused") after the name.
+    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome);
     // The engine's answer to a move: moved to enginePath (a host folder), or
     // failed with the data where it was.
     void MoveStorageDone(bool moved, const std::string& enginePath);

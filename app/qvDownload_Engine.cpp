@@ -7,6 +7,7 @@
 // validity check and the call, and the engine then throws.
 #include "app/qvDownload.h"
 
+#include "app/CQuorvelixApp.h"
 #include "app/qvEngineTorrent.h"
 #include "framework/qvUtils.h"
 #include "qvxdevice.h"
@@ -87,9 +88,14 @@ void qvDownload::Resume()
     if (handle.is_valid()) {
         try {
             lt::torrent_flags_t flags = handle.flags();
-            // The engine's queue resumes it when a slot is free.
-            if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused))
+            // The engine's queue resumes it when a slot is free; not while its
+            // folder is reached through a link, which stays paused.
+            if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused)) {
+                if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
+                                             L"was not resumed"))
+                    return;
                 handle.set_flags(lt::torrent_flags::auto_managed);
+            }
         } catch (const std::exception&) {
         }
     }
@@ -248,10 +254,18 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
     lt::torrent_handle handle = GetHandle();
     if (handle.is_valid()) {
         std::string enginePath = EnginePathFromDevicePath(newFolder);
-        if (enginePath.empty())
+        if (enginePath.empty()) {
+            theApp.Log(LOG_ERROR, L"%s was not moved: the folder %s leads outside the device",
+                       static_cast<LPCWSTR>(m_strName), static_cast<LPCWSTR>(target));
             return FALSE;
+        }
         Guard lock(m_Lock);
         try {
+            // The engine moves what it finds by path: from a folder that is now a
+            // link it would bring files in from wherever that leads, and remove them.
+            if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
+                                         L"was not moved"))
+                return FALSE;
             // Files already at the target are never replaced: the move fails instead
             // (the storage-moved-failed alert tells), as the file-by-file move does.
             handle.move_storage(enginePath, lt::move_flags_t::fail_if_exist);

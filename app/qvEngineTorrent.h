@@ -21,5 +21,7 @@ struct qvEngineTorrent {
 int EngineStateCode(lt::torrent_status::state_t state);
 
 // A save folder or other device path as the engine wants it: the host path, with
-// "/" separators. Empty when the path leads outside the device.
+// "/" separators and every link on the way taken by where it leads (the engine
+// opens what lies beneath by path, so the path it keeps holds no link). Empty when
+// the path leads outside the device.
 std::string EnginePathFromDevicePath(const CString& devicePath);

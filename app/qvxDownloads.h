@@ -172,8 +172,24 @@ public:
 
     // ---- commands (user-interface thread) ----
     // The new download's id; 0 (and nothing changes) when stopping, already listed,
-    // or when its name cannot name a stored .torrent on the device (logged).
+    // or when its name cannot name a stored .torrent on the device (logged). An
+    // accepted download is in the list file before this returns.
     DWORD AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront);
+    // The add of a .torrent the user chose: its copy is stored for the download
+    // (StoreTorrentCopy), then the download is added. FALSE when refused; then
+    // *pdwCopyError is the reason the copy failed, or 0 when the download was
+    // refused as AddDownload refuses (stopping, already listed, a name the device
+    // cannot store), with nothing copied.
+    BOOL AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const CString& strTorrentPath, BOOL bAtFront,
+                              DWORD* pdwCopyError);
+    // Copies the .torrent at strSourcePath into the torrents folder under a name
+    // no other download's copy has: the download's name with the ".torrent"
+    // ending, else that name with " (2)", " (3)", ... before the ending. Never
+    // replaces a file. The download's m_strName becomes the name chosen. FALSE
+    // with the reason in *pdwError when no copy could be made.
+    BOOL StoreTorrentCopy(vqvObjectSPtr<qvDownload> download, const CString& strSourcePath, DWORD* pdwError);
+    // Why a file operation failed, in a user's words ("the disk is full").
+    static CString FileErrorText(DWORD dwError);
     BOOL HasInfoHash(vqvObjectSPtr<qvDownload> download);
     void StopDownloads(const qvDownloadList& downloads);
     void PauseDownloads(const qvDownloadList& downloads);
@@ -191,6 +207,10 @@ public:
     void MoveDownloads(const qvDownloadList& downloads, vqvObjectSPtr<qvDownload> anchor, BOOL bBefore);
     int IndexOf(vqvObjectSPtr<qvDownload> download, int nStart);
     int IndexOfHandle(const lt::torrent_handle& handle);
+    // Gives the engine's download queue the managed list's order: every download
+    // the engine queues (seeds have no place there and keep theirs) gets its
+    // position from its place among them in m_Downloads.
+    void SyncEngineQueue();
     // An empty reference when the index is not below the count.
     vqvObjectSPtr<qvDownload> GetDownload(int index);
 
@@ -218,6 +238,10 @@ private:
     // that says so before a save replaces it.
     BOOL KeepUnreadListAside(int which);
     int m_nUnreadLists = 0;
+    // Logs a failed save of the list once per cause: the same failure again is
+    // not repeated until a save succeeds or the cause changes.
+    void ReportSaveFailure(const CString& strPath, DWORD dwError);
+    DWORD m_dwLastSaveError = 0;  // the cause last reported; 0 after a good save
 
     // Takes a stopped torrent, which waited in the engine for its resume data, out
     // of the engine once that data (or its failure) came. True when it was one.
@@ -227,6 +251,9 @@ private:
     bool ApplyMoveAnswer(lt::alert* pAlert);
     // Marks a download whose .torrent the engine refused, logs why and adds the event.
     void RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason);
+    // The same for a save folder that leads outside the device: the log and the
+    // event name the folder.
+    void RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& savePath);
     // Asks the view to repaint when it exists.
     void InvalidateView();
     void BeginViewWaitCursor();

@@ -11,6 +11,7 @@
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/write_resume_data.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -73,6 +74,9 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
     } else if (auto* fileError = lt::alert_cast<lt::file_error_alert>(pAlert)) {
         event.m_Handle = fileError->handle;
         event.m_nType = ALERT_EVENT_FILE_ERROR;
+        // A file-size limit stops writes just as a full disk does.
+        event.m_bDiskFull = fileError->error == boost::system::errc::no_space_on_device ||
+                            fileError->error == boost::system::errc::file_too_large;
     } else if (auto* tracker = dynamic_cast<lt::tracker_alert const*>(pAlert)) {
         event.m_Handle = tracker->handle;
         event.m_nType = ALERT_EVENT_TRACKER;
@@ -157,6 +161,23 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
     case ALERT_EVENT_FILE_ERROR:
         item.m_strText = LoadText(4005);
         theApp.Log(LOG_DEBUG, L"File Error raised for %s", (LPCWSTR)name);
+        // The engine has stopped the torrent: the user is told why, not only
+        // at the debug level, once for each cause (the engine's message names
+        // the file).
+        {
+            CString told;
+            if (event.m_bDiskFull)
+                told.Format(L"%s stopped: its files could not be written: the disk is full", (LPCWSTR)name);
+            else
+                told.Format(L"%s stopped: %s", (LPCWSTR)name, (LPCWSTR)message);
+            std::vector<CString>& toldBefore = download->m_FileErrorsTold;
+            const size_t kMaxCauses = 16;
+            if (std::find(toldBefore.begin(), toldBefore.end(), told) == toldBefore.end() &&
+                toldBefore.size() < kMaxCauses) {
+                toldBefore.push_back(told);
+                theApp.Log(LOG_ERROR, L"%s", (LPCWSTR)told);
+            }
+        }
         break;
     case ALERT_EVENT_TRACKER_ANNOUNCE:
         if (!download->GetHandle().is_valid())

@@ -6,6 +6,7 @@
 #include "app/CQuorvelixApp.h"
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
+#include "framework/qvUtils.h"
 
 #include <chrono>
 #include <exception>
@@ -40,8 +41,133 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
         m_Downloads.insert(m_Downloads.begin(), download);
     else
         m_Downloads.push_back(download);
+    // Saved now, not once the worker has reached it: a download the user
+    // confirmed must survive the program's end, however long the queue ahead of it.
+    SaveList();
     StartWorker();
     return download->m_nId;
+}
+
+BOOL qvxDownloads::AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const CString& strTorrentPath,
+                                       BOOL bAtFront, DWORD* pdwCopyError)
+{
+    if (pdwCopyError)
+        *pdwCopyError = 0;
+    if (!download)
+        return FALSE;
+    // One hold of the lock from the checks to the add: nothing can take the
+    // name or the info-hash in between.
+    Guard lock(m_Lock);
+    if (m_bShutdown || HasInfoHash(download))
+        return FALSE;  // nothing copied
+    if (!qvDownload::IsStorableName(download->m_strName)) {
+        AddDownload(download, bAtFront);  // refuses it and says why
+        return FALSE;
+    }
+    DWORD error = 0;
+    if (!StoreTorrentCopy(download, strTorrentPath, &error)) {
+        if (pdwCopyError)
+            *pdwCopyError = error ? error : ERROR_GEN_FAILURE;
+        return FALSE;
+    }
+    AddDownload(download, bAtFront);
+    if (IndexOf(download, 0) >= 0)
+        return TRUE;
+    // Refused after all: the copy is no one's.
+    DeleteFileW(GetTorrentsFolder() + download->m_strName);
+    return FALSE;
+}
+
+BOOL qvxDownloads::StoreTorrentCopy(vqvObjectSPtr<qvDownload> download, const CString& strSourcePath,
+                                    DWORD* pdwError)
+{
+    if (pdwError)
+        *pdwError = 0;
+    if (!download)
+        return FALSE;
+    Guard lock(m_Lock);
+    // The name rule's file name first; the others keep its ".torrent" ending.
+    const CString name = download->m_strName;
+    CString first = name;
+    if (first.Right(7).CompareNoCase(L"torrent") != 0)
+        first += L".torrent";
+    CString stem = first;
+    CString ending = L".torrent";
+    if (first.GetLength() >= 8 && first.Right(8).CompareNoCase(L".torrent") == 0) {
+        stem = first.Left(first.GetLength() - 8);
+        ending = first.Right(8);
+    }
+    const CString folder = GetTorrentsFolder();
+    // Another download's name counts even while its copy is missing (it is
+    // looked for again) or being deleted (the delete worker deletes by name).
+    auto usedByADownload = [&](const CString& candidate) {
+        for (const qvDownloadList* list : {&m_Downloads, &m_DeleteQueue}) {
+            for (const vqvObjectSPtr<qvDownload>& other : *list) {
+                if (other.m_pObject == download.m_pObject)
+                    continue;
+                CString otherName;
+                {
+                    std::lock_guard<std::recursive_mutex> otherLock(other->m_Lock);
+                    otherName = other->m_strName;
+                }
+                if (otherName.Right(7).CompareNoCase(L"torrent") != 0)
+                    otherName += L".torrent";
+                if (CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH,
+                                   otherName, -1, candidate, -1) == CSTR_EQUAL)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int kMaxTries = 1000;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int n = 1; n <= kMaxTries; ++n) {
+        CString candidate = first;
+        if (n > 1)
+            candidate.Format(L"%s (%d)%s", static_cast<LPCWSTR>(stem), n, static_cast<LPCWSTR>(ending));
+        if (!qvDownload::IsStorableName(candidate)) {
+            error = ERROR_FILENAME_EXCED_RANGE;
+            break;
+        }
+        const CString target = folder + candidate;
+        if (usedByADownload(candidate) || GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        // Fails rather than replaces when a file of that name came meanwhile.
+        if (CopyFileW(strSourcePath, target, TRUE)) {
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+            download->m_strName = candidate;
+            return TRUE;
+        }
+        error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (pdwError)
+        *pdwError = error ? error : ERROR_GEN_FAILURE;
+    return FALSE;
+}
+
+CString qvxDownloads::FileErrorText(DWORD dwError)
+{
+    switch (dwError) {
+    case ERROR_DISK_FULL: return L"the disk is full";
+    case ERROR_ACCESS_DENIED: return L"access was denied";
+    case ERROR_FILE_NOT_FOUND: return L"the file does not exist";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY: return L"the folder does not exist or is not a folder";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return L"no free file name was found";
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME: return L"the name is too long or not allowed";
+    case ERROR_TOO_MANY_OPEN_FILES: return L"too many files are open";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return L"there is not enough memory";
+    default: {
+        CString text;
+        text.Format(L"error %u", static_cast<unsigned>(dwError));
+        return text;
+    }
+    }
 }
 
 BOOL qvxDownloads::HasInfoHash(vqvObjectSPtr<qvDownload> download)
@@ -151,6 +277,10 @@ void qvxDownloads::DeleteDownloads(const qvDownloadList& downloads)
             kept.push_back(download);
     }
     m_Downloads.swap(kept);
+    // Saved like an add: the list on disk never names what the user removed,
+    // also when the program ends before the worker saves again (with the list
+    // empty it never does).
+    SaveList();
 }
 
 BOOL qvxDownloads::StartDeleteWorker()
@@ -255,6 +385,7 @@ void qvxDownloads::ApplyOrder(const qvDownloadList& oldOrder, const qvDownloadLi
     }
     for (size_t k = 0; k < positions.size(); ++k)
         m_Downloads[static_cast<size_t>(positions[k])] = newOrder[k];
+    SyncEngineQueue();
 }
 
 void qvxDownloads::MoveDownloads(const qvDownloadList& downloads, vqvObjectSPtr<qvDownload> anchor, BOOL bBefore)
@@ -278,4 +409,30 @@ void qvxDownloads::MoveDownloads(const qvDownloadList& downloads, vqvObjectSPtr<
     if (insertAt > static_cast<int>(m_Downloads.size()))
         insertAt = static_cast<int>(m_Downloads.size());
     m_Downloads.insert(m_Downloads.begin() + insertAt, block.begin(), block.end());
+    SyncEngineQueue();
+}
+
+void qvxDownloads::SyncEngineQueue()
+{
+    // Setting the positions front to back keeps those already set: a torrent
+    // moved to position k shifts only the ones at k and behind. Torrents the
+    // engine holds for no listed download (a stopped one waiting for its resume
+    // data) end up behind the listed ones.
+    Guard lock(m_Lock);
+    int next = 0;
+    for (const vqvObjectSPtr<qvDownload>& download : m_Downloads) {
+        const lt::torrent_handle handle = download->GetHandle();
+        if (!handle.is_valid())
+            continue;
+        try {
+            const int position = static_cast<int>(handle.queue_position());
+            if (position < 0)
+                continue;  // a seed: outside the download queue
+            if (position != next)
+                handle.queue_position_set(lt::queue_position_t(next));
+            ++next;
+        } catch (const std::exception&) {
+            // Left the engine meanwhile: it has no place to keep.
+        }
+    }
 }

@@ -155,9 +155,12 @@ BOOL qvxDownloads::SaveList()
         return FALSE;
 
     HANDLE hFile = CreateFileW(backupPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    if (hFile == INVALID_HANDLE_VALUE) {
+        ReportSaveFailure(backupPath, GetLastError());
         return FALSE;
+    }
     BOOL bWritten = FALSE;
+    DWORD error = 0;
     {
         CFile file(hFile);
         try {
@@ -167,22 +170,46 @@ BOOL qvxDownloads::SaveList()
             // On stable storage before it may take the list's place.
             file.Flush();
             bWritten = TRUE;
+        } catch (CFileException* e) {
+            if (e->m_lOsError > 0)
+                error = static_cast<DWORD>(e->m_lOsError);
+            else if (e->m_cause == CFileException::diskFull)
+                error = ERROR_DISK_FULL;
+            e->Delete();
         } catch (CException* e) {
             e->Delete();
         }
     }
-    if (!CloseHandle(hFile))
+    if (!CloseHandle(hFile) && bWritten) {
         bWritten = FALSE;
+        error = GetLastError();
+    }
     if (!bWritten) {
         // A partial backup must not pass for a list interrupted before its move.
         DeleteFileW(backupPath);
-        theApp.Log(LOG_ERROR, L"Your downloads could not be saved: writing %s failed", static_cast<LPCWSTR>(backupPath));
+        ReportSaveFailure(backupPath, error ? error : ERROR_WRITE_FAULT);
         return FALSE;
     }
 
     if ((m_nUnreadLists & (1 << 0)) && !KeepUnreadListAside(0))
         return FALSE;  // the complete backup stays; the unread list is left as it is
-    return MoveFileExW(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!MoveFileExW(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ReportSaveFailure(listPath, GetLastError());
+        return FALSE;
+    }
+    m_dwLastSaveError = 0;
+    return TRUE;
+}
+
+void qvxDownloads::ReportSaveFailure(const CString& strPath, DWORD dwError)
+{
+    // Saves come after every add, removal and engine add: a disk that stays full
+    // would repeat the same line with each of them.
+    if (dwError == m_dwLastSaveError)
+        return;
+    m_dwLastSaveError = dwError;
+    theApp.Log(LOG_ERROR, L"Your downloads could not be saved: writing %s failed: %s", static_cast<LPCWSTR>(strPath),
+               static_cast<LPCWSTR>(FileErrorText(dwError)));
 }
 
 BOOL qvxDownloads::KeepUnreadListAside(int which)

@@ -15,6 +15,9 @@
 #include "wlanstate.h"
 
 #include <libtorrent/bdecode.hpp>
+#include <libtorrent/extensions/smart_ban.hpp>
+#include <libtorrent/extensions/ut_metadata.hpp>
+#include <libtorrent/extensions/ut_pex.hpp>
 #include <libtorrent/fingerprint.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
@@ -75,9 +78,11 @@ lt::settings_pack ConstructionSettings()
 
 lt::session_params EngineSessionParams()
 {
-    // The default plug-ins (peer exchange, metadata exchange, smart ban) come with
-    // the session parameters.
-    lt::session_params params(ConstructionSettings());
+    // No plug-ins yet: the session is built before the settings are loaded, and
+    // which extensions it runs is the user's choice (StartSession adds them). The
+    // engine's defaults would advertise peer exchange and metadata exchange even
+    // with both switched off, and a plug-in cannot be taken out again.
+    lt::session_params params(ConstructionSettings(), {});
     // The engine's default disk back end, files mapped into memory, rather than
     // plain reads and writes. Plain I/O runs on the network thread: on a quiet
     // machine (bench/transfer, 4 GiB, 1 MiB pieces, one seeder on loopback) that
@@ -236,11 +241,16 @@ void qvxDownloads::StartSession()
     ApplySessionSettings();
     if (IsWifiRadioOn())
         ApplyPortMappingSettings();
-    // The peer-exchange, metadata and smart-ban plug-ins are the session's default
-    // plug-ins already; adding them again would run each twice. What remains of
-    // the extension settings is the encryption push tied to peer exchange.
+    // Encryption is pushed whatever the extensions: "forced" must hold with peer
+    // exchange off too. The plug-ins reach the downloads the worker adds after
+    // this pass, which is every download of the run.
     if (g_Options.bUpex)
-        ApplyEncryptionSettings();
+        m_pEngine->m_Session.add_extension(&lt::create_ut_pex_plugin);
+    ApplyEncryptionSettings();
+    if (g_Options.bMetaData)
+        m_pEngine->m_Session.add_extension(&lt::create_ut_metadata_plugin);
+    if (g_Options.bBan)
+        m_pEngine->m_Session.add_extension(&lt::create_smart_ban_plugin);
     SetMaxUploads(AsInt(g_Options.dwUploadSlotLimit));
     SetDownloadRateLimit(AsInt(g_Options.dwDownloadRateLimit));
     SetMaxHalfOpen(AsInt(g_Options.dwHalfOpen));

@@ -190,6 +190,9 @@ BOOL qvxDownloads::ProcessQueue()
             if (!StartDownload(download))
                 continue;
             download->ApplyTrackerLogin();
+            // The engine queues a new torrent last; it takes its place in the list.
+            if (download->m_bInSession)
+                SyncEngineQueue();
             SaveList();
             Sleep(kAfterAddMs);
             return TRUE;
@@ -230,6 +233,12 @@ BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
     }
     if (download->HasSkippedFiles())
         download->m_dwStorageMode = 1;
+    // The engine writes beneath the save folder by path: one that leads outside
+    // the device is refused here, and told as the folder's fault.
+    if (EnginePathFromDevicePath(savePath).empty()) {
+        RefuseSaveFolder(download, path, savePath);
+        return FALSE;
+    }
     try {
         lt::torrent_handle handle = AddToSession(savePath, path, priorities.empty() ? nullptr : &priorities,
                                                  download->m_dwStorageMode, resumeData, download->m_bSequential,
@@ -256,6 +265,26 @@ void qvxDownloads::RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& 
     CString format;
     format.LoadString(4008);
     item.m_strText.Format(format, static_cast<LPCWSTR>(reason));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SystemTimeToFileTime(&now, &item.m_Time);
+    download->m_Events.Add(item);
+    InvalidateView();
+}
+
+void qvxDownloads::RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath,
+                                    const CString& savePath)
+{
+    // Waits like a refused torrent: until its file changes or the user resumes it.
+    download->m_strAddRefusedStamp = TorrentFileStamp(torrentPath);
+    if (download->m_strAddRefusedStamp.IsEmpty())
+        download->m_strAddRefusedStamp = L"?";
+    theApp.Log(LOG_ERROR, L"%s could not be started: its save folder %s leads outside the device",
+               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(savePath));
+    DownloadEvent item;
+    CString format;
+    format.LoadString(4009);
+    item.m_strText.Format(format, static_cast<LPCWSTR>(savePath));
     SYSTEMTIME now;
     GetLocalTime(&now);
     SystemTimeToFileTime(&now, &item.m_Time);

@@ -22,6 +22,7 @@ struct AlertEvent {
     std::string m_strMessage;  // the alert's message, UTF-8
     std::string m_pszUrl;      // the web seed's address (ALERT_EVENT_URL_SEED)
     bool m_bTrackerFailed = false;  // ALERT_EVENT_TRACKER from a tracker error
+    bool m_bDiskFull = false;       // ALERT_EVENT_FILE_ERROR for want of room
     lt::torrent_handle m_Handle;
 };
 
@@ -68,7 +69,8 @@ int EngineRateLimit(DWORD value);
 // The session's construction: the fingerprint, no DHT, LSD, UPnP or NAT-PMP, no
 // listen socket, and the socket receive buffer the transfers are tuned for.
 lt::settings_pack ConstructionSettings();
-// What the session is built from: ConstructionSettings() and the disk back end.
+// What the session is built from: ConstructionSettings(), the disk back end and
+// no plug-ins (StartSession adds the extensions the settings ask for).
 lt::session_params EngineSessionParams();
 // user_agent, urlseed_wait_retry, use_dht_as_fallback, outgoing ports and the
 // active limits (the cache keys have no engine counterpart any more).

@@ -171,6 +171,13 @@ void qvxOptions::Load()
 {
     for (const auto& entry : m_Settings)
         LoadSetting(*entry);
+    // Two numbers pick from a fixed list where a value outside it leaves the user
+    // stuck at every start (a blank screen that takes no input, a sort button
+    // named after a filter): such a stored value gives way to the default.
+    if (dwCurrSelect > 3)
+        dwCurrSelect = 0;
+    if (dwSortBy > 11)
+        dwSortBy = 0;
     m_bLoaded = TRUE;
 }
 

@@ -125,7 +125,9 @@ public:
                           bool bProtected = false);
 
     // Reads every registered setting (the member's value is the default for a
-    // missing or unfit stored value) and marks the settings loaded.
+    // missing or unfit stored value) and marks the settings loaded. A start
+    // screen (Views.dwCurrSelect) above 3 or a sort column (Downloads.dwSortBy)
+    // above 11 is taken as its default, 0.
     void Load();
     // Writes every registered setting, with bCrash 0, once Load has run, in one
     // registry transaction; otherwise does nothing. A save that fails is logged

@@ -451,9 +451,9 @@ void CFileOpenDlg::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
 
 // ---- the list ----
 
-CString CFileOpenDlg::FormatFileSize(DWORD dwSize)
+CString CFileOpenDlg::FormatFileSize(ULONGLONG nSize)
 {
-    const double v = dwSize;
+    const double v = static_cast<double>(nSize);
     CString strNumber;
     WCHAR chUnit;
     if (v > 1024 && v < 102400) {
@@ -466,7 +466,7 @@ CString CFileOpenDlg::FormatFileSize(DWORD dwSize)
         strNumber.Format(L"%.1f", v / 1048576);
         chUnit = L'M';
     } else {
-        strNumber.Format(L"%lu", static_cast<unsigned long>(dwSize));
+        strNumber.Format(L"%lu", static_cast<unsigned long>(nSize));
         chUnit = L'B';
     }
     // Groups of four characters counted from the end, decimals included.
@@ -511,7 +511,8 @@ void CFileOpenDlg::FillFileList(LPCWSTR pszFolder, LPCWSTR pszPattern)
             const int nRow = m_List.InsertItem(&item);
             if (nRow < 0)
                 continue;
-            m_List.SetItemText(nRow, 1, FormatFileSize(fd.nFileSizeLow));
+            m_List.SetItemText(nRow, 1,
+                               FormatFileSize((static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow));
             FILETIME ftLocal;
             ::FileTimeToLocalFileTime(&fd.ftLastWriteTime, &ftLocal);
             // The short-date picture shows the day only, and the files of a folder
@@ -615,7 +616,7 @@ int CALLBACK CFileOpenDlg::CompareNameDesc(LPARAM a, LPARAM b, LPARAM self)
 
 int CALLBACK CFileOpenDlg::CompareSizeAsc(LPARAM a, LPARAM b, LPARAM self)
 {
-    const DWORD x = EntryOf(self, a).nFileSizeLow, y = EntryOf(self, b).nFileSizeLow;
+    const ULONGLONG x = EntryOf(self, a).nFileSize, y = EntryOf(self, b).nFileSize;
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 

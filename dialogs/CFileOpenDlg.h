@@ -37,12 +37,13 @@ public:
     struct FileEntry {
         explicit FileEntry(const WIN32_FIND_DATA& fd)
             : dwFileAttributes(fd.dwFileAttributes), ftLastWriteTime(fd.ftLastWriteTime),
-              nFileSizeLow(fd.nFileSizeLow), cFileName(fd.cFileName)
+              nFileSize((static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow),
+              cFileName(fd.cFileName)
         {
         }
         DWORD dwFileAttributes;
         FILETIME ftLastWriteTime;
-        DWORD nFileSizeLow;
+        ULONGLONG nFileSize;  // all 64 bits: files of 4 GiB and more show and sort by their size
         CString cFileName;
     };
 
@@ -60,7 +61,7 @@ public:
     CString GetTreeItemPath(HTREEITEM hItem);
     // A byte count as the list shows it: B, K or M, the number's characters
     // grouped by four from the end ("10 24.0M").
-    static CString FormatFileSize(DWORD dwSize);
+    static CString FormatFileSize(ULONGLONG nSize);
 
     virtual void DrawSplitter(CDC* pDC);
 

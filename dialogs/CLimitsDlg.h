@@ -10,13 +10,15 @@ class CLimitsDlg : public CDialog {
 public:
     explicit CLimitsDlg(CWnd* pParent = nullptr);
 
-    // The bounds the page keeps each entry in.
+    // The bounds the page keeps each entry in. Each takes in every value the
+    // speed guide sets (its slow lines allow a single active torrent), so OK on
+    // a page left as it was never undoes the guide.
     enum {
         MAX_HALF_OPEN = 10,
         MIN_DOWNLOADS = 1, MAX_DOWNLOADS = 8,
         MIN_SEEDS = 1, MAX_SEEDS = 4,
         MIN_CONNECTIONS = 30, MAX_CONNECTIONS = 300,
-        MIN_ACTIVES = 6, MAX_ACTIVES = 20,
+        MIN_ACTIVES = 1, MAX_ACTIVES = 20,
     };
     static int Clamp(int n, int nMin, int nMax) { return n < nMin ? nMin : (n > nMax ? nMax : n); }
     // The half-open setting for an entry: 0 is no limit (-1, as the page shows

@@ -40,8 +40,9 @@ void CProtocolEncryptionDlg::OnOK()
         g_Options.dwOutEncPolicy = m_dwOutPolicy = ItemToPolicy(out);
     if (level >= 0)
         g_Options.dwOutEncMethod = m_dwLevel = ItemToLevel(level);
-    if (g_Options.bUpex)
-        g_Downloads.ApplyEncryptionSettings();
+    // Pushed whatever the peer-exchange setting: a "Forced" the engine never
+    // hears of would leave plain connections open.
+    g_Downloads.ApplyEncryptionSettings();
     EndDialog(IDOK);
 }
 

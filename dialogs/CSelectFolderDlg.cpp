@@ -219,7 +219,8 @@ void CSelectFolderDlg::OnOK()
 
 BOOL CSelectFolderDlg::IsValidFolderName(LPCWSTR pszName)
 {
-    if (pszName && wcspbrk(pszName, L"\\/:*?\"<>|") == nullptr && wcscmp(pszName, L".") != 0 &&
+    // An empty name would name the parent itself (and be made unique as "1").
+    if (pszName && *pszName && wcspbrk(pszName, L"\\/:*?\"<>|") == nullptr && wcscmp(pszName, L".") != 0 &&
         wcscmp(pszName, L"..") != 0)
         return TRUE;
     theApp.LogResource(1, 6207);
@@ -284,12 +285,13 @@ void CSelectFolderDlg::OnFolderCommand(UINT nID)
         SHSipPreference(m_hWnd, SIP_UP);
         break;
     case CTreeCtrlExt::ID_DELETE_FOLDER: {
-        CString strQuestion;
-        strQuestion.LoadString(6209);
-        if (::MessageBoxW(m_hWnd, strQuestion, L"", MB_YESNO | MB_ICONSTOP) != IDYES)
-            return;
         CString strPath;
         GetItemPath(m_Tree, hItem, strPath);
+        // The question names the folder that goes.
+        CString strQuestion;
+        strQuestion.Format(6210, static_cast<LPCWSTR>(strPath.IsEmpty() ? CString(L"\\") : strPath));
+        if (::MessageBoxW(m_hWnd, strQuestion, L"Quorvelix", MB_YESNO | MB_ICONSTOP) != IDYES)
+            return;
         // Only an empty folder goes; the device's root never does.
         if (strPath.IsEmpty() || !::RemoveDirectoryW(strPath))
             return;

@@ -26,7 +26,7 @@ public:
     virtual int AddSubfolders(CTreeCtrl& tree, HTREEITEM hItem, LPCWSTR pszPath);
     BOOL GetParentItemPath(CTreeCtrl& tree, HTREEITEM hItem, CString& strPath);
 
-    // A name without any of \ / : * ? " < > | ; a refused name is logged.
+    // A name, not empty, without any of \ / : * ? " < > | ; a refused name is logged.
     static BOOL IsValidFolderName(LPCWSTR pszName);
     // While strPath exists, appends 1, 2, 3 ... to the path and the name.
     static void MakeUniqueName(LPCWSTR pszPath, LPCWSTR pszName, CString& strOutPath, CString& strOutName);

@@ -26,6 +26,7 @@ IMPLEMENT_DYNAMIC(CSpeedGuideDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CSpeedGuideDlg, CDialog)
     ON_CBN_CLOSEUP(1042, &CSpeedGuideDlg::OnSpeedCloseUp)
+    ON_CBN_SELCHANGE(1042, &CSpeedGuideDlg::OnSpeedSelChange)
 END_MESSAGE_MAP()
 
 CSpeedGuideDlg::CSpeedGuideDlg(CWnd* pParent) : CDialog(IDD_SPEED_GUIDE, pParent) {}
@@ -60,6 +61,13 @@ void CSpeedGuideDlg::ShowPreset()
 void CSpeedGuideDlg::OnSpeedCloseUp()
 {
     UpdateData(TRUE);
+    ShowPreset();
+}
+
+// The arrow keys change the choice without opening the list: the values on show
+// follow every change, so they are always those OK applies.
+void CSpeedGuideDlg::OnSpeedSelChange()
+{
     ShowPreset();
 }
 

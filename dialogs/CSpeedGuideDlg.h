@@ -39,5 +39,6 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     afx_msg void OnSpeedCloseUp();
+    afx_msg void OnSpeedSelChange();
     DECLARE_MESSAGE_MAP()
 };

@@ -15,6 +15,16 @@ BOOL RecognizeTapAndHold(CWnd* pWnd, CPoint point)
     return SHRecognizeGesture(&shrg) == GN_CONTEXTMENU;
 }
 
+void SelectHeldItem(CTreeCtrl& tree, POINT ptScreen)
+{
+    CPoint pt(ptScreen);
+    tree.ScreenToClient(&pt);
+    UINT nFlags = 0;
+    HTREEITEM hItem = tree.HitTest(pt, &nFlags);
+    if (hItem && (nFlags & (TVHT_ONITEM | TVHT_ONITEMBUTTON)) && hItem != tree.GetSelectedItem())
+        tree.SelectItem(hItem);
+}
+
 IMPLEMENT_DYNAMIC(CTreeCtrlExt, CTreeCtrl)
 
 BEGIN_MESSAGE_MAP(CTreeCtrlExt, CTreeCtrl)
@@ -33,6 +43,7 @@ void CTreeCtrlExt::OnTapAndHold(NMHDR* pNMHDR, LRESULT* pResult)
 {
     const NMRGINFO* pInfo = reinterpret_cast<const NMRGINFO*>(pNMHDR);
     *pResult = 0;
+    SelectHeldItem(*this, pInfo->ptAction);
     CMenu menu;
     if (!menu.CreatePopupMenu())
         return;
@@ -47,7 +58,8 @@ void CTreeCtrlExt::OnTapAndHold(NMHDR* pNMHDR, LRESULT* pResult)
 
 BOOL CTreeCtrlExt::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) {
+    // Keys meant for a label's edit box (a child of the tree) move its caret.
+    if (pMsg->hwnd == m_hWnd && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP)) {
         HTREEITEM hItem = GetSelectedItem();
         if (pMsg->wParam == VK_LEFT) {
             if (hItem && pMsg->message == WM_KEYDOWN)

@@ -24,3 +24,7 @@ protected:
 // Offers a pen-down on the window to the tap-and-hold recognition; TRUE when a
 // gesture took it (the caller then skips its normal handling).
 BOOL RecognizeTapAndHold(CWnd* pWnd, CPoint point);
+// Makes the item under the held point (screen coordinates) the selection, so
+// that the menu the hold opens acts on the folder the user held; a hold beside
+// every item keeps the selection.
+void SelectHeldItem(CTreeCtrl& tree, POINT ptScreen);

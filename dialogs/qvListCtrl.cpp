@@ -166,7 +166,7 @@ void qvListCtrl::OnDeleteFiles()
         return;
     CString strQuestion;
     strQuestion.LoadString(6209);
-    if (::MessageBoxW(::GetParent(m_hWnd), strQuestion, L"", MB_YESNO) != IDYES)
+    if (Ask(strQuestion, MB_YESNO) != IDYES)
         return;
     {
         CWaitCursor wait;
@@ -174,6 +174,12 @@ void qvListCtrl::OnDeleteFiles()
             ::DeleteFileW(pPicker->m_strFolder + GetItemText(i, 0));
     }
     pPicker->FillFileList(pPicker->m_strFolder, pPicker->m_strFilter);
+}
+
+int qvListCtrl::Ask(LPCWSTR pszText, UINT nType)
+{
+    // Owned by the picker, which stays disabled while the box shows.
+    return ::MessageBoxW(::GetParent(m_hWnd), pszText, L"Quorvelix", nType);
 }
 
 void qvListCtrl::CollectSelection()
@@ -216,13 +222,17 @@ void qvListCtrl::OnPaste()
             ClearClipboard();
             return;
         }
+        DWORD dwMove = 0;
         if (FileExists(strTarget)) {
             CString strQuestion;
             strQuestion.Format(113, static_cast<LPCWSTR>(strTarget));
-            if (::MessageBoxW(::GetParent(m_hWnd), strQuestion, L"", MB_YESNO) != IDYES)
+            if (Ask(strQuestion, MB_YESNO) != IDYES)
                 return;
+            // The user chose to overwrite: a plain move would refuse the existing target.
+            dwMove = MOVEFILE_REPLACE_EXISTING;
         }
-        bOk = m_bClipCopy ? ::CopyFileW(strSource, strTarget, FALSE) : ::MoveFileW(strSource, strTarget);
+        bOk = m_bClipCopy ? ::CopyFileW(strSource, strTarget, FALSE)
+                          : ::MoveFileExW(strSource, strTarget, dwMove);
     }
     if (bOk) {
         pPicker->FillFileList(strFolder, pPicker->m_strFilter);
@@ -230,7 +240,7 @@ void qvListCtrl::OnPaste()
     } else {
         CString strFailed;
         strFailed.LoadString(114);
-        ::MessageBoxW(::GetParent(m_hWnd), strFailed, L"", MB_OK);
+        Ask(strFailed, MB_OK);
     }
 }
 
@@ -301,6 +311,12 @@ void qvListCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
         return;  // cancelled
     const int nRow = pInfo->item.iItem;
     CString strNew = pInfo->item.pszText;
+    // An empty name would become the bare extension: a hidden file that
+    // vanishes from the list.
+    if (strNew.IsEmpty()) {
+        SetItemText(nRow, 0, m_strOldName);
+        return;
+    }
     if (strNew.Find(L'.') < 0)
         strNew += m_strOldExt;
     // A name that would lead elsewhere (a separator, "..") or that the device

@@ -56,6 +56,8 @@ public:
 protected:
     CFileOpenDlg* GetPicker() const;
     void ClearClipboard();
+    // A message box of the picker's, captioned like the program's others.
+    int Ask(LPCWSTR pszText, UINT nType);
 
     afx_msg void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "dialogs/CFileOpenDlg.h"
+#include "dialogs/CSelectFolderDlg.h"
 #include "dialogs/CTreeCtrlExt.h"
 #include "framework/qvBase64Coder.h"
 
@@ -36,6 +37,7 @@ void qvTreeCtrl::OnTapAndHold(NMHDR* pNMHDR, LRESULT* pResult)
 {
     const NMRGINFO* pInfo = reinterpret_cast<const NMRGINFO*>(pNMHDR);
     *pResult = 0;
+    SelectHeldItem(*this, pInfo->ptAction);
     CMenu menu;
     if (!menu.CreatePopupMenu())
         return;
@@ -75,24 +77,10 @@ void qvTreeCtrl::OnNewFolder()
     m_strNewFolderBase = L"New Folder";
     const CString strParent = pPicker->GetTreeItemPath(m_hNewFolderParent);
 
-    int k = 0;
-    WIN32_FIND_DATA fd;
-    HANDLE hFind = ::FindFirstFileW(strParent + m_strNewFolderBase + L"*", &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                ++k;
-        } while (::FindNextFileW(hFind, &fd));
-        ::FindClose(hFind);
-    }
+    // The first name no file or folder holds yet: counting the folders named
+    // like it tried a taken name whenever the numbers had a gap.
     CString strName, strPath;
-    if (k == 0) {
-        strName = m_strNewFolderBase;
-        strPath = strParent + strName;
-    } else {
-        strName.Format(L"%s%i", static_cast<LPCWSTR>(m_strNewFolderBase), k);
-        strPath.Format(L"%s%s%i", static_cast<LPCWSTR>(strParent), static_cast<LPCWSTR>(m_strNewFolderBase), k);
-    }
+    CSelectFolderDlg::MakeUniqueName(strParent + m_strNewFolderBase, m_strNewFolderBase, strPath, strName);
     if (!::CreateDirectoryW(strPath, nullptr))
         return;
 
@@ -145,9 +133,11 @@ void qvTreeCtrl::OnDeleteFolder()
         return;
     CString strPath = pPicker->GetTreeItemPath(m_hDeleteItem);
     strPath = strPath.Left(strPath.GetLength() - 1);
+    // The question names the folder, so the user sees which one goes; owned by
+    // the picker, which stays disabled while it shows.
     CString strQuestion;
-    strQuestion.LoadString(6209);
-    if (::MessageBoxW(::GetParent(m_hWnd), strQuestion, L"", MB_YESNO) != IDYES)
+    strQuestion.Format(6210, static_cast<LPCWSTR>(strPath.IsEmpty() ? CString(L"\\") : strPath));
+    if (::MessageBoxW(::GetParent(m_hWnd), strQuestion, L"Quorvelix", MB_YESNO) != IDYES)
         return;
     // Only an empty folder goes; one that still holds files stays, silently.
     if (strPath.IsEmpty() || !::RemoveDirectoryW(strPath))

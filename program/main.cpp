@@ -3,6 +3,7 @@
 // runs the program's entry routine.
 //
 //   quorvelix [--screen=WxH[@DPI]] [--landscape] [--headless] [--automation=PATH] [FILE.torrent]
+//   quorvelix --help
 //
 // A .torrent named by a host path is handed over as the device path of that file,
 // in double quotes, as the shell's file association passes it.
@@ -12,6 +13,10 @@
 
 #include <pthread.h>
 #include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <string>
 #include <thread>
@@ -30,6 +35,43 @@ __attribute__((constructor(101))) void BlockTerminationSignals()
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void PrintUsage(FILE* out)
+{
+    std::fputs("usage: quorvelix [OPTION]... [FILE.torrent]\n"
+               "Quorvelix, a BitTorrent client for small touch screens. A .torrent file opens\n"
+               "the add dialog; while Quorvelix runs, a second start hands the file over to it.\n"
+               "\n",
+               out);
+    std::fputs(QvxHostOptionsText(), out);
+    std::fputs("  --help               print this and exit\n", out);
+}
+
+// A request for help, or an option the program does not know, is answered
+// before the program's global objects are built (the download manager builds
+// the engine session among them), so nothing starts and no setting is read.
+// The C library hands the program's arguments to these functions as to main.
+__attribute__((constructor(102))) void AnswerHelpAndUnknownOptions(int argc, char** argv, char**)
+{
+    if (!argv)
+        return;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            PrintUsage(stdout);
+            std::fflush(stdout);
+            std::exit(0);
+        }
+    }
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const char* a = argv[i];
+        if (a[0] == '-' && !QvxHostIsOption(a)) {
+            std::fprintf(stderr, "quorvelix: unknown option %s\n", a);
+            PrintUsage(stderr);
+            std::exit(2);
+        }
+    }
 }
 
 void WaitForTerminationRequests()

@@ -45,6 +45,7 @@
 #define ID_LOGS_AUTOSCROLL 32859
 #define ID_LOGS_CLEAR_EVENTS 32860
 #define ID_APP_EXIT_QVX 32861
+#define ID_HELP_PAGE 32777  // "Help" (popup "Home"; Tools in the soft-key menus): the shipped help page
 #define ID_FORCE_REANNOUNCE 32864
 #define ID_CLEAR_LOGS 32867
 #define ID_TOGGLE_VERBOSE 32868

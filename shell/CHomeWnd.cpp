@@ -17,6 +17,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
+#include "shell/CMainFrame.h"
 #include "shell/qvPNGIcons.h"
 #include "shell/qvxImages.h"
 #include "shell/qvxSkin.h"
@@ -24,15 +25,6 @@
 namespace {
 
 const COLORREF kWhite = RGB(255, 255, 255);
-
-// The help page opens in the platform browser through the application object,
-// once it offers OpenUrl; until then the row does nothing.
-template <class App>
-void OpenUrlThrough(App& app, const CString& url)
-{
-    if constexpr (requires { app.OpenUrl(static_cast<LPCWSTR>(url)); })
-        app.OpenUrl(static_cast<LPCWSTR>(url));
-}
 
 // A text drawn with its extent as its rectangle (widened by nExtra) at (x, y).
 CRect DrawTextAt(CDC* pDC, int x, int y, const CString& text, int nExtra = 0)
@@ -658,8 +650,9 @@ void CHomeWnd::CreateTorrent()
 
 void CHomeWnd::OpenHelpPage()
 {
-    CString url = qvBase64Coder::LoadEncodedString(109);
-    OpenUrlThrough(theApp, url);
+    // The page shipped with the program, which is there whether or not the
+    // device reaches any web site.
+    CMainFrame::ShowHelpPage();
 }
 
 void CHomeWnd::OpenSpeedGuide()

@@ -190,12 +190,17 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
 
 BOOL CMainFrame::OnHelpInfo(HELPINFO*)
 {
+    ShowHelpPage();
+    return TRUE;
+}
+
+void CMainFrame::ShowHelpPage()
+{
     WCHAR path[MAX_PATH] = L"";
     SHGetSpecialFolderPath(nullptr, path, CSIDL_WINDOWS, FALSE);
     CString program = path;
     program += L"\\PegHelp.exe";
     LaunchShellDocument(program, L"Pentravane.htm#Main_Contents", nullptr, SW_SHOWNORMAL);
-    return TRUE;
 }
 
 CString CMainFrame::ParseTorrentArgument(LPCWSTR pszArgument)

@@ -24,6 +24,9 @@ public:
     void OpenTorrentArgument(LPCWSTR pszArgument);
     // What OpenTorrentArgument takes out of an argument; empty when nothing.
     static CString ParseTorrentArgument(LPCWSTR pszArgument);
+    // Opens the help page shipped beside the program in the help viewer: the
+    // help key, Home's Help row and the Help menu item all lead there.
+    static void ShowHelpPage();
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

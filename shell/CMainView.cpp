@@ -11,6 +11,7 @@
 #include "framework/qvUtils.h"
 #include "framework/qvVersionInfo.h"
 #include "res/resource.h"
+#include "shell/CMainFrame.h"
 #include "shell/CMainView_Skin.h"
 #include "shell/CMemDC.h"
 
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(CMainView, CWnd)
     ON_COMMAND_RANGE(ID_QUEUE_FIRST, ID_QUEUE_LAST, &CMainView::OnQueueCommand)
     ON_COMMAND(ID_TRACKER_LOGIN, &CMainView::OnTrackerLogin)
     ON_COMMAND(ID_FILE_NEW, &CMainView::OnFileNew)
+    ON_COMMAND(ID_HELP_PAGE, &CMainView::OnHelpPage)
     ON_WM_DESTROY()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
@@ -217,15 +219,29 @@ LRESULT CMainView::OnAddTorrent(WPARAM wParam, LPARAM lParam)
         return 0;
     if (nKind != 0)
         bTopOfQueue = TRUE;
-    if (strName.GetLength() < 7 || strName.Right(7).CompareNoCase(L"torrent") != 0)
-        strName += L".torrent";
-
-    CString strTarget;
-    strTarget.Format(L"%s%s", static_cast<LPCWSTR>(GetTorrentsFolder()), static_cast<LPCWSTR>(strName));
-    CopyFileW(strPath, strTarget, FALSE);
-    theApp.Log(LOG_INFO, L"%s", static_cast<LPCWSTR>(strName));
-    theApp.Log(LOG_DEBUG, L"%s", static_cast<LPCWSTR>(strTarget));
-    g_Downloads.AddDownload(spDownload, bTopOfQueue);
+    // The manager stores the copy under a name no other download's copy has (the
+    // torrent's name when free) and names it in the download; a copy that
+    // cannot be made refuses the add, as the download could never start.
+    DWORD dwError = 0;
+    if (!g_Downloads.AddDownloadFromFile(spDownload, strPath, bTopOfQueue, &dwError)) {
+        if (dwError) {
+            const CString strReason = qvxDownloads::FileErrorText(dwError);
+            CString strTarget = GetTorrentsFolder();
+            theApp.Log(LOG_ERROR, L"%s was not added: its torrent file %s could not be copied to %s: %s",
+                       static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(strTarget),
+                       static_cast<LPCWSTR>(strReason));
+            CString strText;
+            strText.Format(L"%s was not added.\n\nIts torrent file could not be copied to %s: %s.",
+                           static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
+                           static_cast<LPCWSTR>(strReason));
+            MessageBox(strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
+            InvalidateRect(nullptr, FALSE);
+            return 0;
+        }
+    } else {
+        theApp.Log(LOG_INFO, L"%s", static_cast<LPCWSTR>(spDownload->m_strName));
+        theApp.Log(LOG_DEBUG, L"%s", static_cast<LPCWSTR>(GetTorrentsFolder() + spDownload->m_strName));
+    }
     g_Skin.RefreshDownloads();
     g_Skin.SetCurrentScreen(1);
     InvalidateRect(nullptr, FALSE);
@@ -343,6 +359,11 @@ void CMainView::OnTrackerLogin()
 void CMainView::OnFileNew()
 {
     g_Skin.LaunchHomeAction();
+}
+
+void CMainView::OnHelpPage()
+{
+    CMainFrame::ShowHelpPage();
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,7 @@ protected:
     afx_msg void OnQueueCommand(UINT nID);
     afx_msg void OnTrackerLogin();
     afx_msg void OnFileNew();
+    afx_msg void OnHelpPage();
     afx_msg void OnDestroy();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

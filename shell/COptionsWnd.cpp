@@ -15,6 +15,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "shell/qvPNGIcons.h"
 #include "shell/qvxImages.h"
+#include "res/resource.h"
 #include "shell/qvxSkin.h"
 
 const int g_nScreenIconFocus[4] = {FOCUS_HOME_ICON, FOCUS_TORRENTS_ICON, FOCUS_LOGS_ICON, FOCUS_OPTIONS_ICON};
@@ -375,6 +376,8 @@ void COptionsWnd::AppendStandardItems(CMenu* pPopupMenu)
                            qvBase64Coder::LoadEncodedString(2018));
     CMenu tools;
     tools.CreatePopupMenu();
+    // Help (the page shipped with the program) beside About, on every screen.
+    tools.AppendMenu(MF_STRING, ID_HELP_PAGE, qvBase64Coder::LoadEncodedString(3071));
     tools.AppendMenu(MF_STRING, 57664, qvBase64Coder::LoadEncodedString(2021));
     pPopupMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(tools.Detach()),
                            qvBase64Coder::LoadEncodedString(2019));

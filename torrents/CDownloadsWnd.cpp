@@ -386,6 +386,10 @@ CString CDownloadsWnd::GetStatusText(vqvObjectSPtr<qvDownload> download)
         id = 3100;
     } else if (download->m_bPaused) {
         id = 3101;
+    } else if (const int error = download->GetEngineError()) {
+        // The engine stopped the torrent; its last state would read as if it
+        // were still at work.
+        id = error == DOWNLOAD_ERROR_DISK_FULL ? 3111 : 3109;
     } else {
         switch (download->GetState()) {
         case DOWNLOAD_STATE_QUEUED_FOR_CHECKING: id = 3103; break;

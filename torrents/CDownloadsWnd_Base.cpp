@@ -10,6 +10,7 @@
 #include "shell/qvPNGIcons.h"
 #include "shell/qvxSkin.h"
 #include "shell/qvxImages.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -700,6 +701,7 @@ void CDownloadsWnd_Base::EndPaneMenu(CMenu* pMenu, int nOwnTab)
     views.Detach();
     CMenu tools;
     tools.Attach(AppendPopup(pMenu, 2019));
+    AppendEncoded(&tools, ID_HELP_PAGE, 3071);
     AppendEncoded(&tools, 57664, 2021);
     tools.Detach();
     AppendSeparator(pMenu);

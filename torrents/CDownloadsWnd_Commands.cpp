@@ -247,12 +247,10 @@ void CDownloadsWnd::MoveSelectedInQueue(int how)
         } else if (how == 2 && i == n - 1) {
             anchor = n - 1;
         } else {
+            // The engine's queue is not moved row by row: the rows land as one
+            // block, and the manager gives the engine the list's order after the
+            // move (MoveDownloads).
             moved.push_back(d);
-            // The engine's queue follows; a download outside the engine has no place there.
-            try {
-                d->MoveQueuePosition(how);
-            } catch (const std::exception&) {
-            }
             indexes.AddTail(i);
         }
         if (anchor < 0) {

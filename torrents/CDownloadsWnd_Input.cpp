@@ -186,7 +186,14 @@ void CDownloadsWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL /*bSysM
     pPopupMenu->AppendMenu(MF_SEPARATOR);
     AppendRange(pPopupMenu, 3017, 32793, 3005, 12, m_nSortColumn);
     pPopupMenu->AppendMenu(MF_SEPARATOR);
-    AppendRange(pPopupMenu, 2019, 57664, 2021, 1);
+    {
+        CMenu tools;
+        tools.CreatePopupMenu();
+        AppendText(&tools, ID_HELP_PAGE, 3071);
+        AppendText(&tools, 57664, 2021);
+        pPopupMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(tools.Detach()),
+                               qvBase64Coder::LoadEncodedString(2019));
+    }
     pPopupMenu->AppendMenu(MF_SEPARATOR);
     AppendText(pPopupMenu, 32861, 2020);
 }

@@ -178,6 +178,67 @@ bool MkdirBeneath(const std::string& base, const std::string& host, mode_t mode)
     return parent.Get() >= 0 && ::mkdirat(parent.Get(), name.c_str(), mode) == 0;
 }
 
+std::string ResolveBeneath(const std::string& base, const std::string& host)
+{
+    // The deepest part that exists, made canonical and reached again beneath base.
+    std::string head = host;
+    std::string tail;
+    for (;;) {
+        const std::string canon = realPath(head);
+        if (!canon.empty()) {
+            Fd fd(openCanonical(base, canon, O_PATH, 0));
+            if (fd.Get() < 0)
+                return {};
+            return tail.empty() ? canon : (canon == "/" ? canon + tail : canon + "/" + tail);
+        }
+        // A link that loops is refused; anything else missing or in the way
+        // (a file where a folder should be, a folder that may not be entered)
+        // is kept as text: what then opens it fails by itself.
+        if (errno == ELOOP)
+            return {};
+        const size_t slash = head.rfind('/');
+        if (slash == std::string::npos || slash == 0 || head.size() <= base.size()) {
+            errno = EXDEV;
+            return {};
+        }
+        tail = tail.empty() ? head.substr(slash + 1) : head.substr(slash + 1) + "/" + tail;
+        head.erase(slash);
+    }
+}
+
+bool HoldsNoLinkBeneath(const std::string& base, const std::string& host)
+{
+    std::string rel;
+    if (!relativeTo(host, base, &rel)) {
+        errno = EXDEV;
+        return false;
+    }
+    Fd baseFd(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (baseFd.Get() < 0)
+        return true;  // no base to walk from: no link met either
+    Fd fd(openNoLinks(baseFd.Get(), rel, O_PATH, 0));
+    if (fd.Get() >= 0) {
+        // The walk without openat2 opens a final link itself rather than failing.
+        struct stat st;
+        if (::fstat(fd.Get(), &st) != 0)
+            return false;
+        if (S_ISLNK(st.st_mode)) {
+            errno = ELOOP;
+            return false;
+        }
+        return true;
+    }
+    // The walk stops at the first link (ELOOP, or EXDEV for a way out). Anything
+    // else (a missing part, a file in the way, a folder that may not be entered)
+    // met no link: what opens the path there fails or creates by itself.
+    return errno != ELOOP && errno != EXDEV;
+}
+
+std::string DescriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 void SetBeneathRaceHookForTests(std::function<void()> hook)
 {
     raceHook() = std::move(hook);

@@ -7,6 +7,7 @@
 
 #include "files/detail/device.h"
 
+#include "files/detail/beneath.h"
 #include "files/detail/names.h"
 #include "qvxdevice.h"
 
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -418,6 +420,12 @@ bool NoteDeviceName(const std::string& hostPath, std::wstring_view deviceName)
     return true;
 }
 
+FolderFd::~FolderFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 DWORD Resolved::MissingError() const
 {
     return parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
@@ -639,11 +647,33 @@ bool ListFolder(const Resolved& folder, std::vector<ListedEntry>& out)
     const bool atMountTop = mount && mount->prefix.size() == parts.size();
 
     if (!folder.isVirtual) {
-        DIR* d = ::opendir(folder.host.c_str());
-        if (!d) {
-            SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(errno));
+        // Reached again beneath the base: a folder swapped for a link leading out
+        // since Resolve looked is refused, not listed.
+        // Opened without O_DIRECTORY, which would report a link in its place as
+        // "not a folder"; O_NONBLOCK so that a pipe there cannot hold the call.
+        int fd = folder.host == base ? ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                     : OpenBeneath(base, folder.host, O_RDONLY | O_NONBLOCK, 0, folder.finalIsLink);
+        struct stat fst;
+        if (fd >= 0 && (::fstat(fd, &fst) != 0 || !S_ISDIR(fst.st_mode))) {
+            ::close(fd);
+            fd = -1;
+            errno = ENOTDIR;
+        }
+        if (fd < 0) {
+            SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY
+                         : errno == ELOOP || errno == EXDEV ? ERROR_ACCESS_DENIED
+                                                            : ErrorFromErrno(errno));
             return false;
         }
+        auto held = std::make_shared<const FolderFd>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        DIR* d = held->Get() >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!d) {
+            SetLastError(ErrorFromErrno(errno));
+            ::close(fd);
+            return false;
+        }
+        // Names are looked at through the folder that was opened, not its path.
+        const std::string opened = DescriptorPath(held->Get());
         struct statvfs vfs;
         const bool fsTakesWrites = ::fstatvfs(::dirfd(d), &vfs) == 0 && !(vfs.f_flag & ST_RDONLY);
         while (dirent* e = ::readdir(d)) {
@@ -653,23 +683,27 @@ bool ListFolder(const Resolved& folder, std::vector<ListedEntry>& out)
             ListedEntry entry;
             entry.host = joinHost(folder.host, std::string(n));
             entry.name = (atMountTop && !mount->aliasHost.empty() && n == mount->aliasHost) ? mount->aliasDevice
-                                                                                           : DeviceNameOf(folder.host, n);
+                                                                                           : DeviceNameOf(opened, n);
             entry.readOnly = folder.readOnly;
             // Only links need a look of their own; the type the folder reports spares
             // one call per entry when the file system gives it.
             bool link = e->d_type == DT_LNK;
             if (e->d_type == DT_UNKNOWN) {
                 struct stat st;
-                if (::lstat(entry.host.c_str(), &st) != 0)
+                if (::fstatat(held->Get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;  // gone meanwhile
                 link = S_ISLNK(st.st_mode);
             }
             if (link) {
-                std::string target = realPath(entry.host);
+                std::string target = realPath(joinHost(opened, std::string(n)));
                 if (target.empty() || !within(target, base))
                     continue;
             }
             entry.fsTakesWrites = fsTakesWrites && !link;  // a link's file may live elsewhere
+            entry.folder = held;
+            entry.hostName = std::string(n);
+            entry.base = base;
+            entry.link = link;
             out.push_back(std::move(entry));
         }
         ::closedir(d);
@@ -747,6 +781,52 @@ std::string DeviceToHostPath(LPCWSTR devicePath)
         return {};
     pl::files::Resolved r = pl::files::Resolve(devicePath);
     return r.error ? std::string() : r.host;
+}
+
+std::string DeviceToResolvedHostPath(LPCWSTR devicePath)
+{
+    using namespace pl::files;
+    if (!devicePath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+    Resolved r = Resolve(devicePath);
+    if (r.error || r.isVirtual) {
+        SetLastError(r.error ? r.error : ERROR_ACCESS_DENIED);  // a virtual folder has no host folder
+        return {};
+    }
+    std::string host = ResolveBeneath(r.base, r.host);
+    if (host.empty())
+        SetLastError(errno == ELOOP || errno == EXDEV ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+    return host;
+}
+
+bool HostPathHoldsNoLink(const std::string& hostPath)
+{
+    using namespace pl::files;
+    std::string p = hostPath;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    if (p.empty() || p[0] != '/' || p.find("/./") != std::string::npos || p.find("/../") != std::string::npos ||
+        p.ends_with("/.") || p.ends_with("/..")) {
+        SetLastError(ERROR_BAD_PATHNAME);
+        return false;
+    }
+    auto cfg = snapshot();
+    std::string base;
+    for (const auto& m : cfg->mounts)
+        if (within(p, m.host) && m.host.size() > base.size())
+            base = m.host;
+    if (within(p, cfg->root) && cfg->root.size() >= base.size())
+        base = cfg->root;
+    if (base.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (HoldsNoLinkBeneath(base, p))
+        return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
 }
 
 std::wstring HostToDevicePath(const std::string& hostPath)

@@ -209,10 +209,11 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         return failed(ErrorFromErrno(errno));
     if (!existed || disp == CREATE_ALWAYS) {
         DWORD stored = dwFlagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        // Through the descriptor: the path may lead elsewhere by now.
         if (stored)
-            StoreAttributes(r.host, stored | FILE_ATTRIBUTE_ARCHIVE);
+            StoreAttributes(DescriptorPath(fd), stored | FILE_ATTRIBUTE_ARCHIVE);
         else if (existed)
-            ClearStoredAttributes(r.host);
+            ClearStoredAttributes(DescriptorPath(fd));
     }
     if (dwFlagsAndAttributes & FILE_FLAG_SEQUENTIAL_SCAN)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -86,11 +86,6 @@ bool placeNoReplaceAt(int fromDir, const char* from, int toDir, const char* to, 
     return ::renameat(fromDir, from, toDir, to) == 0;
 }
 
-bool placeNoReplace(const std::string& from, const std::string& to, bool isDir)
-{
-    return placeNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), isDir);
-}
-
 // A folder descriptor of the parent of a host path reached beneath its base,
 // closed when it goes.
 struct ParentBeneath {
@@ -106,18 +101,20 @@ struct ParentBeneath {
     int fd;
 };
 
+// EXDEV stays a rename's own answer (two file systems); a way there that turned
+// into a link leading out reads as ELOOP.
+bool wayFailed()
+{
+    if (errno == EXDEV)
+        errno = ELOOP;
+    return false;
+}
+
 // Renames src to dst, both reached beneath their bases; with noReplace an
 // existing target is kept (EEXIST). errno set on failure.
 bool renameBeneath(const Resolved& src, const std::string& from, const Resolved& dst, const std::string& to,
                    bool noReplace, bool isDir)
 {
-    // EXDEV stays the rename's own answer (two file systems); a way there that
-    // turned into a link leading out reads as ELOOP.
-    auto wayFailed = [] {
-        if (errno == EXDEV)
-            errno = ELOOP;
-        return false;
-    };
     ParentBeneath a(src.base, from);
     if (a.fd < 0)
         return wayFailed();
@@ -178,145 +175,186 @@ bool copyData(int in, int out)
     }
 }
 
-// Copies a regular file's bytes, permissions, times and stored attributes into a
-// new file `to`, which must not exist. On failure `to` is removed and errno kept.
-bool copyFileNew(const std::string& from, const std::string& to)
+// A descriptor closed when it goes.
+struct Descriptor {
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// Copies the bytes of the open regular file `in` (whose facts are `st`) into the
+// new file `out`, then its permissions, times and stored attributes; `out` is
+// closed when closeOut. errno set on failure.
+bool copyOpenFile(int in, const struct stat& st, int& out, bool closeOut)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat st;
-    if (::fstat(in, &st) != 0) {
-        int e = errno;
-        ::close(in);
-        errno = e;
-        return false;
-    }
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        int e = errno;
-        ::close(in);
-        errno = e;
-        return false;
-    }
     bool ok = copyData(in, out);
     int e = errno;
     if (ok) {
         timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
         ::fchmod(out, st.st_mode & 0777);
+        CopyStoredAttributes(DescriptorPath(in), DescriptorPath(out));
     }
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        e = errno;
+    if (closeOut) {
+        if (::close(out) != 0 && ok) {
+            ok = false;
+            e = errno;
+        }
+        out = -1;
     }
-    ::close(in);
-    if (!ok) {
-        ::unlink(to.c_str());
+    errno = e;
+    return ok;
+}
+
+// The names in an open folder, "." and ".." left out; false with errno set.
+bool namesIn(int dirFd, std::vector<std::string>& names)
+{
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int e = errno;
+        ::close(fd);
         errno = e;
         return false;
     }
-    CopyStoredAttributes(from, to);
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
     return true;
 }
 
-void removeTree(const std::string& path)
+// Removes the entry `name` of the folder `dir` and, for a folder, all it holds;
+// links are removed, never followed. Failures are ignored.
+void removeTreeAt(int dir, const std::string& name)
 {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = ::opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (dirent* e = ::readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.emplace_back(e->d_name);
-            ::closedir(d);
+        Descriptor sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        std::vector<std::string> names;
+        if (sub.fd >= 0 && namesIn(sub.fd, names))
             for (const auto& n : names)
-                removeTree(path + "/" + n);
-        }
-        ::rmdir(path.c_str());
+                removeTreeAt(sub.fd, n);
+        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
     } else {
-        ::unlink(path.c_str());
+        ::unlinkat(dir, name.c_str(), 0);
     }
 }
 
-// Copies a file, link or folder tree to `to`, which must not exist. On failure
-// whatever was made is removed and errno kept.
-bool copyTree(const std::string& from, const std::string& to)
+// Copies the entry `from` of the folder `fromDir` (a file, link or folder tree) to
+// the new entry `to` of `toDir`, which must not exist. Every entry is reached from
+// its folder's descriptor and no link is followed. On failure whatever was made is
+// removed and errno kept.
+bool copyTreeAt(int fromDir, const std::string& from, int toDir, const std::string& to)
 {
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0)
+    if (::fstatat(fromDir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (S_ISREG(st.st_mode))
-        return copyFileNew(from, to);
+    if (S_ISREG(st.st_mode)) {
+        Descriptor in(::openat(fromDir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (in.fd < 0)
+            return false;
+        struct stat ist;
+        if (::fstat(in.fd, &ist) != 0)
+            return false;
+        if (!S_ISREG(ist.st_mode)) {
+            errno = EPERM;
+            return false;
+        }
+        Descriptor out(::openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.fd < 0)
+            return false;
+        if (!copyOpenFile(in.fd, ist, out.fd, true)) {
+            const int e = errno;
+            ::unlinkat(toDir, to.c_str(), 0);
+            errno = e;
+            return false;
+        }
+        return true;
+    }
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(PATH_MAX + 1);
-        ssize_t n = ::readlink(from.c_str(), target.data(), target.size() - 1);
+        ssize_t n = ::readlinkat(fromDir, from.c_str(), target.data(), target.size() - 1);
         if (n < 0)
             return false;
         target[n] = 0;
-        return ::symlink(target.data(), to.c_str()) == 0;
+        return ::symlinkat(target.data(), toDir, to.c_str()) == 0;
     }
     if (!S_ISDIR(st.st_mode)) {
         errno = EPERM;  // devices, pipes and sockets do not travel
         return false;
     }
-    if (::mkdir(to.c_str(), 0700) != 0)
+    Descriptor src(::openat(fromDir, from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (src.fd < 0)
         return false;
-    DIR* d = ::opendir(from.c_str());
-    if (!d) {
-        int e = errno;
-        ::rmdir(to.c_str());
+    if (::mkdirat(toDir, to.c_str(), 0700) != 0)
+        return false;
+    const auto undo = [&] {
+        const int e = errno;
+        removeTreeAt(toDir, to);
         errno = e;
         return false;
-    }
+    };
+    Descriptor dst(::openat(toDir, to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const auto& n : names) {
-        if (!copyTree(from + "/" + n, to + "/" + n)) {
-            int e = errno;
-            removeTree(to);
-            errno = e;
-            return false;
-        }
-    }
-    ::chmod(to.c_str(), st.st_mode & 0777);
+    if (dst.fd < 0 || !namesIn(src.fd, names))
+        return undo();
+    for (const auto& n : names)
+        if (!copyTreeAt(src.fd, n, dst.fd, n))
+            return undo();
+    ::fchmod(dst.fd, st.st_mode & 0777);
     timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-    CopyStoredAttributes(from, to);
+    ::futimens(dst.fd, times);
+    CopyStoredAttributes(DescriptorPath(src.fd), DescriptorPath(dst.fd));
     return true;
 }
 
 // A name for a temporary entry in a host folder; hidden, so a listing that races
 // with the copy does not show it.
-std::string tempName(const std::string& folder, const char* what)
+std::string tempName(const char* what)
 {
     static std::atomic<unsigned> counter{0};
     char buf[64];
-    std::snprintf(buf, sizeof buf, "/.qvx-%s-%d-%u", what, static_cast<int>(::getpid()), counter.fetch_add(1));
-    return folder + buf;
+    std::snprintf(buf, sizeof buf, ".qvx-%s-%d-%u", what, static_cast<int>(::getpid()), counter.fetch_add(1));
+    return buf;
 }
 
-// The move between file systems: copy beside the target, rename into place (so the
-// target appears whole or not at all), then remove the source. When the source
-// cannot be removed the move still succeeds and the source stays, as the platform
-// does for a copied move.
-bool moveAcross(const std::string& from, const std::string& to, bool isDir)
+// The move between file systems: copy beside the target, put it in place (so the
+// target appears whole or not at all), then remove the source; both ends reached
+// beneath their bases and walked from folder descriptors. `replace`: an existing
+// target file is replaced, else kept (EEXIST). When the source cannot be removed
+// the move still succeeds and the source stays, as the platform does for a copied
+// move. errno set on failure (ELOOP for a way that turned into a link).
+bool moveAcross(const Resolved& src, const Resolved& dst, const std::string& to, bool isDir, bool replace)
 {
-    std::string tmp = tempName(parentOf(to), "move");
-    if (!copyTree(from, tmp))
+    ParentBeneath a(src.base, src.host);
+    if (a.fd < 0)
+        return wayFailed();
+    ParentBeneath b(dst.base, to);
+    if (b.fd < 0)
+        return wayFailed();
+    const std::string tmp = tempName("move");
+    if (!copyTreeAt(a.fd, a.name, b.fd, tmp))
         return false;
-    if (!placeNoReplace(tmp, to, isDir)) {
-        int e = errno;
-        removeTree(tmp);
+    const bool placed = replace ? ::renameat(b.fd, tmp.c_str(), b.fd, b.name.c_str()) == 0
+                                : placeNoReplaceAt(b.fd, tmp.c_str(), b.fd, b.name.c_str(), isDir);
+    if (!placed) {
+        const int e = errno;
+        removeTreeAt(b.fd, tmp);
         errno = e;
         return false;
     }
-    removeTree(from);
+    removeTreeAt(a.fd, a.name);
     return true;
 }
 
@@ -377,24 +415,37 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
         return fail(r.error ? r.error : r.MissingError());
     if (r.IsFixed() || r.readOnly)
         return fail(ERROR_ACCESS_DENIED);
+    // The mode and the stored bits are changed on the entry reached again beneath
+    // the base, through its descriptor: a folder swapped for a link since Resolve
+    // looked makes the call fail instead of changing a file outside.
+    const int fd = OpenBeneath(r.base, r.host, O_PATH, 0, r.finalIsLink);
+    if (fd < 0)
+        return fail(beneathError(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st;
-    if (::stat(r.host.c_str(), &st) != 0)
+    if (::fstat(fd, &st) != 0)
         return fail(ErrorFromErrno(errno));
+    if (S_ISLNK(st.st_mode))
+        return fail(ERROR_ACCESS_DENIED);  // became a link after it was checked
+    const std::string named = DescriptorPath(fd);
     mode_t mode = st.st_mode & 07777;
     if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         mode &= ~mode_t(0222);
     else if ((mode & 0222) == 0)
         mode |= S_IWUSR;
-    if (mode != (st.st_mode & 07777) && ::chmod(r.host.c_str(), mode) != 0)
+    if (mode != (st.st_mode & 07777) && ::chmod(named.c_str(), mode) != 0)
         return fail(ErrorFromErrno(errno));
     DWORD stored = dwFileAttributes & kStoredAttributes;
     DWORD usual = S_ISDIR(st.st_mode) ? 0 : FILE_ATTRIBUTE_ARCHIVE;
     // Kept where the file system can keep them; otherwise the call still succeeds,
     // like setting an attribute that a storage card's file system ignores.
     if (stored == usual)
-        ClearStoredAttributes(r.host);
+        ClearStoredAttributes(named);
     else
-        StoreAttributes(r.host, stored);
+        StoreAttributes(named, stored);
     return TRUE;
 }
 
@@ -484,8 +535,16 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
         return fail(src.error);
     if (!src.exists)
         return fail(src.MissingError());
+    if (src.IsFixed())
+        return fail(ERROR_ACCESS_DENIED);
+    // Both ends are reached again beneath their bases and used through
+    // descriptors from then on: a folder swapped for a link leading out since
+    // Resolve looked makes the copy fail, never read or write a file outside.
+    Descriptor in(OpenBeneath(src.base, src.host, O_RDONLY | O_NONBLOCK, 0, src.finalIsLink));
+    if (in.fd < 0)
+        return fail(errno == ENOENT ? src.MissingError() : beneathError(errno));
     struct stat sst;
-    if (src.IsFixed() || ::stat(src.host.c_str(), &sst) != 0 || !S_ISREG(sst.st_mode))
+    if (::fstat(in.fd, &sst) != 0 || !S_ISREG(sst.st_mode))
         return fail(ERROR_ACCESS_DENIED);
     if (!ShareTable::MayRead(src.host))
         return fail(ERROR_SHARING_VIOLATION);
@@ -499,36 +558,50 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
         return fail(ERROR_INVALID_NAME);
     if (!dst.parentExists)
         return fail(ERROR_PATH_NOT_FOUND);
+    if (!dst.exists && !IsValidNewName(dst.name))
+        return fail(ERROR_INVALID_NAME);
+    ParentBeneath parent(dst.base, dst.host);
+    if (parent.fd < 0)
+        return fail(beneathError(errno));
     if (dst.exists) {
         if (bFailIfExists)
             return fail(ERROR_FILE_EXISTS);
+        Descriptor old(OpenBeneath(dst.base, dst.host, O_PATH, 0, dst.finalIsLink));
+        if (old.fd < 0)
+            return fail(beneathError(errno));
         struct stat dstat;
-        if (::stat(dst.host.c_str(), &dstat) != 0)
+        if (::fstat(old.fd, &dstat) != 0)
             return fail(ErrorFromErrno(errno));
-        if (S_ISDIR(dstat.st_mode) || HostIsReadOnly(dst.host))
+        if (S_ISDIR(dstat.st_mode) || S_ISLNK(dstat.st_mode) || HostIsReadOnly(DescriptorPath(old.fd)))
             return fail(ERROR_ACCESS_DENIED);
         if (dstat.st_dev == sst.st_dev && dstat.st_ino == sst.st_ino)
             return fail(ERROR_SHARING_VIOLATION);  // a file cannot replace itself
         if (!ShareTable::MayDelete(dst.host))
             return fail(ERROR_SHARING_VIOLATION);
-    } else if (!IsValidNewName(dst.name)) {
-        return fail(ERROR_INVALID_NAME);
     }
 
     // Copy beside the target and rename into place: a failed copy leaves the old
     // target (or none) rather than a half-written file.
-    std::string tmp = tempName(parentOf(dst.host), "copy");
-    if (!copyFileNew(src.host, tmp))
+    const std::string tmp = tempName("copy");
+    const auto dropTemp = [&] { ::unlinkat(parent.fd, tmp.c_str(), 0); };
+    Descriptor out(::openat(parent.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0)
         return fail(ErrorFromErrno(errno));
-    if (!NoteDeviceName(tmp, dst.name)) {
+    if (!copyOpenFile(in.fd, sst, out.fd, true)) {
+        const int e = errno;
+        dropTemp();
+        return fail(ErrorFromErrno(e));
+    }
+    if (!NoteDeviceName(DescriptorPath(parent.fd) + "/" + tmp, dst.name)) {
         DWORD e = GetLastError();
-        ::unlink(tmp.c_str());
+        dropTemp();
         return fail(e);
     }
-    bool placed = bFailIfExists ? placeNoReplace(tmp, dst.host, false) : ::rename(tmp.c_str(), dst.host.c_str()) == 0;
+    bool placed = bFailIfExists ? placeNoReplaceAt(parent.fd, tmp.c_str(), parent.fd, parent.name.c_str(), false)
+                                : ::renameat(parent.fd, tmp.c_str(), parent.fd, parent.name.c_str()) == 0;
     if (!placed) {
         int e = errno;
-        ::unlink(tmp.c_str());
+        dropTemp();
         return fail(e == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(e));
     }
     return TRUE;
@@ -593,8 +666,8 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
         return NoteDeviceName(target, dst.name);
     if (errno != EXDEV)
         return fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS : beneathError(errno));
-    if (!moveAcross(src.host, target, isDir))
-        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    if (!moveAcross(src, dst, target, isDir, false))
+        return fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : beneathError(errno));
     return NoteDeviceName(target, dst.name);
 }
 
@@ -672,15 +745,8 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
                 return fail(beneathError(errno));
             // Between file systems: a whole copy beside the target replaces it in
             // one rename, then the source goes.
-            std::string tmp = tempName(parentOf(dst.host), "move");
-            if (!copyTree(src.host, tmp))
-                return fail(ErrorFromErrno(errno));
-            if (::rename(tmp.c_str(), dst.host.c_str()) != 0) {
-                int e = errno;
-                removeTree(tmp);
-                return fail(ErrorFromErrno(e));
-            }
-            removeTree(src.host);
+            if (!moveAcross(src, dst, dst.host, false, true))
+                return fail(beneathError(errno));
         }
         if (!NoteDeviceName(dst.host, dst.name))
             return FALSE;

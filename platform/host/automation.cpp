@@ -173,9 +173,9 @@ std::string ScreenRect(HWND h, RECT r)
            std::to_string(r.bottom);
 }
 
-// What a user reads in a list view, a header or a tree view, in the order shown:
-// the rows (every column), the header's items, the tree's items that are not
-// inside a collapsed one. One line each, indented under the control's line.
+// What a user reads in a list view, a header, a tree view or an open drop-down
+// list, in the order shown: the rows (every column), the header's items, the
+// tree's items that are not inside a collapsed one, the drop-down's rows in view. One line each, indented under the control's line.
 std::string ItemLines(HWND h, const std::string& cls, const std::string& indent)
 {
     std::ostringstream os;
@@ -214,6 +214,22 @@ std::string ItemLines(HWND h, const std::string& cls, const std::string& indent)
             RECT r{};
             SendMessageW(h, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
             os << indent << "column=" << i << " text=" << Quote(buf) << " rect=" << ScreenRect(h, r) << '\n';
+        }
+    } else if (cls == "QvxComboList") {  // an open drop-down list: the rows it shows now
+        HWND combo = reinterpret_cast<HWND>(GetWindowLongPtrW(h, 0));
+        const int n = combo ? static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)) : 0;
+        const int top = combo ? static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0)) : 0;
+        const int ih = combo ? std::max(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0))) : 1;
+        const int cur = combo ? static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
+        RECT rc{};
+        GetClientRect(h, &rc);
+        for (int i = top; i < n && (i - top + 1) * ih <= rc.bottom; ++i) {
+            buf[0] = 0;
+            if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 1024)
+                SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+            RECT r{rc.left, rc.top + (i - top) * ih, rc.right, rc.top + (i - top + 1) * ih};
+            os << indent << "row=" << i << " text=" << Quote(buf) << " selected=" << (i == cur ? 1 : 0)
+               << " rect=" << ScreenRect(h, r) << '\n';
         }
     } else if (cls == "SysTreeView32") {
         auto next = [h](HTREEITEM item, WPARAM how) {
@@ -256,7 +272,7 @@ std::string TreeWithItems()
         if (at == std::string::npos || c == std::string::npos)
             continue;
         const std::string cls = line.substr(c + 7, line.find('"', c + 7) - c - 7);
-        if (cls != "SysListView32" && cls != "SysHeader32" && cls != "SysTreeView32")
+        if (cls != "SysListView32" && cls != "SysHeader32" && cls != "SysTreeView32" && cls != "QvxComboList")
             continue;
         HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(line.substr(at + 5), nullptr, 16)));
         const std::string indent(line.find_first_not_of(' ') + 2, ' ');

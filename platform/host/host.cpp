@@ -42,6 +42,23 @@ bool Running()
 
 }  // namespace pl::host
 
+BOOL QvxHostIsOption(const char* arg)
+{
+    if (!arg)
+        return FALSE;
+    return std::strncmp(arg, "--screen=", 9) == 0 || std::strcmp(arg, "--landscape") == 0 ||
+           std::strcmp(arg, "--headless") == 0 || std::strncmp(arg, "--automation=", 13) == 0;
+}
+
+const char* QvxHostOptionsText()
+{
+    return "  --screen=WxH[@DPI]   size and resolution of the screen (the default 480x640@192;\n"
+           "                       240x320@96 is the small device)\n"
+           "  --landscape          the screen turned\n"
+           "  --headless           no desktop window even with a display\n"
+           "  --automation=PATH    accept commands on a Unix socket (this user only)\n";
+}
+
 BOOL QvxHostStart(int* argc, char** argv)
 {
     pl::host::ScreenMode mode;

@@ -20,7 +20,8 @@
 // On the device every dialog fills the screen below the task bar
 // (m_bFullScreen, set by default): CDialog::OnInitDialog sizes it with
 // SHInitDialog, and a soft-key bar made afterwards shortens it to end above
-// the bar. Dialogs take their templates from AfxGetResourceHandle().
+// the bar. A dialog whose controls reach below the screen scrolls. Dialogs
+// take their templates from AfxGetResourceHandle().
 #pragma once
 
 #include "afxwin.h"
@@ -66,6 +67,10 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // A dialog whose controls reach below its window scrolls: its layout
+    // (WM_SIZE, WM_SETTINGCHANGE, WM_INITDIALOG) sees the controls unscrolled,
+    // then the scroll bar follows their extent.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     LPCTSTR m_lpszTemplateName = nullptr;  // an id (MAKEINTRESOURCE) or a name
     UINT m_nIDHelp = 0;

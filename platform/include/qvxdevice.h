@@ -28,6 +28,22 @@
 // as given. Empty when the path is empty or would lead outside the device.
 std::string DeviceToHostPath(LPCWSTR devicePath);
 
+// The host path of a device path for a program that opens what lies beneath it by
+// path, such as the engine: every symbolic link on the way taken by where it
+// leads, so that the path holds none, and reached beneath the device root (or its
+// mount) at this moment. Parts that do not exist yet are kept as given. Empty, with
+// the last error set, when the path would lead outside the device
+// (ERROR_ACCESS_DENIED for a link leading out).
+std::string DeviceToResolvedHostPath(LPCWSTR devicePath);
+
+// True when the host path (absolute, without "." or "..") lies beneath the device
+// root or a mount and is reached from there through no symbolic link, as far as
+// it exists: a program that opens files beneath it by path stays on the device,
+// unless a link is planted after this look. False with ERROR_ACCESS_DENIED when a
+// link is on the way; ERROR_PATH_NOT_FOUND when the path lies beneath neither
+// (ERROR_BAD_PATHNAME when it is not absolute or holds "." or "..").
+bool HostPathHoldsNoLink(const std::string& hostPath);
+
 // The device path of a host path (absolute, or relative to the process's working
 // folder); empty when it lies outside the device root and every mount.
 std::wstring HostToDevicePath(const std::string& hostPath);

@@ -20,5 +20,10 @@
 #include "wintypes.h"
 
 BOOL QvxHostStart(int* argc, char** argv);
+// TRUE when `arg` is one of the options above (the value of --screen= is
+// checked only by QvxHostStart). Safe to call before any global object exists.
+BOOL QvxHostIsOption(const char* arg);
+// The options above, one a line, as a program's usage lists them.
+const char* QvxHostOptionsText();
 // Stops the front end and the automation channel (also done at exit).
 void QvxHostStop();

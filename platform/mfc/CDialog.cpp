@@ -5,6 +5,7 @@
 #include "aygshell.h"
 
 #include "user/detail/dialog.h"
+#include "user/detail/dialog_scroll.h"
 
 #include <cstdio>
 #include <string>
@@ -119,7 +120,22 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     const UINT m = pMsg->message;
     if ((m < WM_KEYFIRST || m > WM_KEYLAST) && (m < WM_MOUSEFIRST || m > WM_MOUSELAST))
         return FALSE;
-    return ::IsDialogMessageW(m_hWnd, pMsg);
+    const BOOL bDone = ::IsDialogMessageW(m_hWnd, pMsg);
+    // A key that moved the focus to a control out of view brings it into view.
+    if (m == WM_KEYDOWN && ::IsWindow(m_hWnd))
+        pl::user::ScrollDialogToShow(m_hWnd, ::GetFocus());
+    return bDone;
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool bLayout = (message == WM_SIZE || message == WM_SETTINGCHANGE || message == WM_INITDIALOG) &&
+                         m_hWnd && !(GetStyle() & WS_CHILD);
+    const int nKeep = bLayout ? pl::user::UnscrollDialog(m_hWnd) : 0;
+    const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+    if (bLayout && m_hWnd && ::IsWindow(m_hWnd))
+        pl::user::FitDialogScroll(m_hWnd, nKeep);
+    return lResult;
 }
 
 BOOL CDialog::OnInitDialog()

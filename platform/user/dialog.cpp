@@ -1,6 +1,7 @@
 // The dialog manager: dialogs from templates, the dialog class's default
 // procedure, dialog units.
 #include "user/detail/dialog.h"
+#include "user/detail/dialog_scroll.h"
 #include "wingdi.h"
 #include "user/detail/dialog_template.h"
 #include "user/detail/user_state.h"
@@ -446,6 +447,10 @@ LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
+    case WM_VSCROLL:  // the dialog's own bar (a scroll bar control names itself in lParam)
+        if (!lParam)
+            ScrollDialog(hDlg, LOWORD(wParam));
+        return 0;
     case WM_NEXTDLGCTL: {  // lParam TRUE: wParam is the control; else wParam chooses next or previous
         HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
                                      : GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0);

@@ -158,6 +158,15 @@ protected:
         return text;
     }
 
+    // How often `what` occurs in `text`.
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
     // Payload bytes the engine has for a download right now.
     static std::int64_t Done(const vqvObjectSPtr<qvDownload>& d)
     {
@@ -629,6 +638,94 @@ TEST_F(EngineTransferTest, FailingTrackerIsDroppedAndAFileErrorBecomesAnEvent)
         << failing->m_bInSession << " state " << failing->GetState() << " "
         << (failing->GetHandle().is_valid() ? failing->GetHandle().status().errc.message() : "invalid");
     EXPECT_NE(LogText().find("File Error raised for Blocked.torrent"), std::string::npos);
+}
+
+// After the engine took a download, its save folder swapped for a link leading
+// outside the device: the engine opens its files by path, so the swap is caught
+// before a resume, a move, and at the next pass while it runs, and the download
+// stays paused until the folder is back.
+TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhileRunning)
+{
+    const Swarm big = Make("Swapped", {{"s.bin", 2 * 1024 * 1024}});
+    auto download = DownloadOf(big);
+    download->m_nDownloadLimit = 256 * 1024;
+    qvxDownloads& manager = Manager();
+    // Each resume here meets the seeder it just left: call it back at once rather
+    // than after the engine's usual delay.
+    lt::settings_pack quickReconnect;
+    quickReconnect.set_int(lt::settings_pack::min_reconnect_time, 1);
+    manager.m_pEngine->Apply(quickReconnect);
+    manager.AddDownload(download, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return Done(download) > 100 * 1024; }, 30s));
+
+    // A file named like the download's, outside: what the engine would write to
+    // or carry away through the link.
+    const fs::path root = fs::canonical(Sandbox::Current().DeviceRoot());
+    const fs::path folder = root / "Downloads", aside = root / "Downloads.real";
+    const fs::path outside = Sandbox::Current().MakeDir("outside");
+    fs::create_directories(outside / "Swapped");
+    WriteFileBytes(outside / "Swapped" / "s.bin", "outside");
+    const auto swap = [&] {
+        fs::rename(folder, aside);
+        fs::create_directory_symlink(outside, folder);
+    };
+    const auto swapBack = [&] {
+        fs::remove(folder);
+        fs::rename(aside, folder);
+    };
+    const auto outsideUntouched = [&] {
+        return ReadFileBytes(outside / "Swapped" / "s.bin") == "outside" &&
+               std::distance(fs::recursive_directory_iterator(outside), fs::recursive_directory_iterator()) == 2;
+    };
+    const lt::torrent_handle handle = download->GetHandle();
+    const auto engineHolds = [&] {
+        const lt::torrent_flags_t flags = handle.status().flags;
+        return (flags & lt::torrent_flags::paused) && !(flags & lt::torrent_flags::auto_managed);
+    };
+
+    // Paused, swapped, resumed: the resume is refused, and the log names the folder.
+    manager.PauseDownloads({download});
+    ASSERT_TRUE(WaitFor(engineHolds, 5s));
+    swap();
+    manager.ResumeDownloads({download});
+    EXPECT_TRUE(download->m_bPaused);
+    EXPECT_TRUE(engineHolds());
+    EXPECT_EQ(Count(LogText(), "Swapped.torrent was not resumed: its save folder \\Downloads\\, or a folder on "
+                               "the way to it, is now a link"),
+              1u)
+        << LogText();
+
+    // A move would bring the outside file in and remove it there: refused too.
+    EXPECT_FALSE(download->MoveStorage(L"\\Elsewhere"));
+    EXPECT_EQ(Count(LogText(), "Swapped.torrent was not moved: its save folder \\Downloads\\"), 1u) << LogText();
+    EXPECT_TRUE(download->m_strMoveTarget.IsEmpty());
+    EXPECT_TRUE(outsideUntouched());
+
+    // The folder back: the resume goes through and the download runs on.
+    swapBack();
+    manager.ResumeDownloads({download});
+    EXPECT_FALSE(download->m_bPaused);
+    ASSERT_TRUE(WaitFor([&] { return !(handle.status().flags & lt::torrent_flags::paused); }, 10s));
+    const std::int64_t before = Done(download);
+    ASSERT_TRUE(WaitFor([&] { return Done(download) > before + 64 * 1024; }, 30s))
+        << "state " << handle.status().state << " error " << handle.status().errc.message() << " peers "
+        << handle.status().num_peers << " flags " << static_cast<std::uint64_t>(handle.status().flags) << " paused "
+        << download->m_bPaused << LogText();
+
+    // Swapped while it runs: the next pass pauses it.
+    swap();
+    ASSERT_TRUE(WaitFor([&] { return download->m_bPaused != FALSE; }, 10s));
+    ASSERT_TRUE(WaitFor(engineHolds, 5s));
+    EXPECT_EQ(Count(LogText(), "Swapped.torrent was paused: its save folder \\Downloads\\"), 1u) << LogText();
+    EXPECT_TRUE(outsideUntouched());
+
+    swapBack();
+    download->m_nDownloadLimit = -1;
+    download->GetHandle().set_download_limit(-1);
+    manager.ResumeDownloads({download});
+    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    EXPECT_EQ(Mismatch(big), "");
+    EXPECT_TRUE(outsideUntouched());
 }
 
 }  // namespace

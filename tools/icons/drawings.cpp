@@ -345,6 +345,23 @@ void Home(cairo_t* cr, int width, int height)
     cairo_pattern_destroy(reflection);
 }
 
+// The program itself: a torrent coming down into the device's tray, white on a
+// teal tile, with the swarm's three peers in orange along the top. Few and bold
+// shapes, as it is also drawn at 16 pixels.
+void Program(cairo_t* cr)
+{
+    RoundedRect(cr, 1.5, 1.5, 29, 29, 6);
+    FillAndOutline(cr, Hex(0x168A9C), 1.5, 30.5, 1.5);
+    Set(cr, Hex(0xF39A2B));
+    for (double x : {8.0, 16.0, 24.0})
+        cairo_arc(cr, x, 7, 2.6, 0, 2 * M_PI), cairo_fill(cr);
+    Set(cr, Hex(0xFFFFFF));
+    ArrowDown(cr, 16, 10.5, 22.5, 7.5);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 6.5, 24.5, 19, 3);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 bool Draw(const std::string& kind, cairo_t* cr, int width, int height)
@@ -375,6 +392,7 @@ bool Draw(const std::string& kind, cairo_t* cr, int width, int height)
         {"piece-cell", PieceCell},
         {"priority-low", [](cairo_t* c) { Priority(c, false); }},
         {"priority-high", [](cairo_t* c) { Priority(c, true); }},
+        {"program", Program},
     };
     auto it = square.find(kind);
     if (it == square.end())

@@ -1,6 +1,11 @@
-// qvicons: draws the program's PNG icons listed in a manifest.
+// qvicons: draws the program's PNG icons listed in a manifest, or one picture
+// as an icon file of several sizes (the program icon).
 //
 //   qvicons MANIFEST OUTDIR [--sheet FILE]
+//   qvicons --ico FILE.ico KIND SIZE...
+//
+// An icon file holds one square PNG image per size, as the platform's icon
+// resources take them.
 //
 // Each manifest line "id name width height" becomes OUTDIR/name.png, the picture
 // being the name without its size suffix ("state-idle-22" draws "state-idle").
@@ -13,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -97,14 +103,108 @@ cairo_surface_t* DrawEntry(const Entry& e)
     return surface;
 }
 
+std::vector<unsigned char> PngBytes(cairo_surface_t* surface)
+{
+    std::vector<unsigned char> out;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* v = static_cast<std::vector<unsigned char>*>(closure);
+            v->insert(v->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    return out;
+}
+
+void Le16(std::string& b, unsigned v)
+{
+    b += char(v & 0xFF);
+    b += char((v >> 8) & 0xFF);
+}
+
+void Le32(std::string& b, unsigned v)
+{
+    Le16(b, v & 0xFFFF);
+    Le16(b, v >> 16);
+}
+
+// The icon file: its directory (type 1, one entry per image) and the images.
+int WriteIco(const std::filesystem::path& target, const std::string& kind, const std::vector<int>& sizes)
+{
+    std::vector<std::vector<unsigned char>> images;
+    for (int size : sizes) {
+        cairo_surface_t* s = DrawEntry(Entry{0, kind, size, size});
+        if (!s)
+            return 1;
+        images.push_back(PngBytes(s));
+        cairo_surface_destroy(s);
+        if (images.back().empty()) {
+            std::cerr << kind << " at " << size << ": cannot encode\n";
+            return 1;
+        }
+    }
+    std::string file;
+    Le16(file, 0);
+    Le16(file, 1);
+    Le16(file, unsigned(sizes.size()));
+    unsigned offset = unsigned(6 + 16 * sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        file += char(sizes[i] >= 256 ? 0 : sizes[i]);  // width, height (0 is 256)
+        file += char(sizes[i] >= 256 ? 0 : sizes[i]);
+        file += char(0);  // no palette
+        file += char(0);
+        Le16(file, 1);   // planes
+        Le16(file, 32);  // bits per pixel
+        Le32(file, unsigned(images[i].size()));
+        Le32(file, offset);
+        offset += unsigned(images[i].size());
+    }
+    for (const auto& image : images)
+        file.append(reinterpret_cast<const char*>(image.data()), image.size());
+    std::filesystem::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(file.data(), std::streamsize(file.size()));
+        if (!out) {
+            std::cerr << temp << ": cannot write\n";
+            return 1;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::cerr << target << ": " << ec.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 5 && std::string(argv[1]) == "--ico") {
+        std::vector<int> sizes;
+        for (int i = 4; i < argc; ++i) {
+            const int size = std::atoi(argv[i]);
+            if (size < 1 || size > 256) {
+                std::cerr << argv[i] << ": a size from 1 to 256\n";
+                return 1;
+            }
+            sizes.push_back(size);
+        }
+        const int rc = WriteIco(argv[2], argv[3], sizes);
+        cairo_debug_reset_static_data();
+        return rc;
+    }
     const char* usage =
         "usage: qvicons MANIFEST OUTDIR [--sheet FILE]\n"
+        "       qvicons --ico FILE.ico KIND SIZE...\n"
         "Draws every icon the manifest lists into OUTDIR as PNG files; --sheet also\n"
-        "writes one contact sheet of them all.\n";
+        "writes one contact sheet of them all. --ico draws one picture at each size\n"
+        "into an icon file.\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::cout << usage;
         return 0;

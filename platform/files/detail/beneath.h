@@ -30,6 +30,21 @@ int OpenBeneath(const std::string& base, const std::string& host, int flags, mod
 bool UnlinkBeneath(const std::string& base, const std::string& host, int flags);
 bool MkdirBeneath(const std::string& base, const std::string& host, mode_t mode);
 
+// The canonical form of `host` (no link, no "." or ".."), checked to be reached
+// beneath `base` through no link at this moment. The part that does not exist yet
+// is kept as given after the deepest existing folder. Empty with errno set when
+// the way leads out (ELOOP or EXDEV) or cannot be walked.
+std::string ResolveBeneath(const std::string& base, const std::string& host);
+
+// False, with errno ELOOP or EXDEV, when the walk from `base` to `host`, as
+// written, meets a link; true otherwise (the walk may end early: a part missing,
+// a file in the way, a folder that may not be entered).
+bool HoldsNoLinkBeneath(const std::string& base, const std::string& host);
+
+// A path naming what the descriptor refers to, for the calls that have no
+// descriptor form (chmod, access, extended attributes of an O_PATH descriptor).
+std::string DescriptorPath(int fd);
+
 // Called after a path has been made canonical and before it is opened beneath
 // its base: a test plants a link there to stand for a racing process.
 void SetBeneathRaceHookForTests(std::function<void()> hook);

@@ -3,6 +3,7 @@
 #include "detail_guard.h"
 #include "wintypes.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,20 @@ struct Resolved {
 
 Resolved Resolve(std::wstring_view devicePath);
 
+// A folder descriptor (O_PATH) shared by the entries of one listing, closed when
+// the last of them goes.
+class FolderFd {
+public:
+    explicit FolderFd(int fd) : m_fd(fd) {}
+    ~FolderFd();
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 // One entry of a folder listing.
 struct ListedEntry {
     std::wstring name;      // as the device shows it
@@ -61,10 +76,18 @@ struct ListedEntry {
     bool storageCard = false;
     bool isVirtual = false;
     bool fsTakesWrites = false;  // the host file system was writable when listed
+    // The listed folder as it was opened beneath its base, and the entry's host
+    // name in it: its facts are read from there, never through the path again.
+    // Empty for mounts and virtual folders.
+    std::shared_ptr<const FolderFd> folder{};
+    std::string hostName{};
+    std::string base{};  // the folder the entry must stay beneath
+    bool link = false;  // a link that led beneath `base` when listed
 };
 
 // The entries of an existing folder (never "." or ".."), mounts and virtual
-// folders included; symbolic links that lead outside are left out. False when the
+// folders included; symbolic links that lead outside are left out. The folder is
+// opened beneath its base: one swapped for a link leading out is not listed. False when the
 // folder cannot be read (last error set).
 bool ListFolder(const Resolved& folder, std::vector<ListedEntry>& out);
 

@@ -1,10 +1,13 @@
 // The combo box as a drop-down list: a field showing the chosen item with an
 // arrow button; a tap opens the list below the field (above it when the
 // screen has no room), a tap on an item chooses it. The window keeps the
-// field's height; the height it was made with is the open list's room.
+// field's height; the height it was made with is the open list's room. A
+// list longer than its room shows a scroll bar that the pen works (arrows,
+// track and thumb), and a pen dragged past its top or bottom edge scrolls it.
 #include "user/controls/controls.h"
 #include "user/controls/paint_control.h"
 #include "user/detail/dialog.h"
+#include "user/style_painter.h"
 #include "wingdi.h"
 #include "wintext.h"
 
@@ -34,6 +37,8 @@ struct Combo {
     int hot = -1;         // the item marked in the open list
     int top = 0;          // first item shown in the open list
     bool tracking = false;  // the pen went down on the field
+    bool thumbDrag = false;  // the pen drags the open list's scroll thumb
+    int thumbGrab = 0;       // pen y minus the thumb's top when the drag began
 };
 
 Combo* Of(HWND h)
@@ -140,6 +145,44 @@ int VisibleItems(HWND list, const Combo& c)
     return std::max(1, int(r.bottom - r.top) / ItemHeight(c));
 }
 
+bool ListScrolls(HWND list, const Combo& c)
+{
+    return int(c.items.size()) > VisibleItems(list, c);
+}
+
+// The open list's scroll bar, inside its frame on the right; empty when every
+// item fits.
+RECT ListBar(HWND list, const Combo& c)
+{
+    RECT r;
+    GetClientRect(list, &r);
+    if (!ListScrolls(list, c))
+        return RECT{r.right, r.top, r.right, r.top};
+    const int w = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), (r.right - r.left) / 2);
+    return RECT{r.right - 1 - w, r.top + 1, r.right - 1, r.bottom - 1};
+}
+
+ScrollBarState ListBarState(HWND list, const Combo& c)
+{
+    ScrollBarState sb;
+    sb.min = 0;
+    sb.max = std::max(0, int(c.items.size()) - 1);
+    sb.page = VisibleItems(list, c);
+    sb.pos = c.top;
+    sb.trackPos = c.top;
+    sb.tracking = c.thumbDrag;
+    return sb;
+}
+
+void ScrollListTo(HWND list, Combo& c, int top)
+{
+    top = std::clamp(top, 0, std::max(0, int(c.items.size()) - VisibleItems(list, c)));
+    if (top == c.top)
+        return;
+    c.top = top;
+    InvalidateRect(list, nullptr, FALSE);
+}
+
 void PaintList(HWND list, HDC hdc)
 {
     HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(list, 0));
@@ -154,8 +197,9 @@ void PaintList(HWND list, HDC hdc)
         SelectObject(hdc, c->font);
     SetBkMode(hdc, TRANSPARENT);
     const int ih = ItemHeight(*c);
+    const RECT bar = ListBar(list, *c);
     for (int i = c->top; i < int(c->items.size()); ++i) {
-        RECT row{rc.left, rc.top + (i - c->top) * ih, rc.right, rc.top + (i - c->top + 1) * ih};
+        RECT row{rc.left, rc.top + (i - c->top) * ih, bar.left, rc.top + (i - c->top + 1) * ih};
         if (row.top >= rc.bottom)
             break;
         if (i == c->hot) {
@@ -172,6 +216,8 @@ void PaintList(HWND list, HDC hdc)
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     RestoreDC(hdc, saved);
+    if (bar.right > bar.left)
+        style::DrawVScrollBar(hdc, bar, ListBarState(list, *c));
     HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
     FrameRect(hdc, &rc, frame);
     DeleteObject(frame);
@@ -183,6 +229,7 @@ void CloseList(HWND h, Combo& c, bool chosen)
         return;
     HWND list = c.list;
     c.list = nullptr;
+    c.thumbDrag = false;
     if (GetCapture() == list)
         ReleaseCapture();
     DestroyWindow(list);
@@ -237,6 +284,43 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
             CloseList(owner, *c, false);
             return 0;
         }
+        // The scroll bar: the thumb follows the pen; an arrow moves by an item,
+        // the track by a page. None of it chooses or closes.
+        const RECT bar = ListBar(list, *c);
+        if (c->thumbDrag) {
+            if (msg == WM_LBUTTONUP)
+                c->thumbDrag = false;
+            ScrollListTo(list, *c, style::VScrollPosForThumb(bar, ListBarState(list, *c), p.y - c->thumbGrab));
+            InvalidateRect(list, nullptr, FALSE);
+            return 0;
+        }
+        if (PtInRect(&bar, p)) {
+            if (msg == WM_LBUTTONDOWN) {
+                const auto parts = style::VScrollBarParts(bar, ListBarState(list, *c));
+                const int page = VisibleItems(list, *c);
+                if (PtInRect(&parts.thumb, p)) {
+                    c->thumbDrag = true;
+                    c->thumbGrab = p.y - parts.thumb.top;
+                } else if (PtInRect(&parts.up, p)) {
+                    ScrollListTo(list, *c, c->top - 1);
+                } else if (PtInRect(&parts.down, p)) {
+                    ScrollListTo(list, *c, c->top + 1);
+                } else {
+                    ScrollListTo(list, *c, p.y < parts.thumb.top ? c->top - page : c->top + page);
+                }
+            }
+            return 0;
+        }
+        // A pen dragged past the top or bottom edge scrolls the items after it.
+        if (msg == WM_MOUSEMOVE && !inside && p.x >= rc.left && p.x < rc.right && !c->items.empty() &&
+            (p.y < rc.top || p.y >= rc.bottom)) {
+            const int step = p.y < rc.top ? -1 : 1;
+            ScrollListTo(list, *c, c->top + step);
+            const int first = c->top, last = std::min(int(c->items.size()), c->top + VisibleItems(list, *c)) - 1;
+            c->hot = step < 0 ? first : last;
+            InvalidateRect(list, nullptr, FALSE);
+            return 0;
+        }
         if (inside) {
             int i = c->top + int(p.y - rc.top) / ItemHeight(*c);
             if (i >= 0 && i < int(c->items.size()) && i != c->hot) {
@@ -279,13 +363,20 @@ void OpenList(HWND h, Combo& c)
     GetWindowRect(h, &field);
     const int ih = ItemHeight(c);
     const int room = std::max(ih, c.droppedHeight - FieldHeight(c));
-    const int rows = std::max(1, std::min(int(c.items.size()), room / ih));
-    const int height = rows * ih + 2;
+    int rows = std::max(1, std::min(int(c.items.size()), room / ih));
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
-    int top = field.bottom;
-    if (top + height > screen.bottom && field.top - height >= screen.top)
-        top = field.top - height;
+    // Below the field, else above it; where neither side holds the whole list
+    // (a landscape screen), the roomier side takes as many rows as fit there
+    // and the list scrolls.
+    const int below = int(screen.bottom - field.bottom), above = int(field.top - screen.top);
+    bool up = false;
+    if (rows * ih + 2 > below) {
+        up = above >= rows * ih + 2 || above > below;
+        rows = std::max(1, std::min(rows, ((up ? above : below) - 2) / ih));
+    }
+    const int height = rows * ih + 2;
+    const int top = up ? int(field.top) - height : int(field.bottom);
     HWND root = GetAncestor(h, GA_ROOT);
     c.hot = c.cur;
     c.top = 0;

@@ -4,7 +4,8 @@
 // Rows are selected by taps (Ctrl or Shift add to the selection), by keys,
 // or by LVM_SETITEMSTATE; a pen that moves away from a row while down starts
 // LVN_BEGINRDRAG (the device's drag selection); tap-and-hold goes to the
-// shell's gesture recognition, which tells the parent (GN_CONTEXTMENU).
+// shell's gesture recognition, which tells the parent (GN_CONTEXTMENU). A
+// hold on a selected row keeps the whole selection for the menu it opens.
 #include "user/controls/controls.h"
 #include "user/controls/label_edit.h"
 #include "user/controls/paint_control.h"
@@ -40,6 +41,10 @@ struct ListView {
     // Pen tracking
     int downRow = -1;
     POINT downAt{};
+    // A pen down on a row that is selected already leaves the other selected
+    // rows alone until the stroke shows what it is: a hold acts on the whole
+    // selection, a tap or a drag selects this row only.
+    int pendingRow = -1;
     bool tracking = false;
     bool dragged = false;
     HWND editor = nullptr;
@@ -492,6 +497,16 @@ void MoveFocusTo(HWND h, ListView& lv, int to, bool extend)
     EnsureVisible(h, lv, to);
 }
 
+// The stroke turned out a tap or a drag: the row the pen went down on becomes
+// the only selected one, as a pen down on an unselected row makes it at once.
+void ResolvePending(HWND h, ListView& lv)
+{
+    const int row = lv.pendingRow;
+    lv.pendingRow = -1;
+    if (row >= 0 && row < int(lv.rows.size()))
+        MoveFocusTo(h, lv, row, false);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -590,12 +605,16 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
                          LVIS_SELECTED);
                 SetState(h, *lv, row, LVIS_FOCUSED, LVIS_FOCUSED);
                 lv->mark = row;
+            } else if (!(wParam & MK_SHIFT) && (lv->rows[size_t(row)].state & LVIS_SELECTED)) {
+                lv->pendingRow = row;
             } else {
                 MoveFocusTo(h, *lv, row, (wParam & MK_SHIFT) != 0);
             }
         } else if (!(wParam & (MK_CONTROL | MK_SHIFT))) {
             SelectOnly(h, *lv, -1);
         }
+        if (lv->pendingRow != row)
+            lv->pendingRow = -1;
         lv->downRow = row;
         lv->downAt = p;
         lv->dragged = false;
@@ -605,8 +624,11 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         rg.hwndClient = h;
         rg.ptDown = p;
         rg.dwFlags = SHRG_NOTIFYPARENT;
-        if (SHRecognizeGesture(&rg) == GN_CONTEXTMENU)
+        if (SHRecognizeGesture(&rg) == GN_CONTEXTMENU) {
+            if (IsWindow(h) && (lv = Of(h)))
+                lv->pendingRow = -1;
             return 0;
+        }
         if (!IsWindow(h) || !(lv = Of(h)))
             return 0;
         lv->tracking = true;
@@ -620,16 +642,26 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         const int slop = std::max(4, TextHeight(lv->font) / 3);
         if (lv->downRow >= 0 && (std::abs(p.x - lv->downAt.x) > slop || std::abs(p.y - lv->downAt.y) > slop)) {
             lv->dragged = true;
+            ResolvePending(h, *lv);
+            if (!IsWindow(h) || !(lv = Of(h)))
+                return 0;
             NotifyRow(h, LVN_BEGINRDRAG, lv->downRow, lv->downAt);
         }
         return 0;
     }
     case WM_LBUTTONUP: {  // a tap (not a drag) is a click
         const bool tap = lv->tracking && !lv->dragged;
+        const int pending = lv->pendingRow;  // releasing the capture drops it
         lv->tracking = false;
         if (GetCapture() == h)
             ReleaseCapture();
+        if (!IsWindow(h) || !(lv = Of(h)))
+            return 0;
         if (tap) {
+            lv->pendingRow = pending;
+            ResolvePending(h, *lv);
+            if (!IsWindow(h) || !(lv = Of(h)))
+                return 0;
             NMITEMACTIVATE nm{};
             nm.iItem = lv->downRow;
             nm.ptAction = lv->downAt;
@@ -638,8 +670,10 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h)
+        if (reinterpret_cast<HWND>(lParam) != h) {
             lv->tracking = false;
+            lv->pendingRow = -1;  // the stroke was taken away: the selection stays
+        }
         return 0;
     case WM_KEYDOWN: {
         NMLVKEYDOWN kd{};
@@ -723,6 +757,7 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (it->mask & LVIF_PARAM)
             r.param = it->lParam;
         lv->rows.insert(lv->rows.begin() + at, std::move(r));
+        lv->pendingRow = -1;  // rows moved under the pen
         if (lv->mark >= at)
             ++lv->mark;
         if (it->mask & LVIF_STATE)
@@ -741,6 +776,7 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!IsWindow(h) || !(lv = Of(h)) || i >= int(lv->rows.size()))
             return FALSE;
         lv->rows.erase(lv->rows.begin() + i);
+        lv->pendingRow = -1;
         if (lv->mark >= int(lv->rows.size()))
             lv->mark = -1;
         UpdateScroll(h, *lv);
@@ -755,6 +791,7 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         lv->rows.clear();
         lv->top = 0;
         lv->mark = -1;
+        lv->pendingRow = -1;
         UpdateScroll(h, *lv);
         Redraw(h, *lv);
         return TRUE;
@@ -844,6 +881,7 @@ LRESULT CALLBACK ListViewWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         std::stable_sort(lv->rows.begin(), lv->rows.end(),
                          [&](const Row& a, const Row& b) { return cmp(a.param, b.param, data) < 0; });
         lv->mark = -1;
+        lv->pendingRow = -1;
         Redraw(h, *lv);
         return TRUE;
     }

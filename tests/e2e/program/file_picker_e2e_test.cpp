@@ -187,7 +187,8 @@ TEST_F(FilePickerE2E, TreeSortCopyRenameDeleteAndChoiceOnAPreparedDeviceRoot)
     TapOn(app, "item depth=2 text=\"Old\"");
     EXPECT_EQ(RowsWhen(app, 1), (std::vector<std::string>{"old.torrent"}));
     Command(app, "item depth=2 text=\"Old\"", "Delete");
-    EXPECT_NE(app.Do("msgbox").find("text=\"Are you sure?\""), std::string::npos);
+    EXPECT_NE(app.Do("msgbox").find("text=\"Are you sure you want to delete the folder \\\\Torrents\\\\Old?\""),
+              std::string::npos);
     Act(app, "answer yes");
     tree = app.Do("tree items");
     EXPECT_NE(TreeLine(tree, "item depth=2 text=\"Old\""), "") << tree;

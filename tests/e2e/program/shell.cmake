@@ -11,3 +11,8 @@ qvx_test_code(qvx_program_driver)
 
 qvx_test(program_shell_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_e2e_test.cpp
          LIBS qvx_program_driver LABELS e2e)
+# The first contact: the command line, stored values outside their lists, the
+# help page and the About box's icon.
+qvx_test(program_startup_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_e2e_test.cpp
+         LIBS qvx_program_driver LABELS e2e)
+target_compile_definitions(program_startup_e2e_tests PRIVATE QVX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

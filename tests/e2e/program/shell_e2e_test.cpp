@@ -207,7 +207,9 @@ TEST(ProgramEnd, ATerminationRequestEndsOpenDialogsAndMenusFirst)
              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
              while ((box = app.Do("msgbox")).rfind("error", 0) == 0 && std::chrono::steady_clock::now() < end)
                  std::this_thread::sleep_for(50ms);
-             ASSERT_NE(box.find("text=\"Are you sure?\""), std::string::npos) << box;
+             ASSERT_NE(box.find("text=\"Are you sure you want to delete the folder \\\\Torrents\\\\Old?\""),
+                       std::string::npos)
+                 << box;
          }},
         {"menu",
          [](Program& app) {

@@ -4,11 +4,13 @@
 // NAT-PMP), the Torrents screen as the start screen, and a downloads list with
 // the given torrents, their stored copies in the data folder's Torrents folder.
 //
-//   torrents_setup [--stopped] PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
+//   torrents_setup [--stopped] [--log] PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
 //
-// With --stopped every download starts stopped.
+// With --stopped every download starts stopped; with --log the program writes
+// its log file (without the debug lines).
 // It reads the list back with "--dump": one line per download in list order,
-// "name paused stopped completed uploadLimit downloadLimit".
+// "name paused stopped completed uploadLimit downloadLimit"; with "--dump-hashes"
+// the info-hashes of each record and of its stored .torrent.
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
@@ -40,14 +42,36 @@ int Dump()
     return 0;
 }
 
+// "name recordhash storedhash" per download in list order: the info-hash the
+// record names and that of the .torrent stored under the record's name.
+int DumpHashes()
+{
+    g_Options.bCrash = 0;
+    if (!g_Downloads.LoadList(0))
+        return 1;
+    for (const auto& d : g_Downloads.m_Downloads) {
+        lt::error_code ec;
+        lt::torrent_info info(DeviceToHostPath(d->GetTorrentFilePath()), ec);
+        const std::string stored =
+            ec ? std::string("-")
+               : WideToUtf8(qvxDownloads::InfoHashToHex(reinterpret_cast<const BYTE*>(info.info_hashes().v1.data())));
+        std::printf("%s %s %s\n", WideToUtf8(d->m_strName).c_str(), WideToUtf8(d->m_strInfoHash).c_str(),
+                    stored.c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "--dump")
         return Dump();
-    const bool stopped = argc >= 2 && std::string(argv[1]) == "--stopped";
-    if (stopped) {
+    if (argc >= 2 && std::string(argv[1]) == "--dump-hashes")
+        return DumpHashes();
+    bool stopped = false, log = false;
+    while (argc >= 2 && (std::string(argv[1]) == "--stopped" || std::string(argv[1]) == "--log")) {
+        (std::string(argv[1]) == "--stopped" ? stopped : log) = true;
         --argc;
         ++argv;
     }
@@ -65,6 +89,8 @@ int main(int argc, char** argv)
     g_Options.dwLP = static_cast<DWORD>(std::atoi(argv[1]));
     g_Options.dwMaxDlds = static_cast<DWORD>(std::atoi(argv[2]));
     g_Options.dwCurrSelect = 1;
+    if (log)
+        g_Options.bDebugLog = 1;
     g_Options.Save();
 
     CreateDirectoryChain(GetTorrentsFolder());

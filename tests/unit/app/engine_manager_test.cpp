@@ -721,3 +721,66 @@ TEST_F(EngineManagerTest, AnAddedTorrentStartsAtOnceWhenTheQueueHasRoomAndWaitsW
     EXPECT_FALSE(watch->Started(queued->GetHandle(), 3500ms));
     EXPECT_TRUE(queued->GetHandle().flags() & lt::torrent_flags::paused);
 }
+
+// A save folder that is a link leading outside the device is refused at the start
+// as the folder's fault: the log and the event name it, nothing is written out
+// there, and the download behind it goes on.
+TEST_F(EngineManagerTest, ASaveFolderLeadingOutsideIsRefusedByItsNameAndTheQueueGoesOn)
+{
+    ScopedFastSleep sleeps(20);
+    g_Options.bDebugLog = 1;
+    const fs::path outside = Sandbox::Current().MakeDir("outside-save");
+    fs::create_directory_symlink(outside, Sandbox::Current().DeviceRoot() / "Outward");
+    const MadeTorrent out = MakeStoredTorrent("Outward");
+    const MadeTorrent good = MakeStoredTorrent("Onward");
+    qvxDownloads manager;
+    auto refused = DownloadOf(out);
+    refused->m_strSavePath = L"\\Outward\\";
+    auto behind = DownloadOf(good);
+    manager.AddDownload(refused, FALSE);
+    manager.AddDownload(behind, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 20s));
+    const size_t passes = sleeps.Sleeps().size();
+    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 20s));
+    EXPECT_FALSE(refused->m_bInSession);
+    EXPECT_EQ(EventTexts(refused), std::vector<std::string>{"Save folder refused: \\Outward\\"});
+    const std::string log = LogText();
+    EXPECT_EQ(Count(log, "Outward.torrent could not be started: its save folder \\Outward\\ leads outside the device"),
+              1u)
+        << log;
+    EXPECT_EQ(Count(log, "torrent file cannot be read"), 0u) << log;
+    EXPECT_TRUE(fs::is_empty(outside));
+    manager.Shutdown();
+}
+
+// The engine opens files beneath its save folder by path: it is given the folder
+// with the links on the way taken by where they lead, so a link changed later
+// cannot redirect it.
+TEST_F(EngineManagerTest, TheEngineIsGivenTheSaveFolderWithItsLinksResolved)
+{
+    const fs::path root = fs::canonical(Sandbox::Current().DeviceRoot());
+    fs::create_directories(root / "Real" / "Inner");
+    fs::create_directory_symlink(root / "Real", root / "Via");
+    struct Case {
+        const wchar_t* savePath;
+        fs::path engine;
+    } cases[] = {
+        {L"\\Via\\", root / "Real"},
+        {L"\\Via\\Inner\\", root / "Real" / "Inner"},
+        {L"\\Via\\Later\\", root / "Real" / "Later"},  // made by the engine when it writes
+        {L"\\Real\\", root / "Real"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.savePath));
+        const MadeTorrent made = MakeStoredTorrent("Resolved" + std::to_string(++n));
+        ListOnlyManager manager;
+        auto d = DownloadOf(made);
+        d->m_strSavePath = c.savePath;
+        manager.AddDownload(d, FALSE);
+        ASSERT_TRUE(manager.StartDownload(d));
+        const std::string given = d->GetHandle().status(lt::torrent_handle::query_save_path).save_path;
+        EXPECT_EQ(fs::path(given).lexically_normal(), c.engine.lexically_normal());
+        EXPECT_EQ(d->m_strSavePath, c.savePath);  // the record keeps what the user chose
+    }
+}

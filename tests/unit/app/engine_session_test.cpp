@@ -211,13 +211,13 @@ TEST_F(EngineSessionTest, EncryptionAndAlerts)
     EXPECT_EQ(mask & static_cast<std::uint32_t>(lt::alert_category::peer_log), 0u);
 }
 
-TEST_F(EngineSessionTest, StartWithoutWifiLeavesPortMappingOffAndListensOnLoopback)
+TEST_F(EngineSessionTest, StartWithoutWifiLeavesPortMappingOffPushesEncryptionAndListensOnLoopback)
 {
     g_Options.bUpnp = 1;
     g_Options.bNatPmp = 1;
     g_Options.bLSD = 1;
     g_Options.bUpex = 0;
-    g_Options.dwOutEncPolicy = 2;  // would differ from the engine's default
+    g_Options.dwOutEncPolicy = 2;  // differs from the engine's default
     g_Options.dwDownloadRateLimit = 50000;
     g_Options.dwUploadRateLimit = 0xFFFFFFFF;
     g_Options.dwUploadSlotLimit = 8;
@@ -231,9 +231,10 @@ TEST_F(EngineSessionTest, StartWithoutWifiLeavesPortMappingOffAndListensOnLoopba
 
     EXPECT_EQ(applied.IndexOf(settings_pack::enable_upnp), -1);
     EXPECT_EQ(applied.IndexOf(settings_pack::enable_lsd), -1);
-    EXPECT_EQ(applied.IndexOf(settings_pack::out_enc_policy), -1);
     // The order of the start sequence.
+    // Encryption reaches the engine with peer exchange off too.
     const int order[] = {applied.IndexOf(settings_pack::user_agent),
+                         applied.IndexOf(settings_pack::out_enc_policy),
                          applied.IndexOf(settings_pack::unchoke_slots_limit),
                          applied.IndexOf(settings_pack::download_rate_limit),
                          applied.IndexOf(settings_pack::upload_rate_limit),
@@ -255,6 +256,7 @@ TEST_F(EngineSessionTest, StartWithoutWifiLeavesPortMappingOffAndListensOnLoopba
     EXPECT_FALSE(live.get_bool(settings_pack::enable_natpmp));
     EXPECT_FALSE(live.get_bool(settings_pack::enable_lsd));
     EXPECT_FALSE(live.get_bool(settings_pack::enable_dht));
+    EXPECT_EQ(live.get_int(settings_pack::out_enc_policy), 2);
     EXPECT_EQ(live.get_int(settings_pack::download_rate_limit), 50000);
     EXPECT_EQ(live.get_int(settings_pack::upload_rate_limit), 0);
     EXPECT_EQ(live.get_int(settings_pack::unchoke_slots_limit), 8);

@@ -8,10 +8,13 @@
 
 namespace settings_kill {
 
-// bCrash is always saved as 0, so it tells nothing about which set was saved.
+// bCrash is always saved as 0, so it tells nothing about which set was saved;
+// the start screen and the sort column load only values from their short lists,
+// which the numbers here are not.
 inline bool Flips(const SettingEntry& e)
 {
-    return e.m_strName != L"General.bCrash";
+    return e.m_strName != L"General.bCrash" && e.m_strName != L"Views.dwCurrSelect" &&
+           e.m_strName != L"Downloads.dwSortBy";
 }
 
 inline DWORD Number(int set, size_t index)

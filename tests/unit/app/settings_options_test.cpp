@@ -216,6 +216,11 @@ TEST_F(SettingsTest, EveryStoredMemberRoundTripsThroughTheRegistry)
                 DWORD v = kNumbers[n++ % std::size(kNumbers)];
                 if (v == r.numberDefault)
                     v ^= 0x5A;
+                // These two pick from a list: only a value on it comes back.
+                if (std::wstring(r.name) == L"Views.dwCurrSelect")
+                    v = 3;
+                if (std::wstring(r.name) == L"Downloads.dwSortBy")
+                    v = 11;
                 opts.*r.number = v;
                 numbers.push_back(v);
             } else {
@@ -346,6 +351,16 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr, 4, nullptr},
         LoadCase{"out-of-range numbers are used as they stand", L"Torrents", L"dwMaxDlds", REG_DWORD, Dword(20),
                  &qvxOptions::dwMaxDlds, nullptr, 20, nullptr},
+        LoadCase{"a start screen beyond Options gives Home", L"Views", L"dwCurrSelect", REG_DWORD, Dword(7),
+                 &qvxOptions::dwCurrSelect, nullptr, 0, nullptr},
+        LoadCase{"a start screen of -1 gives Home", L"Views", L"dwCurrSelect", REG_DWORD, Dword(0xFFFFFFFF),
+                 &qvxOptions::dwCurrSelect, nullptr, 0, nullptr},
+        LoadCase{"the Options screen is kept", L"Views", L"dwCurrSelect", REG_DWORD, Dword(3),
+                 &qvxOptions::dwCurrSelect, nullptr, 3, nullptr},
+        LoadCase{"a sort column beyond Date gives File Name", L"Downloads", L"dwSortBy", REG_DWORD, Dword(13),
+                 &qvxOptions::dwSortBy, nullptr, 0, nullptr},
+        LoadCase{"the Date column is kept", L"Downloads", L"dwSortBy", REG_DWORD, Dword(11), &qvxOptions::dwSortBy,
+                 nullptr, 11, nullptr},
         LoadCase{"a listen port below 6000", L"Torrents", L"dwLP", REG_DWORD, Dword(80), &qvxOptions::dwLP,
                  nullptr, 80, nullptr},
         LoadCase{"value names are not case-sensitive", L"Torrents", L"DWMAXDLDS", REG_DWORD, Dword(3),

@@ -17,6 +17,9 @@
 #include "dialogs/CProxyDlg.h"
 #include "dialogs/CSetRateDlg.h"
 #include "dialogs/CSpeedGuideDlg.h"
+#include "framework/qvInterface.h"
+#include "framework/qvScreenMetrics.h"
+#include "host/detail/host.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +225,8 @@ TEST_F(SettingsPagesTest, LimitsAreClampedIntoTheirBounds)
         {1023, L"5", &TorrentOptions::dwMaxDlds, 5},       {1024, L"5", &TorrentOptions::dwMaxSeeding, 4},
         {1024, L"0", &TorrentOptions::dwMaxSeeding, 1},    {1025, L"10", &TorrentOptions::dwMaxConns, 30},
         {1025, L"500", &TorrentOptions::dwMaxConns, 300},  {1025, L"99999999999", &TorrentOptions::dwMaxConns, 100},
-        {1027, L"25", &TorrentOptions::dwMaxActives, 20},  {1027, L"1", &TorrentOptions::dwMaxActives, 6},
+        {1027, L"25", &TorrentOptions::dwMaxActives, 20},  {1027, L"0", &TorrentOptions::dwMaxActives, 1},
+        {1027, L"1", &TorrentOptions::dwMaxActives, 1},    {1027, L"6", &TorrentOptions::dwMaxActives, 6},
         {1019, L"11", &TorrentOptions::dwHalfOpen, 10},    {1019, L"3", &TorrentOptions::dwHalfOpen, 3},
         {1019, L"0", &TorrentOptions::dwHalfOpen, -1},
     };
@@ -285,16 +289,22 @@ TEST_F(SettingsPagesTest, EncryptionListsShowAndStoreThePolicies)
     EXPECT_EQ(s.get_int(lts::allowed_enc_level), 1);
 }
 
-TEST_F(SettingsPagesTest, EncryptionIsNotPushedWithoutPeerExchange)
+// Peer exchange has nothing to do with encryption: "Forced" chosen with peer
+// exchange off reaches the engine all the same.
+TEST_F(SettingsPagesTest, EncryptionIsPushedAlsoWithoutPeerExchange)
 {
-    g_Options.bUpex = 1;
+    g_Options.bUpex = 0;
     g_Options.dwOutEncMethod = 3;
     g_Downloads.ApplyEncryptionSettings();
-    g_Options.bUpex = 0;
     CProtocolEncryptionDlg dlg;
-    Run(dlg, [&](HWND h) { SendDlgItemMessageW(h, 1029, CB_SETCURSEL, 1, 0); });
+    Run(dlg, [&](HWND h) {
+        SendDlgItemMessageW(h, 1027, CB_SETCURSEL, 2, 0);  // Forced
+        SendDlgItemMessageW(h, 1029, CB_SETCURSEL, 1, 0);  // RC4
+    });
+    EXPECT_EQ(g_Options.dwInEncPolicy, 0u);
     EXPECT_EQ(g_Options.dwOutEncMethod, 2u);
-    EXPECT_EQ(Engine().get_int(lts::allowed_enc_level), 3);
+    EXPECT_EQ(Engine().get_int(lts::in_enc_policy), 0);
+    EXPECT_EQ(Engine().get_int(lts::allowed_enc_level), 2);
 }
 
 // ---- Proxy ----
@@ -509,6 +519,79 @@ TEST_F(SettingsPagesTest, SpeedGuideAppliesThePresetOfTheChosenLine)
     EXPECT_EQ(row, 0);
     EXPECT_EQ(conns, L"30");
     EXPECT_NE(limit.find(L"/s"), std::wstring::npos);
+}
+
+// The arrow keys move the choice without opening the list: the values on show
+// are always those of the row OK then applies.
+TEST_F(SettingsPagesTest, SpeedGuideValuesFollowTheKeys)
+{
+    g_Options.dwSG = 5;
+    CSpeedGuideDlg dlg;
+    std::vector<std::wstring> shown;
+    auto look = [&](HWND h) {
+        shown.push_back(TextOf(Item(h, 1046)) + L" " + TextOf(Item(h, 1048)) + L" " + TextOf(Item(h, 1050)) + L" " +
+                        TextOf(Item(h, 1052)) + L" " + TextOf(Item(h, 1053)));
+    };
+    RunSteps(dlg, {[](HWND h) { SetFocus(Item(h, 1042)); }, [](HWND) { Press(VK_DOWN); }, look,
+                   [](HWND) { Press(VK_UP); }, [](HWND) { Press(VK_UP); }, look});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], L"7 90 250 6 4");  // "3.5Mbit"
+    EXPECT_EQ(shown[1], L"4 70 170 3 2");  // "512k"
+    EXPECT_EQ(g_Options.dwSG, 4u);
+    EXPECT_EQ(g_Options.dwUploadSlotLimit, 4u);
+    EXPECT_EQ(g_Options.dwMaxActives, 3u);
+}
+
+// What the guide sets for a slow line survives the Limits page opened and
+// closed with OK without a change.
+TEST_F(SettingsPagesTest, LimitsKeepWhatTheSpeedGuideSet)
+{
+    CSpeedGuideDlg guide;
+    Run(guide, [](HWND h) {
+        SendDlgItemMessageW(h, 1042, CB_SETCURSEL, 0, 0);  // "Dial up"
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(1042, CBN_SELCHANGE), LPARAM(Item(h, 1042)));
+    });
+    ASSERT_EQ(g_Options.dwMaxActives, 1u);
+    const auto before = Snapshot();
+    CLimitsDlg limits;
+    Run(limits, [](HWND) {});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Engine().get_int(lts::active_limit), 1);
+    EXPECT_EQ(Engine().get_int(lts::active_downloads), 1);
+    EXPECT_EQ(Engine().get_int(lts::connections_limit), 30);
+}
+
+// Every label of the speed guide reads whole: its text fits on the one line its
+// control has, at both screen classes, upright and turned.
+TEST_F(SettingsPagesTest, SpeedGuideLabelsFitTheirPlaceAtEveryScreenClass)
+{
+    const pl::host::ScreenMode modes[] = {{480, 640, 192}, {640, 480, 192}, {240, 320, 96}, {320, 240, 96}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << "@" << mode.dpi);
+        pl::host::SetScreenMode(mode);
+        ResetScreenResolutionForTests();
+        g_Interface.CreateFonts(nullptr, 0);
+        CSpeedGuideDlg dlg;
+        Run(dlg, [](HWND h) {
+            for (int id : {1000, 1043, 1044, 1047, 1049, 1051, 1021}) {
+                HWND label = Item(h, id);
+                const std::wstring text = TextOf(label);
+                RECT rc{};
+                GetClientRect(label, &rc);
+                HDC dc = GetDC(label);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+                SIZE size{};
+                GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+                SelectObject(dc, old);
+                ReleaseDC(label, dc);
+                EXPECT_LE(size.cx, rc.right - rc.left) << std::string(text.begin(), text.end());
+                EXPECT_LE(size.cy, rc.bottom - rc.top) << std::string(text.begin(), text.end());
+            }
+        }, false);
+    }
+    pl::host::SetScreenMode({480, 640, 192});
+    ResetScreenResolutionForTests();
+    g_Interface.CreateFonts(nullptr, 0);
 }
 
 TEST_F(SettingsPagesTest, SpeedGuideWithAStoredRowOutsideTheListChangesNothing)

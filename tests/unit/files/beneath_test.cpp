@@ -1,7 +1,9 @@
 // File operations under a racing process: a folder of the device root swapped
 // for a link that leads out, after the path was checked and before the call
-// reaches it, never lets a create, open, move or delete touch anything outside.
+// reaches it, never lets a create, open, move, delete, copy, attribute change or
+// search touch, read or list anything outside.
 #include "files/detail/beneath.h"
+#include "files/detail/fileops.h"
 #include "files_test_util.h"
 
 #include <atomic>
@@ -9,24 +11,69 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace qvx::test::files {
 namespace {
 
-// Every name under a folder with its contents, to see that nothing changed.
+// A move made as between two file systems (copy, then remove).
+bool Across(const std::function<BOOL()>& move)
+{
+    pl::files::SimulateCrossDevice(true);
+    const BOOL ok = move();
+    pl::files::SimulateCrossDevice(false);
+    return ok != FALSE;
+}
+
+// Every name under a folder with its contents, permissions and stored
+// attributes, to see that nothing changed.
 std::vector<std::string> Snapshot(const fs::path& dir)
 {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         std::string line = fs::relative(e.path(), dir).string();
+        struct stat st;
+        if (::lstat(e.path().c_str(), &st) == 0)
+            line += " mode=" + std::to_string(st.st_mode & 07777);
+        char attr[64];
+        const ssize_t n = ::lgetxattr(e.path().c_str(), "user.qvx.attributes", attr, sizeof attr);
+        if (n > 0)
+            line += " attr=" + std::string(attr, static_cast<size_t>(n));
         if (e.is_regular_file())
-            line += "=" + ReadFileBytes(e.path());
+            line += " =" + ReadFileBytes(e.path());
         out.push_back(line);
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The files under `dir` (links not followed) whose bytes are `bytes`: what was
+// copied in from outside.
+std::vector<std::string> FilesHolding(const fs::path& dir, const std::string& bytes)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && !e.is_symlink() && ReadFileBytes(e.path()) == bytes)
+            out.push_back(fs::relative(e.path(), dir).string());
+    return out;
+}
+
+// The names a search finds, or none when it fails.
+std::vector<std::wstring> Found(const wchar_t* pattern)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(pattern, &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileW(h, &data));
+    Close(h);
+    return names;
 }
 
 class Beneath : public DeviceTest {
@@ -36,6 +83,7 @@ protected:
         DeviceTest::SetUp();
         outside = Scratch("outside");
         WriteFileBytes(outside / "f.txt", "outside");
+        WriteFileBytes(outside / "secret.txt", "outside");
         fs::create_directory(outside / "empty");
         Write("dir/f.txt", "inside");
         fs::create_directory(Host("dir/empty"));
@@ -55,6 +103,7 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
     struct Case {
         const char* what;
         std::function<bool()> call;
+        int swapAt = 1;  // the swap comes before the call's n-th reach beneath the root
     };
     auto create = [](const wchar_t* path, DWORD access, DWORD disposition) {
         return [=] {
@@ -79,6 +128,30 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
         {"rename in it", [] { return MoveFileW(L"\\dir\\f.txt", L"\\dir\\g.txt") != FALSE; }},
         {"create folder", [] { return CreateDirectoryW(L"\\dir\\sub", nullptr) != FALSE; }},
         {"remove folder", [] { return RemoveDirectoryW(L"\\dir\\empty") != FALSE; }},
+        {"move out of it between file systems", [] { return Across([] { return MoveFileW(L"\\dir\\f.txt", L"\\g.txt"); }); }},
+        {"move into it between file systems",
+         [] { return Across([] { return MoveFileW(L"\\h.txt", L"\\dir\\h.txt"); }); }, 2},
+        {"move replacing in it between file systems",
+         [] {
+             return Across([] { return MoveFileExW(L"\\h.txt", L"\\dir\\f.txt", MOVEFILE_REPLACE_EXISTING); });
+         },
+         2},
+        {"copy out of it", [] { return CopyFileW(L"\\dir\\f.txt", L"\\g.txt", FALSE) != FALSE; }},
+        {"copy into it", [] { return CopyFileW(L"\\h.txt", L"\\dir\\g.txt", TRUE) != FALSE; }, 2},
+        {"copy replacing in it", [] { return CopyFileW(L"\\h.txt", L"\\dir\\f.txt", FALSE) != FALSE; }, 2},
+        {"make read-only",
+         [] { return SetFileAttributesW(L"\\dir\\f.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN) != FALSE; }},
+        {"attributes of it", [] { return GetFileAttributesW(L"\\dir\\f.txt") != INVALID_FILE_ATTRIBUTES; }},
+        {"search it", [] {
+             WIN32_FIND_DATAW data;
+             HANDLE h = FindFirstFileW(L"\\dir\\*", &data);
+             return h != INVALID_HANDLE_VALUE && (Close(h), true);
+         }},
+        {"search one name in it", [] {
+             WIN32_FIND_DATAW data;
+             HANDLE h = FindFirstFileW(L"\\dir\\f.txt", &data);
+             return h != INVALID_HANDLE_VALUE && (Close(h), true);
+         }},
     };
     const auto before = Snapshot(outside);
     for (const Case& c : cases) {
@@ -89,8 +162,9 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
         fs::create_directory(Host("dir/empty"));
         Write("h.txt", "h");
         bool swapped = false;
+        int reaches = 0;
         pl::files::SetBeneathRaceHookForTests([&] {
-            if (swapped)
+            if (swapped || ++reaches < c.swapAt)
                 return;
             swapped = true;
             fs::rename(Host("dir"), Host("dir.real"));
@@ -103,6 +177,7 @@ TEST_F(Beneath, AFolderSwappedForALinkLeadingOutIsNeverFollowed)
         EXPECT_TRUE(swapped);
         EXPECT_EQ(Snapshot(outside), before);
         fs::remove(Host("dir"));
+        EXPECT_EQ(FilesHolding(root, "outside"), std::vector<std::string>{});  // nothing read in
     }
 }
 
@@ -144,6 +219,141 @@ TEST_F(Beneath, ASecondProcessSwappingAFolderForALinkNeverGetsACallOutside)
     std::printf("[ figures  ] %d rounds of create/open/move/delete/folder done whole, %d met the link and were "
                 "refused\n",
                 done, refused);
+}
+
+// The paths handed to a program that opens files by path (the engine): links on
+// the way resolved beneath the root, and the later look that finds a link planted
+// on the way.
+TEST_F(Beneath, PathsForProgramsThatOpenByPathHoldNoLink)
+{
+    fs::create_directory_symlink(Host("dir"), Host("linkin"));
+    fs::create_directory_symlink(outside, Host("linkout"));
+    const std::string r = root.string();
+    struct Resolved {
+        const wchar_t* device;
+        std::string host;  // empty: refused
+    } resolved[] = {
+        {L"\\dir", r + "/dir"},
+        {L"\\linkin\\x\\y", r + "/dir/x/y"},
+        {L"\\dir\\missing\\deeper", r + "/dir/missing/deeper"},
+        {L"\\h.txt\\x", r + "/h.txt/x"},  // what opens it fails by itself
+        {L"\\linkout", ""},
+        {L"\\linkout\\f.txt", ""},
+    };
+    for (const Resolved& c : resolved) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.device)));
+        SetLastError(0);
+        EXPECT_EQ(DeviceToResolvedHostPath(c.device), c.host);
+        if (c.host.empty())
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    struct Look {
+        std::string host;
+        DWORD error;  // 0: holds no link
+    } looks[] = {
+        {r + "/dir", 0},
+        {r + "/dir/", 0},
+        {r + "/dir/missing/deeper", 0},
+        {r + "/h.txt/x", 0},
+        {r, 0},
+        {r + "/linkin", ERROR_ACCESS_DENIED},
+        {r + "/linkin/f.txt", ERROR_ACCESS_DENIED},
+        {r + "/linkout/x", ERROR_ACCESS_DENIED},
+        {outside.string(), ERROR_PATH_NOT_FOUND},
+        {r + "/dir/../dir", ERROR_BAD_PATHNAME},
+        {"dir", ERROR_BAD_PATHNAME},
+    };
+    for (const Look& c : looks) {
+        SCOPED_TRACE(c.host);
+        SetLastError(0);
+        EXPECT_EQ(HostPathHoldsNoLink(c.host), c.error == 0);
+        if (c.error)
+            EXPECT_EQ(GetLastError(), c.error);
+    }
+
+    // The folder swapped for a link leading out after its links were resolved.
+    bool swapped = false;
+    pl::files::SetBeneathRaceHookForTests([&] {
+        if (swapped)
+            return;
+        swapped = true;
+        fs::rename(Host("dir"), Host("dir.real"));
+        fs::create_directory_symlink(outside, Host("dir"));
+    });
+    SetLastError(0);
+    EXPECT_EQ(DeviceToResolvedHostPath(L"\\dir\\f.txt"), "");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(HostPathHoldsNoLink(r + "/dir/f.txt"));
+}
+
+// The same race against the calls that copy, change attributes and search: a
+// copy never reads an outside file in nor writes one, an attribute change never
+// reaches an outside file, a search never reports an outside name.
+TEST_F(Beneath, ASecondProcessSwappingAFolderForALinkNeverGetsACopyAttributeOrSearchOutside)
+{
+    fs::create_directory(Host("race"));
+    WriteFileBytes(Host("race/f.txt"), "inside");
+    WriteFileBytes(Host("race/a.txt"), "inside");
+    WriteFileBytes(outside / "a.txt", "outside");
+    fs::create_directory_symlink(outside, Host("race.swap"));
+    const auto before = Snapshot(outside);
+    const std::string a = Host("race").string(), b = Host("race.swap").string();
+    std::fflush(nullptr);
+    const pid_t racer = ::fork();
+    if (racer == 0) {
+        for (;;)
+            ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    }
+    ASSERT_GT(racer, 0);
+
+    struct Call {
+        const char* what;
+        std::function<bool(int)> run;  // true when the call did its work
+        int done = 0, refused = 0;
+    };
+    std::vector<std::wstring> outsideNames;
+    Call calls[] = {
+        {"copy in", [](int) { return CopyFileW(L"\\race\\f.txt", L"\\copied.txt", FALSE) != FALSE; }},
+        {"copy out",
+         [](int i) {
+             const std::wstring to = L"\\race\\c" + std::to_wstring(i);
+             return CopyFileW(L"\\h.txt", to.c_str(), TRUE) && DeleteFileW(to.c_str());
+         }},
+        {"copy replacing", [](int) { return CopyFileW(L"\\h.txt", L"\\race\\f.txt", FALSE) != FALSE; }},
+        {"set attributes",
+         [](int) {
+             return SetFileAttributesW(L"\\race\\a.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN) != FALSE;
+         }},
+        {"search",
+         [&](int) {
+             const auto names = Found(L"\\race\\*");
+             for (const auto& n : names)
+                 if (n == L"secret.txt")
+                     outsideNames.push_back(n);
+             return !names.empty();
+         }},
+        {"search one name",
+         [&](int) {
+             const auto names = Found(L"\\race\\secret.txt");
+             outsideNames.insert(outsideNames.end(), names.begin(), names.end());
+             return !names.empty();
+         }},
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i)
+        for (Call& c : calls)
+            c.run(i) ? ++c.done : ++c.refused;
+    ::kill(racer, SIGKILL);
+    ::waitpid(racer, nullptr, 0);
+    EXPECT_EQ(Snapshot(outside), before);
+    EXPECT_EQ(FilesHolding(root, "outside"), std::vector<std::string>{});
+    EXPECT_EQ(outsideNames, std::vector<std::wstring>{});
+    for (const Call& c : calls) {
+        if (std::string(c.what) != "search one name")  // never found inside either
+            EXPECT_GT(c.refused, 0) << c.what << ": the race did happen";
+        std::printf("[ figures  ] %s: %d done, %d met the link and were refused\n", c.what, c.done, c.refused);
+    }
 }
 
 }  // namespace

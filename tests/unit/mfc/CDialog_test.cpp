@@ -336,4 +336,84 @@ TEST_F(CDialogTest, AfxMessageBoxUsesTheApplicationsNameAndTheActiveWindow)
     EXPECT_EQ(seen.buttons, (std::vector<int>{IDYES, IDNO}));
 }
 
+// A dialog that lays one control out on every size change, as the program's
+// dialogs do, and notes where it found it.
+class CTallDlg : public CDialog {
+public:
+    CTallDlg() : CDialog(302) {}
+    std::vector<int> m_farTops;  // the top of control 2001 each layout saw
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy)
+    {
+        CDialog::OnSize(nType, cx, cy);
+        if (CWnd* far = GetDlgItem(2001)) {
+            CRect r;
+            far->GetWindowRect(&r);
+            ScreenToClient(&r);
+            m_farTops.push_back(r.top);
+            far->SetWindowPos(nullptr, r.left, r.top, cx - 2 * r.left, r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTallDlg, CDialog)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+RECT ClientRectOf(HWND dlg, int id)
+{
+    RECT r;
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(CDialogTest, ADialogTallerThanTheScreenScrollsAndItsLayoutSeesTheControlsUnscrolled)
+{
+    CTallDlg dlg;
+    RECT farAt{}, client{};
+    Script({[&] {
+                HWND h = dlg.m_hWnd;
+                EXPECT_TRUE(GetWindowLongPtrW(h, GWL_STYLE) & WS_VSCROLL);
+                GetClientRect(h, &client);
+                farAt = ClientRectOf(h, 2001);
+                EXPECT_GT(ClientRectOf(h, 2002).bottom, client.bottom);
+                // The pen's way to the end: the bar's SB_BOTTOM.
+                SendMessageW(h, WM_VSCROLL, SB_BOTTOM, 0);
+                const RECT last = ClientRectOf(h, 2002);
+                EXPECT_LE(last.bottom, client.bottom);
+                EXPECT_GE(last.top, client.top);
+                EXPECT_LT(ClientRectOf(h, 2001).top, farAt.top);
+            },
+            [&] {
+                // A new size: the layout finds the control where the template put
+                // it, and the dialog stays scrolled to its end.
+                HWND h = dlg.m_hWnd;
+                dlg.m_farTops.clear();
+                RECT w;
+                GetWindowRect(h, &w);
+                SetWindowPos(h, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - 10, SWP_NOMOVE | SWP_NOZORDER);
+                ASSERT_FALSE(dlg.m_farTops.empty());
+                EXPECT_EQ(dlg.m_farTops.front(), farAt.top);
+                GetClientRect(h, &client);
+                EXPECT_LE(ClientRectOf(h, 2002).bottom, client.bottom);
+                EXPECT_GE(ClientRectOf(h, 2002).top, client.top);
+                // Back to the top, then Tab to the far field: it comes into view.
+                SendMessageW(h, WM_VSCROLL, SB_TOP, 0);
+                EXPECT_EQ(ClientRectOf(h, 2001).top, farAt.top);
+                SetFocus(GetDlgItem(h, 2003));
+            },
+            [&] { Press(VK_TAB); },
+            [&] {
+                HWND h = dlg.m_hWnd;
+                EXPECT_EQ(GetFocus(), GetDlgItem(h, 2002));
+                EXPECT_LE(ClientRectOf(h, 2002).bottom, client.bottom);
+                dlg.EndDialog(IDOK);
+            }});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ScriptDone());
+}
+
 }  // namespace

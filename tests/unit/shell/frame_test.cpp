@@ -10,6 +10,9 @@
 #include "sandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 #include <wincrypt.h>
 
 #include <sys/wait.h>
@@ -169,12 +172,16 @@ AddCall g_lastAdd;
 INT_PTR g_addResult = IDCANCEL;
 CString g_addName;
 
-INT_PTR RecordAdd(int kind, const CString& path, vqvObjectSPtr<qvDownload>, CString& name, BOOL& top)
+INT_PTR RecordAdd(int kind, const CString& path, vqvObjectSPtr<qvDownload> download, CString& name, BOOL& top)
 {
     g_lastAdd.kind = kind;
     g_lastAdd.path = path;
     name = g_addName;
     top = FALSE;
+    // As the dialogs' OK leaves the download: its name and a hash of its own.
+    download->m_strName = g_addName;
+    download->m_strInfoHash.Format(L"%040x", static_cast<unsigned>(std::hash<std::wstring>{}(
+                                                 std::wstring(g_addName.GetString()))));
     return g_addResult;
 }
 

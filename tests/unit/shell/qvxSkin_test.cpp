@@ -44,7 +44,7 @@ std::string MenuText(HMENU hMenu)
 }
 
 const char kStandardMenu[] =
-    "Views[Home=32788 Torrents=32789 Logs=32790 Options=32791] Tools[About Quorvelix...=57664] - Exit=32861";
+    "Views[Home=32788 Torrents=32789 Logs=32790 Options=32791] Tools[Help=32777 About Quorvelix...=57664] - Exit=32861";
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "user/detail/shell_ui.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -117,6 +118,65 @@ TEST_F(ListCommandsTest, QueueMovesWithHiddenDownloadsAndTheEngineQueue)
     list.OnQueueCommand(32885 + 2);  // S down one
     EXPECT_EQ(Names(list.m_Items), "P S Q R");
     EXPECT_EQ(positions(), "0231");
+}
+
+// Two of four rows moved, or the rows sorted: the engine's queue holds the
+// downloads in the order the list shows, not the order of one engine move per
+// row (Move To Top of Q and S would give S Q P R), so with one slot the first row
+// is the one the engine starts. A seed stays outside the queue.
+TEST_F(ListCommandsTest, TheEngineQueueFollowsEveryMoveAndSort)
+{
+    struct Case {
+        const char* rows;  // '*' selects the letter before it
+        UINT command;      // a queue command, or a sort command
+        const char* order;
+    };
+    const Case cases[] = {
+        {"P Q* R S*", 32885 + 1, "Q S P R"},  // Move To Top
+        {"P Q* R S*", 32885 + 0, "Q S P R"},  // Move Up: a block before the row above Q
+        {"P* Q R* S", 32885 + 2, "Q S P R"},  // Move Down: a block after the row below R
+        {"P Q* R* S", 32885 + 2, "P S Q R"},
+        {"P* Q R* S", 32885 + 3, "Q S P R"},  // Move To Bottom
+        {"P* Q* R S", 32885 + 3, "R S P Q"},
+        {"Q S P R", 32793, "S R Q P"},        // File Name, the first sort descending
+    };
+    EngineTorrents engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " command " + std::to_string(c.command));
+        std::vector<DL> all = Load(c.rows);
+        for (DL& d : all)
+            engine.Attach(d, lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+        list.m_nSortDirection = 0;
+        if (c.command >= 32885)
+            list.OnQueueCommand(c.command);
+        else
+            list.OnSortCommand(c.command);
+        ASSERT_EQ(Names(list.m_Items), c.order);
+        ASSERT_EQ(Names(ManagerList()), c.order);
+        // The downloads by engine position (torrents of earlier cases, still in
+        // the session, end up behind them).
+        std::vector<DL> byPosition = all;
+        std::stable_sort(byPosition.begin(), byPosition.end(),
+                         [](const DL& a, const DL& b) { return a->GetQueuePosition() < b->GetQueuePosition(); });
+        EXPECT_EQ(Names(byPosition), c.order);
+        EXPECT_EQ(byPosition.front()->GetQueuePosition(), 0);
+    }
+
+    // A seed has no queue position and keeps none; the others close up around it.
+    std::vector<DL> all = Load("P Q R* S");
+    for (DL& d : all)
+        engine.Attach(d, lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+    lt::torrent_handle seed = engine.AttachSeed(all[1]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (static_cast<int>(seed.queue_position()) != -1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(static_cast<int>(seed.queue_position()), -1);
+    list.OnQueueCommand(32885 + 1);
+    EXPECT_EQ(Names(list.m_Items), "R P Q S");
+    EXPECT_EQ(all[2]->GetQueuePosition(), 0);
+    EXPECT_EQ(all[0]->GetQueuePosition(), 1);
+    EXPECT_EQ(all[1]->GetQueuePosition(), -1);
+    EXPECT_EQ(all[3]->GetQueuePosition(), 2);
 }
 
 TEST_F(ListCommandsTest, PauseAndResumeOnlyWhoQualifies)

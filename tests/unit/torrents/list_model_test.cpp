@@ -87,6 +87,33 @@ TEST_F(ListModelTest, FiltersStatusTextsAndIconsByState)
              d->m_bStopped = TRUE;
          },
          true, {1, 0, 0, 0, 1}, L"Stop", ICON_STATE_INACTIVE},
+        // The engine stopped the torrent: its last state would still read
+        // "Downloading" with its percentage.
+        {"stopped by the engine for want of room",
+         [](const DL& d) {
+             Cache(d).state = lt::torrent_status::downloading;
+             Cache(d).errc = lt::error_code(ENOSPC, lt::system_category());
+         },
+         true, {1, 1, 0, 1, 1}, L"Disk Full", ICON_STATE_INACTIVE},
+        {"stopped by the engine at a file-size limit",
+         [](const DL& d) {
+             Cache(d).state = lt::torrent_status::downloading;
+             Cache(d).errc = lt::error_code(EFBIG, lt::system_category());
+         },
+         true, {1, 1, 0, 1, 1}, L"Disk Full", ICON_STATE_INACTIVE},
+        {"stopped by the engine on another error",
+         [](const DL& d) {
+             Cache(d).state = lt::torrent_status::downloading;
+             Cache(d).errc = lt::error_code(EACCES, lt::system_category());
+         },
+         true, {1, 1, 0, 1, 1}, L"Error", ICON_STATE_INACTIVE},
+        {"stopped by the user after an engine error",
+         [](const DL& d) {
+             Cache(d).state = lt::torrent_status::downloading;
+             Cache(d).errc = lt::error_code(ENOSPC, lt::system_category());
+             d->m_bStopped = TRUE;
+         },
+         true, {1, 0, 0, 0, 1}, L"Stop", ICON_STATE_INACTIVE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

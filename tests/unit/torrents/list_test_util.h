@@ -99,6 +99,27 @@ public:
         return h;
     }
 
+    // A torrent whose data is complete in its folder, added in seed mode: a
+    // seed at once, outside the download queue.
+    lt::torrent_handle AttachSeed(const DL& d)
+    {
+        namespace fs = std::filesystem;
+        const int n = m_count++;
+        fs::path folder = qvx::test::Sandbox::Current().MakeDir("list-engine-" + std::to_string(n));
+        qvx::test::MakePayload(folder / "content", {{"f.bin", 20000}}, static_cast<std::uint64_t>(n + 1));
+        qvx::test::MakeTorrent(folder / "content", folder / "t.torrent");
+        lt::error_code ec;
+        lt::add_torrent_params atp;
+        atp.ti = std::make_shared<lt::torrent_info>((folder / "t.torrent").string(), ec);
+        EXPECT_FALSE(ec) << ec.message();
+        atp.save_path = folder.string();
+        atp.flags = lt::torrent_flags::seed_mode | lt::torrent_flags::auto_managed;
+        lt::torrent_handle h = m_session.add_torrent(std::move(atp));
+        d->DetachHandle();
+        d->AttachHandle(h);
+        return h;
+    }
+
     lt::session& Session() { return m_session; }
 
 private:

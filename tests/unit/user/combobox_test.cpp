@@ -135,6 +135,88 @@ TEST_F(ComboTest, KeysChangeTheChoice)
     }
 }
 
+TEST_F(ComboTest, ALongListScrollsByItsBarAndStaysOnTheScreen)
+{
+    HWND c = Make(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL, {10, 10, 200, 120}, 1066);
+    for (int i = 0; i < 12; ++i)
+        SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((L"item " + std::to_wstring(i)).c_str()));
+    SendMessageW(c, CB_SETCURSEL, 0, 0);
+    Drain();
+    TapWindow(c);
+    Drain();
+    HWND list = FindWindowW(L"QvxComboList", nullptr);
+    ASSERT_TRUE(list);
+    RECT r;
+    GetWindowRect(list, &r);
+    const int rowHeight = int(SendMessageW(c, CB_GETITEMHEIGHT, 0, 0));
+    const int shown = (r.bottom - r.top - 2) / rowHeight;
+    ASSERT_LT(shown, 12);
+    Log();
+    // The down arrow at the bar's foot, tapped until the list ends: the list
+    // stays open and the choice stays.
+    for (int i = 0; i < 20; ++i)
+        Tap({r.right - 3, r.bottom - 3});
+    Drain();
+    EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(c, CB_GETTOPINDEX, 0, 0), 12 - shown);
+    EXPECT_EQ(Chosen(c), L"item 0");
+    EXPECT_EQ(Log(), "");
+    // The last row, now in view, is chosen by a tap.
+    Tap({r.left + 20, r.top + 1 + (shown - 1) * rowHeight + rowHeight / 2});
+    Drain();
+    EXPECT_EQ(Chosen(c), L"item 11");
+    // Opened again, the list shows the chosen row; the thumb dragged to the
+    // top of the bar brings the first rows back.
+    TapWindow(c);
+    Drain();
+    list = FindWindowW(L"QvxComboList", nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(SendMessageW(c, CB_GETTOPINDEX, 0, 0), 12 - shown);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const POINT thumb{r.right - 1 - bar / 2, r.bottom - 1 - bar - 3};
+    input::PenDown(thumb);
+    input::PenMove({thumb.x, (thumb.y + r.top) / 2});
+    input::PenMove({thumb.x, r.top - 40});
+    input::PenUp({thumb.x, r.top - 40});
+    Drain();
+    EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(c, CB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(Chosen(c), L"item 11");
+    // A pen dragged from a row past the list's foot scrolls a row per move.
+    const POINT first{r.left + 20, r.top + 1 + rowHeight / 2};
+    input::PenDown(first);
+    Drain();
+    for (int i = 1; i <= 3; ++i) {
+        input::PenMove({first.x, r.bottom + 5 * i});
+        Drain();
+    }
+    input::PenUp({first.x, r.bottom + 15});
+    Drain();
+    EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(c, CB_GETTOPINDEX, 0, 0), 3);
+    EXPECT_EQ(Chosen(c), L"item 11");
+    Press(VK_ESCAPE);
+    Drain();
+
+    // A room taller than the screen: the list keeps to the work area and scrolls.
+    HWND tall = Make(L"COMBOBOX", L"", CBS_DROPDOWNLIST, {10, 40, 200, 4000}, 1067);
+    for (int i = 0; i < 200; ++i)
+        SendMessageW(tall, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(i).c_str()));
+    Drain();
+    TapWindow(tall);
+    Drain();
+    list = FindWindowW(L"QvxComboList", nullptr);
+    ASSERT_TRUE(list);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(list, &r);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.bottom, work.bottom);
+    EXPECT_GT(r.bottom - r.top, 2 * rowHeight);
+    Press(VK_ESCAPE);
+    Drain();
+}
+
 TEST_F(ComboTest, ChosenTextIsDrawnInTheField)
 {
     HWND c = MakeCombo();

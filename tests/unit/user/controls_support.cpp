@@ -1,5 +1,7 @@
 #include "controls_support.h"
 
+#include "aygshell.h"
+
 using namespace dlgtest;
 
 namespace ctltest {
@@ -62,6 +64,7 @@ std::string CodeName(UINT code)
     case TVN_BEGINLABELEDIT: return "TVN_BEGINLABELEDIT";
     case TVN_ENDLABELEDIT: return "TVN_ENDLABELEDIT";
     case TVN_KEYDOWN: return "TVN_KEYDOWN";
+    case GN_CONTEXTMENU: return "GN_CONTEXTMENU";
     default: return std::to_string(int(code));
     }
 }

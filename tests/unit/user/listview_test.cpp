@@ -150,6 +150,50 @@ TEST_F(ListViewTest, PenDraggedFromARowStartsADragSelection)
     EXPECT_EQ(Log(), "nm(1058,NM_SETFOCUS) nm(1058,LVN_ITEMCHANGED) nm(1058,LVN_BEGINRDRAG)");  // no NM_CLICK
 }
 
+TEST_F(ListViewTest, APenOnASelectedRowKeepsTheSelectionUntilTheStrokeIsATapOrADrag)
+{
+    // How the stroke on row 1 of three selected rows ends, and what stays selected.
+    const struct {
+        const char* name;
+        int how;  // 0 held, 1 tapped, 2 dragged to row 2
+        std::vector<int> selected;
+        const char* notice;  // what the parent is told last
+    } cases[] = {
+        {"held: the menu acts on all three", 0, {0, 1, 2}, "GN_CONTEXTMENU"},
+        {"tapped: that row alone", 1, {1}, "NM_CLICK"},
+        {"dragged: from that row alone", 2, {1}, "LVN_BEGINRDRAG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctl.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        Drain();
+        Log();
+        const POINT at = RowPoint(1);
+        input::PenDown(at, c.how == 0);
+        if (c.how == 0)
+            Drain();  // the pen stays down while the hold is recognised
+        if (c.how == 2) {
+            input::PenMove({at.x, at.y + 6});
+            input::PenMove(RowPoint(2));
+        }
+        input::PenUp(c.how == 2 ? RowPoint(2) : at);
+        Drain();
+        EXPECT_EQ(Selected(), c.selected);
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.notice), std::string::npos) << log;
+        EXPECT_EQ(log.find(c.how == 1 ? "GN_CONTEXTMENU" : "NM_CLICK"), std::string::npos) << log;
+    }
+    // A hold on a row that is not selected selects it alone first.
+    ctl.SetItemState(-1, 0, LVIS_SELECTED);
+    ctl.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Drain();
+    input::PenDown(RowPoint(2), true);
+    Drain();
+    input::PenUp(RowPoint(2));
+    Drain();
+    EXPECT_EQ(Selected(), (std::vector<int>{2}));
+}
+
 TEST_F(ListViewTest, HeaderTapsReachTheParentAndSortMarksAreDrawn)
 {
     CHeaderCtrl* header = ctl.GetHeaderCtrl();

@@ -1,0 +1,528 @@
+// Downloads stay what the user chose, on the real program: torrents added from
+// the Home screen through the file picker and the add dialog, two of them with
+// one name; an add whose torrent cannot be stored; the
+// queue moved and sorted with one download slot; a program killed right after
+// an add; every download removed; and a data disk that fills up. Peers and the
+// tracker are on 127.0.0.1. What the user did is checked where it shows: the
+// message box, the data on disk, the log file and the downloads list the program
+// leaves.
+#include "program_driver.h"
+#include "sandbox.h"
+#include "swarm.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qvx::test::Program;
+using qvx::test::TreeLine;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+struct Content {
+    std::string name;
+    fs::path torrent;
+    std::vector<qvx::test::PayloadFile> layout;
+    std::uint64_t seed = 0;
+    std::string hash;
+};
+
+class ManagerE2E : public ::testing::Test {
+protected:
+    fs::path Dir(const std::string& name) { return qvx::test::Sandbox::Current().MakeDir(name); }
+
+    // A one-folder torrent `name` holding `file` of `size` bytes, made under `dir`
+    // (its data in dir/seed), written to `torrent`.
+    Content Make(const fs::path& dir, const std::string& name, const std::string& file, std::uint64_t size,
+                 std::uint64_t seed, const fs::path& torrent, const std::vector<std::string>& trackers = {},
+                 int pieceSize = 16 * 1024)
+    {
+        Content c;
+        c.name = name;
+        c.layout = {{file, size}};
+        c.seed = seed;
+        qvx::test::MakePayload(dir / "seed" / name, c.layout, seed);
+        qvx::test::TorrentOptions options;
+        options.pieceSize = pieceSize;
+        options.trackers = trackers;
+        c.torrent = torrent;
+        c.hash = qvx::test::MakeTorrent(dir / "seed" / name, torrent, options);
+        return c;
+    }
+
+    // Settings and downloads list of the home (see torrents_setup); every listed
+    // download saves into \dl\.
+    void Prepare(Program& app, const std::vector<std::string>& flags, int maxDownloads,
+               const std::vector<Content>& listed = {})
+    {
+        std::vector<std::string> args = flags;
+        args.push_back(std::to_string(qvx::test::FreeLoopbackPort(true)));
+        args.push_back(std::to_string(maxDownloads));
+        for (const Content& c : listed) {
+            args.push_back(c.name);
+            args.push_back(c.torrent.string());
+            args.push_back("\\dl\\");
+        }
+        int status = -1;
+        qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, args, &status);
+        ASSERT_EQ(status, 0);
+        fs::create_directories(app.DeviceRoot() / "dl");
+    }
+
+    std::vector<std::string> Dump(const Program& app, const char* how = "--dump")
+    {
+        std::istringstream in(qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, {how}));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+
+    // The record count of the list file as the program left it; -1 when missing.
+    static int SavedCount(const Program& app)
+    {
+        const std::string bytes = qvx::test::ReadFileBytes(app.DataFolder() / "qvxDLDs.wsv");
+        if (bytes.size() < 72)
+            return -1;
+        return static_cast<int>(static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[68])) |
+                                (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[69])) << 8) |
+                                (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[70])) << 16) |
+                                (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[71])) << 24));
+    }
+
+    // The log file (UTF-16) as ASCII text.
+    static std::string Log(const Program& app)
+    {
+        std::string text;
+        const std::string bytes = qvx::test::ReadFileBytes(app.DataFolder() / "Quorvelix3.log");
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        return text;
+    }
+
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    static std::string TopCaption(Program& app)
+    {
+        std::smatch m;
+        const std::string tree = app.Tree();
+        static const std::regex re("\\n?hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
+        return std::regex_search(tree, m, re) ? m[1].str() : "";
+    }
+
+    // A .torrent added as a user adds one: Views > Home, the Home screen's "Add
+    // Torrent", the file picker (showing the device root, where the torrent is
+    // put as the only one), then OK from the add dialog's soft-key menu; the
+    // program idle again (the add handled) or showing a message box. (A second
+    // start's hand-over is not used: its add dialog can end up behind the frame.)
+    void Add(Program& app, const fs::path& torrent)
+    {
+        for (const auto& e : fs::directory_iterator(app.DeviceRoot()))
+            if (e.path().extension() == ".torrent")
+                fs::remove(e.path());
+        fs::copy_file(torrent, app.DeviceRoot() / torrent.filename());
+        Pick(app, {"Views", "Home"});
+        std::smatch m;
+        const std::string view = TreeLine(app.Tree(), "id=59648 ");
+        ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
+        ASSERT_EQ(app.Do("tap " + std::to_string(std::stoi(m[1]) + 75 * 2) + " " + std::to_string(std::stoi(m[2]) + 22 * 2)),
+                  "");
+        app.Do("wait-idle 10000");
+        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select File Dlg"; }, 30s)) << app.Tree();
+        const std::string header = TreeLine(app.Tree(), "class=\"SysHeader32\"");
+        ASSERT_TRUE(std::regex_search(header, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
+        ASSERT_EQ(app.Do("tap 100 " + std::to_string(std::stoi(m[4]) + 18)), "");
+        app.Do("wait-idle 10000");
+        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
+        app.Do("wait-idle 10000");
+        ASSERT_EQ(app.Do("softkey right"), "");
+        app.Do("wait-idle 10000");
+        ASSERT_EQ(app.Do("pick \"OK\""), "") << app.Do("menu");
+        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) != "Add Torrent Download"; }, 30s)) << app.Tree();
+        ASSERT_TRUE(WaitFor([&] { return app.Do("wait-idle 1000") == "" || app.Do("msgbox").rfind("error", 0) != 0; },
+                            60s));
+    }
+
+    // The message box's text once one shows ("" when none came), answered.
+    static std::string Answer(Program& app, const std::string& button, std::chrono::seconds limit = 15s)
+    {
+        std::string box;
+        WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, limit);
+        if (box.rfind("error", 0) == 0)
+            return "";
+        app.Do("answer " + button);
+        app.Do("wait-idle 10000");
+        return box;
+    }
+
+    // Bytes of `got` already equal to `want` (16 KiB blocks): data the program
+    // has received, whatever size the engine gave the file.
+    static std::uintmax_t Received(const fs::path& want, const fs::path& got)
+    {
+        const std::string a = qvx::test::ReadFileBytes(want), b = qvx::test::ReadFileBytes(got);
+        std::uintmax_t n = 0;
+        for (size_t at = 0; at < a.size() && at < b.size(); at += 16384) {
+            const size_t len = std::min<size_t>(16384, a.size() - at);
+            if (at + len <= b.size() && a.compare(at, len, b, at, len) == 0 && b.compare(at, len, std::string(len, '\0')) != 0)
+                n += len;
+        }
+        return n;
+    }
+
+    // ---- the Torrents list at 480x640@192: header and footer 48 pixels, rows 88 ----
+    struct ListGeometry {
+        int left = 0, top = 0, right = 0;
+        int RowY(int row) const { return top + 48 + 88 * row + 44; }
+        int SortX() const { return right - 60; }
+        int SortY() const { return top + 21; }
+    };
+
+    ListGeometry Geometry(Program& app)
+    {
+        ListGeometry g;
+        std::smatch m;
+        const std::string line = TreeLine(app.Tree(), "id=59648 .*rect=");
+        if (std::regex_search(line, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)"))) {
+            g.left = std::stoi(m[1]);
+            g.top = std::stoi(m[2]);
+            g.right = std::stoi(m[3]);
+        }
+        return g;
+    }
+
+    void Tap(Program& app, int x, int y, const char* key = nullptr)
+    {
+        if (key)
+            app.Do(std::string("key ") + key + " down");
+        ASSERT_EQ(app.Do("tap " + std::to_string(x) + " " + std::to_string(y)), "");
+        if (key)
+            app.Do(std::string("key ") + key + " up");
+        app.Do("wait-idle 10000");
+    }
+
+    // The soft-key menu's item texts, "a|b|...", the menu closed again.
+    std::string SoftKeyMenu(Program& app)
+    {
+        app.Do("softkey right");
+        app.Do("wait-idle 10000");
+        const std::string items = app.Do("menu");
+        app.Do("cancel-menu");
+        app.Do("wait-idle 10000");
+        std::string out;
+        std::istringstream in(items);
+        std::smatch m;
+        for (std::string l; std::getline(in, l);)
+            if (std::regex_search(l, m, std::regex("text=\"([^\"]*)\"")))
+                out += m[1].str() + "|";
+        return out;
+    }
+
+    void Pick(Program& app, const std::vector<std::string>& path)
+    {
+        app.Do("softkey right");
+        app.Do("wait-idle 10000");
+        for (const std::string& item : path) {
+            ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item;
+            app.Do("wait-idle 10000");
+        }
+    }
+};
+
+// Two torrents of one name (different files and piece sizes): both download
+// from the loopback seeder, each keeps its own stored .torrent, and after a
+// restart each record still names its own torrent.
+TEST_F(ManagerE2E, TwoTorrentsOfOneNameBothDownloadAndComeBackWithTheirOwnTorrents)
+{
+    const fs::path dir = Dir("same-name");
+    qvx::test::Tracker tracker(dir / "tracker");
+    Program app("same-name");
+    const Content first = Make(dir / "a", "same", "a.bin", 300000, 1, dir / "first.torrent",
+                               {tracker.AnnounceUrl()}, 16 * 1024);
+    const Content second = Make(dir / "b", "same", "b.bin", 200000, 2, dir / "second.torrent",
+                                {tracker.AnnounceUrl()}, 32 * 1024);
+    ASSERT_NE(first.hash, second.hash);
+    tracker.Allow(first.hash);
+    tracker.Allow(second.hash);
+    qvx::test::Seeder seeder;
+    seeder.Seed(first.torrent, dir / "a" / "seed");
+    seeder.Seed(second.torrent, dir / "b" / "seed");
+
+    Prepare(app, {}, 4);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    Add(app, first.torrent);
+    Add(app, second.torrent);
+    // Both save into the dialog's folder (the device root), one name, two files.
+    const fs::path data = app.DeviceRoot() / "same";
+    EXPECT_TRUE(WaitFor([&] {
+        return qvx::test::PayloadMismatch(data, first.layout, 1).empty() &&
+               qvx::test::PayloadMismatch(data, second.layout, 2).empty();
+    }, 60s)) << qvx::test::PayloadMismatch(data, first.layout, 1) << " / "
+             << qvx::test::PayloadMismatch(data, second.layout, 2);
+    app.Shot("same-name-480x640");
+    ASSERT_EQ(app.Exit(), 0);
+
+    // "name recordhash storedhash", in list order.
+    const std::vector<std::string> expected = {"same.torrent " + first.hash + " " + first.hash,
+                                               "same (2).torrent " + second.hash + " " + second.hash};
+    EXPECT_EQ(Dump(app, "--dump-hashes"), expected);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ASSERT_EQ(app.Exit(), 0);
+    EXPECT_EQ(Dump(app, "--dump-hashes"), expected);
+    EXPECT_EQ(qvx::test::PayloadMismatch(data, first.layout, 1), "");
+    EXPECT_EQ(qvx::test::PayloadMismatch(data, second.layout, 2), "");
+}
+
+// The torrents folder replaced by a plain file: the add is refused with a
+// message box and an error line naming the file and the reason, nothing is
+// listed, and the next add (the folder usable again) downloads.
+TEST_F(ManagerE2E, AnAddWhoseTorrentCannotBeStoredIsRefusedAndTheNextOneStarts)
+{
+    const fs::path dir = Dir("uncopyable");
+    qvx::test::Tracker tracker(dir / "tracker");
+    Program app("uncopyable");
+    const Content refused = Make(dir, "refused", "r.bin", 100000, 3, dir / "refused.torrent",
+                                 {tracker.AnnounceUrl()});
+    const Content next = Make(dir, "next", "n.bin", 200000, 4, dir / "next.torrent",
+                              {tracker.AnnounceUrl()});
+    tracker.Allow(refused.hash);
+    tracker.Allow(next.hash);
+    qvx::test::Seeder seeder;
+    seeder.Seed(refused.torrent, dir / "seed");
+    seeder.Seed(next.torrent, dir / "seed");
+
+    Prepare(app, {"--log"}, 4);
+    const fs::path torrents = app.DataFolder() / "Torrents";
+    fs::remove_all(torrents);
+    qvx::test::WriteFileBytes(torrents, "not a folder");
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    Add(app, refused.torrent);
+    app.Shot("refused-add-480x640");
+    const std::string box = Answer(app, "ok");
+    EXPECT_NE(box.find("refused was not added"), std::string::npos) << box;
+    EXPECT_NE(box.find("not a folder"), std::string::npos) << box;
+    EXPECT_EQ(app.Do("msgbox").rfind("error", 0), 0u) << "a second message box";
+    EXPECT_NE(Log(app).find("refused was not added: its torrent file \\refused.torrent could not be copied to"),
+              std::string::npos)
+        << Log(app);
+    EXPECT_LE(SavedCount(app), 0);
+
+    fs::remove(torrents);
+    Add(app, next.torrent);
+    EXPECT_EQ(Answer(app, "ok", 2s), "");
+    EXPECT_TRUE(WaitFor([&] { return qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4).empty(); },
+                        60s))
+        << qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4);
+    ASSERT_EQ(app.Exit(), 0);
+    const std::vector<std::string> saved = Dump(app);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].substr(0, 13), "next.torrent ");
+}
+
+// With one download slot, the download the engine lets run is the list's first
+// row: after a sort, and after a queue move (the menus offer the moves for one
+// selected row that waits for a slot; moves of several rows are checked on the
+// list's commands directly). The seeder sends slowly, so no download can finish
+// meanwhile.
+TEST_F(ManagerE2E, WithOneSlotTheFirstRowIsTheOneThatRuns)
+{
+    const fs::path dir = Dir("queue");
+    qvx::test::Tracker tracker(dir / "tracker");
+    std::vector<Content> contents;
+    int seed = 10;
+    for (const char* n : {"pear", "quince", "rhubarb", "sorrel"})
+        contents.push_back(Make(dir, n, "part.bin", 4 * 1024 * 1024, seed++, dir / (std::string(n) + ".torrent"),
+                                {tracker.AnnounceUrl()}, 64 * 1024));
+    qvx::test::SeederOptions options;
+    options.uploadRateLimit = 128 * 1024;
+    qvx::test::Seeder seeder(options);
+    for (const Content& c : contents) {
+        tracker.Allow(c.hash);
+        seeder.Seed(c.torrent, dir / "seed");
+    }
+    Program app("queue");
+    Prepare(app, {}, 1, contents);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    const ListGeometry g = Geometry(app);
+    const int x = g.left + 200;
+    auto bytes = [&](int i) {
+        const Content& c = contents[static_cast<size_t>(i)];
+        return Received(dir / "seed" / c.name / "part.bin", app.DeviceRoot() / "dl" / c.name / "part.bin");
+    };
+    enum { PEAR, QUINCE, RHUBARB, SORREL };
+
+    // The first download runs; once the last one is in the engine it waits for
+    // the slot, and the queue commands are offered for it.
+    ASSERT_TRUE(WaitFor([&] { return bytes(PEAR) > 0; }, 60s)) << "pear never started";
+    Tap(app, x, g.RowY(3));
+    ASSERT_TRUE(WaitFor([&] { return SoftKeyMenu(app).find("Queue|") != std::string::npos; }, 60s));
+
+    // The first sort of a run is descending: sorrel, rhubarb, quince, pear.
+    Tap(app, g.SortX(), g.SortY());
+    ASSERT_EQ(app.Do("pick \"File Name\""), "") << app.Do("menu");
+    app.Do("wait-idle 10000");
+    EXPECT_TRUE(WaitFor([&] { return bytes(SORREL) > 0; }, 60s)) << "sorrel, the first row, never started";
+    app.Shot("queue-sorted-480x640");
+    EXPECT_EQ(bytes(RHUBARB), 0u) << "rhubarb, the second row, ran";
+    EXPECT_EQ(bytes(QUINCE), 0u);
+
+    // rhubarb up one: rhubarb, sorrel, quince, pear.
+    Tap(app, x, g.RowY(1));
+    Pick(app, {"Queue", "Move Up"});
+    EXPECT_TRUE(WaitFor([&] { return bytes(RHUBARB) > 0; }, 60s)) << "rhubarb, the first row, never started";
+    app.Shot("queue-moved-480x640");
+    EXPECT_EQ(bytes(QUINCE), 0u) << "quince, the third row, ran";
+    ASSERT_EQ(app.Exit(), 0);
+    const std::vector<std::string> saved = Dump(app);
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0].substr(0, 8), "rhubarb.");
+    EXPECT_EQ(saved[1].substr(0, 7), "sorrel.");
+    EXPECT_EQ(saved[2].substr(0, 7), "quince.");
+}
+
+// A download confirmed with OK is in the list file as soon as the add has been
+// handled, however many downloads the worker still has to start: killed then,
+// the program lists it at the next start.
+TEST_F(ManagerE2E, AnAcceptedAddSurvivesAKillRightAfterIt)
+{
+    const fs::path dir = Dir("kill");
+    Program app("kill");
+    std::vector<Content> listed;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "listed" + std::to_string(i);
+        listed.push_back(Make(dir, name, "f.bin", 20000, 100 + static_cast<std::uint64_t>(i),
+                              dir / (name + ".torrent")));
+    }
+    const Content added = Make(dir, "added", "f.bin", 20000, 99, dir / "added.torrent");
+    Prepare(app, {}, 4, listed);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    Add(app, added.torrent);
+    ASSERT_EQ(app.Do("wait-idle 60000"), "");
+    app.Signal(SIGKILL);
+    ASSERT_EQ(app.Wait(), 128 + SIGKILL);
+
+    const std::vector<std::string> saved = Dump(app);
+    EXPECT_EQ(saved.size(), 41u);
+    EXPECT_TRUE(std::any_of(saved.begin(), saved.end(), [](const std::string& l) { return l.rfind("added", 0) == 0; }));
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ASSERT_EQ(app.Exit(), 0);
+    const std::vector<std::string> again = Dump(app);
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const std::string& l) { return l.rfind("added", 0) == 0; }));
+}
+
+// Every download removed, then Exit: the list file names none of them.
+TEST_F(ManagerE2E, RemovingEveryDownloadEmptiesTheListFile)
+{
+    const fs::path dir = Dir("remove-all");
+    std::vector<Content> listed;
+    for (const char* n : {"one", "two", "three"})
+        listed.push_back(Make(dir, n, "f.bin", 20000, 7, dir / (std::string(n) + ".torrent")));
+    Program app("remove-all");
+    Prepare(app, {}, 4, listed);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    ASSERT_EQ(SavedCount(app), 3);
+    Pick(app, {"Select All"});
+    Pick(app, {"Remove"});
+    EXPECT_NE(Answer(app, "yes").find("delete the selected item"), std::string::npos);
+    EXPECT_NE(Answer(app, "no").find("delete the file(s) too"), std::string::npos);
+    EXPECT_TRUE(WaitFor([&] { return SavedCount(app) == 0; }, 30s)) << SavedCount(app);
+    app.Shot("removed-all-480x640");
+    ASSERT_EQ(app.Exit(), 0);
+    EXPECT_EQ(SavedCount(app), 0);
+    EXPECT_TRUE(Dump(app).empty());
+}
+
+// The data disk fills up (a file-size limit on the running program stands in:
+// the platform reports it as a full disk, and the engine cannot write past it).
+// Every save of the list fails from then on, but the log says so once; the
+// download that cannot write its data says why, once.
+TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
+{
+    const fs::path dir = Dir("full");
+    qvx::test::Tracker tracker(dir / "tracker");
+    Program app("full");
+    std::vector<Content> listed;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "stored" + std::to_string(i);
+        listed.push_back(Make(dir, name, "f.bin", 20000, 200 + static_cast<std::uint64_t>(i),
+                              dir / (name + ".torrent")));
+    }
+    const Content big = Make(dir, "big", "big.bin", 1024 * 1024, 5, dir / "big.torrent",
+                             {tracker.AnnounceUrl()});
+    const Content small = Make(dir, "small", "s.bin", 2000, 6, dir / "small.torrent");
+    tracker.Allow(big.hash);
+    qvx::test::Seeder seeder;
+    seeder.Seed(big.torrent, dir / "seed");
+    Prepare(app, {"--stopped", "--log"}, 4, listed);
+    const std::uintmax_t listSize = fs::file_size(app.DataFolder() / "qvxDLDs.wsv");
+    ASSERT_GT(listSize, 16000u);
+
+    // SIGXFSZ ignored here is ignored in the program too: a write past the
+    // limit fails instead of ending the process.
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_LT(fs::file_size(app.DataFolder() / "Quorvelix3.log"), 4000u);
+    struct rlimit limit = {12000, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+
+    // Two adds: the saves after each accept and each engine add all fail.
+    Add(app, big.torrent);
+    Add(app, small.torrent);
+    const std::string line = "Your downloads could not be saved: writing";
+    // The engine cannot write past the limit either (how it words that depends
+    // on its disk back end); the download says so once.
+    EXPECT_TRUE(WaitFor([&] { return Log(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << Log(app);
+    EXPECT_TRUE(WaitFor([&] { return Count(Log(app), "small.torrent") > 0; }, 30s));
+    app.Do("wait-idle 10000");
+    const std::string log = Log(app);
+    EXPECT_EQ(Count(log, line), 1u) << log;
+    // Each cause once, however many reads and writes failed.
+    std::istringstream lines(log);
+    std::vector<std::string> told;
+    for (std::string l; std::getline(lines, l);)
+        if (l.find("big.torrent stopped: ") != std::string::npos)
+            told.push_back(l.substr(l.find(']') + 1));
+    EXPECT_FALSE(told.empty());
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << log;
+    EXPECT_NE(log.find("qvxDLDs.wbk failed: the disk is full"), std::string::npos) << log;
+    EXPECT_EQ(SavedCount(app), 60);  // the list on disk stays whole
+
+    // Room again (the screenshot is a file too): the exit saves everything.
+    limit.rlim_cur = RLIM_INFINITY;
+    ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    app.Shot("disk-full-480x640");
+    ASSERT_EQ(app.Exit(), 0);
+    EXPECT_EQ(SavedCount(app), 62);
+    EXPECT_EQ(Count(Log(app), line), 1u);
+}
+
+}  // namespace

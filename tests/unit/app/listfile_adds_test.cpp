@@ -1,0 +1,258 @@
+// What the user added and removed is what the list file and the torrents folder
+// hold: each added download keeps a stored .torrent of its own (two torrents of
+// one name included), a copy that cannot be made refuses the add, an accepted add
+// and a removal reach the list file at once, and a save that fails says why,
+// once while the cause lasts.
+#include "listfile_test_util.h"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <sys/resource.h>
+
+using namespace listfile_test;
+
+namespace {
+
+class ListFileAdds : public ListFileTest {
+protected:
+    void SetUp() override
+    {
+        ListFileTest::SetUp();
+        // The adds start no worker: only the list and its files are looked at.
+        m_downloads->m_bWorkerRunning = 1;
+    }
+
+    qvxDownloads& Restarted()
+    {
+        qvxDownloads& next = Restart();
+        next.m_bWorkerRunning = 1;
+        return next;
+    }
+
+    // A .torrent source in the device root; its device path.
+    CString Source(const std::string& name, const std::string& bytes)
+    {
+        const CString device = CString(L"\\") + CString(Utf8ToWString(name.c_str()).c_str());
+        qvx::test::WriteFileBytes(DeviceToHostPath(device), bytes);
+        return device;
+    }
+
+    static vqvObjectSPtr<qvDownload> NewDownload(const wchar_t* name, int n)
+    {
+        vqvObjectSPtr<qvDownload> d;
+        d.New();
+        d->m_strName = name;
+        d->m_strInfoHash.Format(L"%040x", n);
+        d->m_strSavePath = L"\\dl\\";
+        return d;
+    }
+
+    std::string Stored(const std::string& name) const { return qvx::test::ReadFileBytes(m_torrentsHost / name); }
+
+    // The record count of the list file on disk.
+    int32_t SavedCount() const
+    {
+        const std::string bytes = ListBytes();
+        if (bytes.size() < 72)
+            return -1;
+        return static_cast<int32_t>(static_cast<uint8_t>(bytes[68]) | (static_cast<uint8_t>(bytes[69]) << 8) |
+                                    (static_cast<uint8_t>(bytes[70]) << 16) |
+                                    (static_cast<uint32_t>(static_cast<uint8_t>(bytes[71])) << 24));
+    }
+
+    size_t LogCount(const std::wstring& text) const
+    {
+        const std::wstring log = LogText();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::wstring::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+// The copy keeps the download's name when no file and no other download has it,
+// else takes the first free " (n)" before its ".torrent" ending; a file already
+// there is never written over, and the download names the copy it got.
+TEST_F(ListFileAdds, EachDownloadGetsAStoredTorrentOfItsOwn)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* name;
+        std::vector<std::string> files;        // already in the torrents folder
+        std::vector<const wchar_t*> others;    // names of listed downloads
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a free name", L"same.bin", {}, {}, "same.bin.torrent"},
+        {"a file of that name", L"same.bin", {"same.bin.torrent"}, {}, "same.bin (2).torrent"},
+        {"two taken", L"same.bin", {"same.bin.torrent", "same.bin (2).torrent"}, {}, "same.bin (3).torrent"},
+        {"a download whose copy is missing", L"same.bin", {}, {L"same.bin.torrent"}, "same.bin (2).torrent"},
+        {"a download named without the ending, in other case", L"same.bin", {}, {L"SAME.BIN"},
+         "same.bin (2).torrent"},
+        {"a name with the ending", L"movie.torrent", {"movie.torrent"}, {}, "movie (2).torrent"},
+        {"an ending without a dot", L"xtorrent", {"xtorrent"}, {}, "xtorrent (2).torrent"},
+        {"an ending in capitals, free", L"Movie.TORRENT", {}, {}, "Movie.TORRENT"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_torrentsHost);
+        fs::create_directories(m_torrentsHost);
+        Emptied();
+        for (const std::string& f : c.files)
+            qvx::test::WriteFileBytes(m_torrentsHost / f, "another download's torrent " + f);
+        for (const wchar_t* other : c.others)
+            m_downloads->m_Downloads.push_back(NewDownload(other, 1000 + n++));
+        vqvObjectSPtr<qvDownload> d = NewDownload(c.name, n++);
+        DWORD error = 1;
+        ASSERT_TRUE(m_downloads->StoreTorrentCopy(d, Source("source.torrent", "the new torrent"), &error));
+        EXPECT_EQ(error, 0u);
+        EXPECT_EQ(WideToUtf8(d->m_strName), c.stored);
+        EXPECT_EQ(Stored(c.stored), "the new torrent");
+        for (const std::string& f : c.files)
+            EXPECT_EQ(Stored(f), "another download's torrent " + f);
+        // The name rule finds the copy under the record's name.
+        EXPECT_TRUE(d->TorrentFileExists());
+        EXPECT_EQ(WideToUtf8(d->m_strName), c.stored);
+    }
+}
+
+// Two torrents of one name: after a restart each record finds its own torrent.
+TEST_F(ListFileAdds, TwoTorrentsOfOneNameComeBackWithTheirOwnTorrents)
+{
+    DWORD error = 0;
+    ASSERT_TRUE(m_downloads->AddDownloadFromFile(NewDownload(L"same.bin", 1), Source("a.torrent", "first"), FALSE,
+                                                 &error));
+    ASSERT_TRUE(m_downloads->AddDownloadFromFile(NewDownload(L"same.bin", 2), Source("b.torrent", "second"), FALSE,
+                                                 &error));
+    qvxDownloads& next = Restarted();
+    ASSERT_TRUE(next.LoadList(0));
+    ASSERT_EQ(next.m_Downloads.size(), 2u);
+    EXPECT_EQ(Stored(WideToUtf8(next.m_Downloads[0]->m_strName)), "first");
+    EXPECT_EQ(Stored(WideToUtf8(next.m_Downloads[1]->m_strName)), "second");
+    EXPECT_EQ(WideToUtf8(next.m_Downloads[1]->m_strInfoHash), WideToUtf8(NewDownload(L"x", 2)->m_strInfoHash));
+
+    // The same torrent again is refused as before, and nothing is copied.
+    const size_t files = std::distance(fs::directory_iterator(m_torrentsHost), fs::directory_iterator());
+    EXPECT_FALSE(next.AddDownloadFromFile(NewDownload(L"same.bin", 2), Source("c.torrent", "second"), FALSE, &error));
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_torrentsHost), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(files));
+}
+
+// Without its stored copy a download could never start: when the copy cannot be
+// made, nothing is added and the reason comes back; the next add goes through
+// once the folder is usable again.
+TEST_F(ListFileAdds, ACopyThatCannotBeMadeRefusesTheAdd)
+{
+    const CString source = Source("a.torrent", "torrent");
+    fs::remove_all(m_torrentsHost);
+    qvx::test::WriteFileBytes(m_torrentsHost, "a plain file where the folder belongs");
+    DWORD error = 0;
+    EXPECT_FALSE(m_downloads->AddDownloadFromFile(NewDownload(L"first", 1), source, FALSE, &error));
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(std::wstring(qvxDownloads::FileErrorText(error)), L"the folder does not exist or is not a folder");
+    EXPECT_TRUE(m_downloads->m_Downloads.empty());
+    EXPECT_FALSE(fs::exists(ListHost()));
+
+    // A source that is gone: refused with its own reason.
+    fs::remove(m_torrentsHost);
+    fs::create_directories(m_torrentsHost);
+    EXPECT_FALSE(m_downloads->AddDownloadFromFile(NewDownload(L"first", 1), L"\\gone.torrent", FALSE, &error));
+    EXPECT_EQ(std::wstring(qvxDownloads::FileErrorText(error)), L"the file does not exist");
+    EXPECT_TRUE(m_downloads->m_Downloads.empty());
+
+    EXPECT_TRUE(m_downloads->AddDownloadFromFile(NewDownload(L"second", 2), source, FALSE, &error));
+    EXPECT_EQ(SavedCount(), 1);
+}
+
+// The list on disk follows every accepted add and every removal at once, not
+// only the worker's next save: with every download removed it names none.
+TEST_F(ListFileAdds, AddsAndRemovalsReachTheListFileAtOnce)
+{
+    DWORD error = 0;
+    std::vector<vqvObjectSPtr<qvDownload>> added;
+    for (int i = 0; i < 3; ++i) {
+        added.push_back(NewDownload((L"d" + std::to_wstring(i)).c_str(), i + 1));
+        ASSERT_TRUE(m_downloads->AddDownloadFromFile(added.back(), Source("s.torrent", "t"), i == 2, &error));
+        EXPECT_EQ(SavedCount(), i + 1);
+    }
+    {
+        qvxDownloads& peek = Restarted();
+        ASSERT_TRUE(peek.LoadList(0));
+        ASSERT_EQ(peek.m_Downloads.size(), 3u);
+        EXPECT_EQ(WideToUtf8(peek.m_Downloads[0]->m_strName), "d2.torrent");  // added at the front
+    }
+    qvxDownloads& manager = Restarted();
+    ASSERT_TRUE(manager.LoadList(0));
+    auto deleteWorkerDone = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (manager.m_bDeleteWorkerStarted && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !manager.m_bDeleteWorkerStarted;
+    };
+    manager.DeleteDownloads({manager.m_Downloads[1]});
+    EXPECT_EQ(SavedCount(), 2);
+    ASSERT_TRUE(deleteWorkerDone());
+    manager.DeleteDownloads(manager.m_Downloads);
+    EXPECT_EQ(SavedCount(), 0);
+    ASSERT_TRUE(deleteWorkerDone());
+    qvxDownloads& after = Restarted();
+    ASSERT_TRUE(after.LoadList(0));
+    EXPECT_TRUE(after.m_Downloads.empty());
+}
+
+// A save that fails for want of room says so, once while the disk stays full;
+// a good save ends the episode, and another cause is told when it comes. A
+// file-size limit stands in for the full disk (the platform reports it as one).
+TEST_F(ListFileAdds, AFailedSaveIsNamedOnceWhileItsCauseLasts)
+{
+    vqvObjectSPtr<qvDownload> d = NewDownload(L"big", 1);
+    d->m_strComment = CString(L'x', 60000);  // about 120 KB in the file
+    m_downloads->m_Downloads.push_back(d);
+    ASSERT_TRUE(m_downloads->SaveList());
+    const std::string before = ListBytes();
+    const std::wstring full = L"Your downloads could not be saved: writing " +
+                              Wide(GetDataFilePath(L"qvxDLDs.wbk")) + L" failed: the disk is full";
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto limit = [&](bool on) {
+        struct rlimit r = saved;
+        if (on)
+            r.rlim_cur = 64 * 1024;  // the log file stays far below it
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &r), 0);
+    };
+    limit(true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(m_downloads->SaveList());
+    limit(false);
+    EXPECT_EQ(LogCount(full), 1u) << WideToUtf8(CString(LogText().c_str()));
+    EXPECT_EQ(ListBytes(), before);  // the list on disk stays whole
+
+    // Room again: the save goes through without a word; full again: told again.
+    EXPECT_TRUE(m_downloads->SaveList());
+    limit(true);
+    EXPECT_FALSE(m_downloads->SaveList());
+    EXPECT_FALSE(m_downloads->SaveList());
+    limit(false);
+    EXPECT_EQ(LogCount(full), 2u);
+
+    // Another cause while failing: told when it comes, and the full disk again
+    // when it is back.
+    fs::create_directories(BackupHost() / "in the way");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(m_downloads->SaveList());
+    EXPECT_EQ(LogCount(L"failed: access was denied"), 1u);
+    fs::remove_all(BackupHost());
+    limit(true);
+    EXPECT_FALSE(m_downloads->SaveList());
+    limit(false);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(LogCount(full), 3u);
+    EXPECT_TRUE(m_downloads->SaveList());
+}
+
+}  // namespace
