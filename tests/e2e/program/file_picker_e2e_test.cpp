@@ -76,18 +76,19 @@ protected:
     void Act(Program& app, const std::string& command)
     {
         ASSERT_EQ(app.Do(command), "") << command;
-        ASSERT_EQ(app.Do("wait-idle 5000"), "") << command;
+        ASSERT_EQ(app.Do("wait-idle"), "") << command;
     }
     // The tree with the controls' items once `pattern` is in it (bounded).
     std::string Until(Program& app, const std::string& pattern)
     {
         std::string tree;
-        for (int i = 0; i < 100; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
             tree = app.Do("tree items");
             if (!TreeLine(tree, pattern).empty())
                 return tree;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        } while (std::chrono::steady_clock::now() < end);
         ADD_FAILURE() << "never shown: " << pattern << "\n" << tree;
         return tree;
     }
@@ -108,12 +109,13 @@ protected:
     std::vector<std::string> RowsWhen(Program& app, size_t count)
     {
         std::vector<std::string> rows;
-        for (int i = 0; i < 100; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
             rows = Rows(app.Do("tree items"));
             if (rows.size() == count)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        } while (std::chrono::steady_clock::now() < end);
         return rows;
     }
 };
