@@ -195,10 +195,11 @@ TEST(ScreensEndToEnd, ReachedByTapsKeysAndMenus)
     // Logs: a tap on the Home icon at the tab bar's left.
     EXPECT_EQ(app.Act("tap " + std::to_string(view.left + 20) + " " + std::to_string(view.bottom - 20)), "");
     EXPECT_EQ(Shown(app, 192), Screen::Home);
-    // Home row 1: a tap on its Options icon (the third, right of the middle).
+    // Home row 1: a tap on its Options icon (the third, right of the middle, on
+    // the title's line).
     int iconsLeft = view.left + (view.right - view.left) / 2 + 12;
     EXPECT_EQ(app.Act("tap " + std::to_string(iconsLeft + 2 * (32 + 8) + 16) + " " +
-                      std::to_string(view.top + row + row / 2)),
+                      std::to_string(view.top + row + row / 4)),
               "");
     EXPECT_EQ(Shown(app, 192), Screen::Options);
 

@@ -701,10 +701,16 @@ private:
     void OnPause(DWORD ms)
     {
         // Only the worker pauses here; the session start's pause comes before any
-        // download reaches the engine.
+        // download reaches the engine. The worker waits in here until the answer
+        // comes, so a lock it holds is never free; another thread (the test adding
+        // a download, which saves the list under the lock) lets go of it soon.
         const bool lockFree = std::async(std::launch::async, [this] {
-                                  if (!m_manager.m_Lock.try_lock())
-                                      return false;
+                                  const auto end = std::chrono::steady_clock::now() + 10s;
+                                  while (!m_manager.m_Lock.try_lock()) {
+                                      if (std::chrono::steady_clock::now() > end)
+                                          return false;
+                                      std::this_thread::sleep_for(1ms);
+                                  }
                                   m_manager.m_Lock.unlock();
                                   return true;
                               }).get();
