@@ -34,17 +34,7 @@ namespace fs = std::filesystem;
 using qvx::test::CentreOf;
 using qvx::test::Program;
 using qvx::test::TreeLine;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
+using qvx::test::WaitFor;
 
 class AddE2E : public ::testing::Test {
 protected:
@@ -185,6 +175,21 @@ protected:
         for (size_t i = 0; i + 1 < bytes.size(); i += 2)
             text += bytes[i + 1] == 0 ? bytes[i] : '?';
         return text;
+    }
+
+    // The torrent `torrent` downloaded into `out` by aria2c, an independent
+    // client bound to loopback without DHT, local discovery or peer exchange;
+    // it must end cleanly (the payload is for the caller to check).
+    void FetchWithAria2(Program& app, const fs::path& torrent, const fs::path& out)
+    {
+        qvx::test::ChildProcess aria2(
+            {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
+             "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0",
+             "--bt-stop-timeout=40", "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()),
+             "--console-log-level=warn", "--summary-interval=0", torrent.string()},
+            out, out / "aria2.log", 50s);
+        EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
+        EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
     }
 
     // A one-file torrent of `size` bytes made in a folder of the sandbox, with a
@@ -374,16 +379,8 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
     EXPECT_TRUE(info.priv());
     EXPECT_FALSE(info.info_hashes().has_v2());
 
-    // aria2c bound to loopback, without DHT, local discovery or peer exchange.
     const fs::path out = qvx::test::Sandbox::Current().MakeDir("aria2");
-    qvx::test::ChildProcess aria2(
-        {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
-         "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0", "--bt-stop-timeout=40",
-         "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
-         "--summary-interval=0", written.string()},
-        out, out / "aria2.log", 50s);
-    EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
-    EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
+    FetchWithAria2(app, written, out);
     EXPECT_EQ(qvx::test::PayloadMismatch(out / "Pics", layout, 23), "");
     EXPECT_FALSE(fs::exists(out / "Pics" / ".dot"));
     EXPECT_FALSE(fs::exists(out / "Pics" / ".hidden"));
@@ -692,14 +689,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     EXPECT_EQ(info.comment(), "first words");
 
     const fs::path out = qvx::test::Sandbox::Current().MakeDir("aria2-seed");
-    qvx::test::ChildProcess aria2(
-        {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
-         "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0", "--bt-stop-timeout=40",
-         "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
-         "--summary-interval=0", written.string()},
-        out, out / "aria2.log", 50s);
-    EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
-    EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
+    FetchWithAria2(app, written, out);
     EXPECT_EQ(qvx::test::PayloadMismatch(out / "Pics", layout, 31), "");
 
     Shot(app, "seeding-list-after-480");

@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qvx::test::Program;
 using qvx::test::TreeLine;
+using qvx::test::WaitFor;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
@@ -250,17 +251,6 @@ int Held(const Shot& shot, const RECT& r)
             n += ((p >> 8) & 0xFF) == 255 && ((p >> 16) & 0xFF) <= 100 && (p & 0xFF) <= 100;
         }
     return n;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(200ms);
-    }
-    return done();
 }
 
 // The program on one screen class with one download in its list, its view's

@@ -29,17 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qvx::test::Program;
 using qvx::test::TreeLine;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
+using qvx::test::WaitFor;
 
 struct Content {
     std::string name;

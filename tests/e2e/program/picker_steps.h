@@ -1,7 +1,8 @@
 // Steps of the pickers' and dialogs' end-to-end tests: a command and the
 // program idle again, waiting for what the screen shows, taps and holds on
 // what the automation tree names, the soft-key menus, and the Home screen's
-// first row (its carousel chooses the action a tap on it opens).
+// first row (its carousel chooses the action a tap on it opens), and the
+// device root's files the tests prepare and read.
 #pragma once
 
 #include "program_driver.h"
@@ -9,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +131,28 @@ inline void OpenHomeAction(Program& app, int steps)
     // The row's text, left of the carousel's arrows (rows are 44 pixels high at
     // 96 DPI, 88 at 192).
     Act(app, "tap " + std::to_string(view.left + (view.right - view.left) / 3) + " " + std::to_string(view.top + 22));
+}
+
+// The device root's files as the tests prepare and read them.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted.
+inline std::set<std::string> NamesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
 }
 
 }  // namespace qvx::test::steps

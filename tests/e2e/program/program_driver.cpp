@@ -318,6 +318,17 @@ std::string Program::Setting(const std::string& section, const std::string& name
     return "";
 }
 
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
 std::string TreeLine(const std::string& tree, const std::string& pattern)
 {
     std::smatch m;

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ void StoreSettings(const std::filesystem::path& configDir, const std::string& va
 // receives its exit code (-1 when it did not exit).
 std::string RunInEnvironment(const Program& app, const std::string& exe, const std::vector<std::string>& args,
                              int* status = nullptr);
+
+// Asks `done` every tenth of a second until it holds or `limit` has passed;
+// whether it held (asked once more at the end, so a slow last step still counts).
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15));
 
 // The line of a window tree (or any text) that matches `pattern` (a regular
 // expression); "" when none does.
