@@ -32,8 +32,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using qvx::test::CentreOf;
+using qvx::test::LogText;
 using qvx::test::Program;
 using qvx::test::TreeLine;
+using qvx::test::TopCaption;
 using qvx::test::WaitFor;
 
 class AddE2E : public ::testing::Test {
@@ -69,14 +71,6 @@ protected:
     bool Showing(Program& app, const std::string& caption, std::chrono::seconds limit = 15s)
     {
         return WaitFor([&] { return TopCaption(app) == caption; }, limit);
-    }
-
-    std::string TopCaption(Program& app)
-    {
-        std::smatch m;
-        const std::string tree = app.Tree();
-        static const std::regex re("\\n?hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
-        return std::regex_search(tree, m, re) ? m[1].str() : "";
     }
 
     // The soft-key menu's item by its text.
@@ -167,16 +161,6 @@ protected:
         }
     }
 
-    // The log file (UTF-16) as plain ASCII text.
-    std::string Log(Program& app)
-    {
-        std::string text;
-        const std::string bytes = qvx::test::ReadFileBytes(app.DataFolder() / "Quorvelix3.log");
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            text += bytes[i + 1] == 0 ? bytes[i] : '?';
-        return text;
-    }
-
     // The torrent `torrent` downloaded into `out` by aria2c, an independent
     // client bound to loopback without DHT, local discovery or peer exchange;
     // it must end cleanly (the payload is for the caller to check).
@@ -189,7 +173,7 @@ protected:
              "--console-log-level=warn", "--summary-interval=0", torrent.string()},
             out, out / "aria2.log", 50s);
         EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
-        EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
+        EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << LogText(app);
     }
 
     // A one-file torrent of `size` bytes made in a folder of the sandbox, with a
@@ -290,7 +274,7 @@ TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
         return fs::exists(saved / f) &&
                qvx::test::ReadFileBytes(saved / f) == qvx::test::ReadFileBytes(dir / "reference" / "Album" / f);
     };
-    EXPECT_TRUE(WaitFor([&] { return same("sub/b.bin") && same("c.bin"); }, 40s)) << Log(app);
+    EXPECT_TRUE(WaitFor([&] { return same("sub/b.bin") && same("c.bin"); }, 40s)) << LogText(app);
     EXPECT_FALSE(same("a.bin"));
     Shot(app, "after-add-480");
     EXPECT_EQ(app.Exit(), 0);
@@ -422,7 +406,7 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
     };
     size_t failed = 0;
     auto logged = [&](const std::string& text) {
-        const std::string log = Log(app);
+        const std::string log = LogText(app);
         size_t n = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
             ++n;
@@ -432,7 +416,7 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
         Type(app, 1052, server.Url(c.path));
         Pick(app, "Run");
         ++failed;
-        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 20s)) << c.path << Log(app);
+        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 20s)) << c.path << LogText(app);
         EXPECT_EQ(logged("FAIL: INET"), failed);
         // Still open, ready for another try; nothing left behind.
         EXPECT_TRUE(WaitFor([&] { return MenuItems(app) == "Select Folder\nRun\n"; }, 10s)) << c.path;
@@ -443,7 +427,7 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
 
     Type(app, 1052, server.Url("/files/tune.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "tune.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), good.body);
     Pick(app, "OK");
@@ -495,7 +479,7 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     EXPECT_EQ(MenuItems(app), "Stop\n");
     answer("yes");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
-    EXPECT_TRUE(WaitFor([&] { return Log(app).find("Error = 0x80004004") != std::string::npos; }, 10s)) << Log(app);
+    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("Error = 0x80004004") != std::string::npos; }, 10s)) << LogText(app);
     EXPECT_FALSE(fs::exists(app.DeviceRoot() / "slow.torrent"));
 
     // Again from the Home screen (the action row still shows the URL action).
@@ -503,7 +487,7 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/get/caf%C3%A9.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "song.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "caf\xC3\xA9.torrent"), good.body);
     Act(app, "softkey left");
@@ -550,10 +534,10 @@ TEST_F(AddE2E, UrlFinishedUnderTheQuestionOpensTheAddDialogAfterNo)
 
     // The answer arrives and the file is complete while the user still reads the question.
     held.released = true;
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 20s)) << Log(app);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 20s)) << LogText(app);
     EXPECT_NE(app.Do("msgbox").find("Do you want to cancel?"), std::string::npos);
     Act(app, "answer no");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "late.bin");
     Pick(app, "OK");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
@@ -584,7 +568,7 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     Pick(app, "Run");
     // Not a torrent: the add dialog says it cannot be read.
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s)) << Log(app);
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s)) << LogText(app);
     EXPECT_NE(box.find("cannot be read"), std::string::npos) << box;
     Act(app, "answer ok");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
@@ -595,7 +579,7 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/files/tune.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "fresh.bin");
     Act(app, "softkey left");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
@@ -674,7 +658,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     Shot(app, "seeding-list-480");
 
     const fs::path written = app.DeviceRoot() / "My Torrent.torrent";
-    ASSERT_TRUE(fs::exists(written)) << Log(app);
+    ASSERT_TRUE(fs::exists(written)) << LogText(app);
     lt::error_code ec;
     lt::torrent_info info(written.string(), ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -755,7 +739,7 @@ TEST_F(AddE2E, CreateWithSeedClearedOffersNothingAndAnEmptySourceIsExplained)
     ASSERT_TRUE(Showing(app, "Create Torrent"));
     Type(app, 1064, "full.torrent");
     Pick(app, "Run");
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 20s)) << Log(app);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 20s)) << LogText(app);
     app.Do("wait-idle 10000");
     EXPECT_EQ(TopCaption(app), "") << app.Tree();
     EXPECT_EQ(app.Exit(), 0);

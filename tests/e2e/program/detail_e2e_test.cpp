@@ -253,6 +253,13 @@ int Held(const Shot& shot, const RECT& r)
     return n;
 }
 
+// A screen the program is started on: its options and the size it gives.
+struct Mode {
+    const char* tag;
+    std::vector<std::string> args;
+    int width, height, dpi;
+};
+
 // The program on one screen class with one download in its list, its view's
 // rectangle, and the fonts to read its screen with.
 class Detail {
@@ -597,11 +604,7 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
     seeding.uploadRateLimit = 48 * 1024;
     qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
 
-    struct Mode {
-        const char* tag;
-        std::vector<std::string> args;
-        int width, height, dpi;
-    } modes[] = {
+    const Mode modes[] = {
         {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
         {"640x480", {"--screen=480x640@192", "--landscape"}, 640, 480, 192},
         {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
@@ -673,11 +676,7 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
     seeding.uploadRateLimit = 16 * 1024;
     qvx::test::Seeder seeder(swarmTorrent, dir / "seed", seeding);
 
-    struct Mode {
-        const char* tag;
-        std::vector<std::string> args;
-        int width, height, dpi;
-    } modes[] = {
+    const Mode modes[] = {
         {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
         {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
     };

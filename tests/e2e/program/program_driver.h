@@ -119,6 +119,13 @@ std::string RunInEnvironment(const Program& app, const std::string& exe, const s
 // whether it held (asked once more at the end, so a slow last step still counts).
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15));
 
+// The program's log file (UTF-16, in its data folder) as plain text, each
+// character outside ASCII as '?'; "" when there is none.
+std::string LogText(const Program& app);
+
+// The caption of the dialog shown on top, "" when none is.
+std::string TopCaption(Program& app);
+
 // The line of a window tree (or any text) that matches `pattern` (a regular
 // expression); "" when none does.
 std::string TreeLine(const std::string& tree, const std::string& pattern);
