@@ -2,6 +2,7 @@
 
 #include "dialogs/CFileOpenDlg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "program/CQuorvelixApp.h"
@@ -418,7 +419,10 @@ void CHomeWnd::DrawRow(CDC* pDC, const RECT& rcRow, BOOL bFocused, int nRow)
     int textLeft = rcIcon.right + ScaleX(2);
     CSize size = pDC->GetTextExtent(strTitle);
     int y = rcRow.top + height / 4 - size.cy / 2;
-    qvxSkin::DrawClippedText(pDC, textLeft, y, CRect(textLeft, y, textRight, y + size.cy), strTitle);
+    // Row 1's screen icons sit on the title's line, which is short, so that the
+    // description under them stays whole on a narrow screen.
+    const int titleRight = nRow == 1 ? ScreenIconsLeft(rcRow) - ScaleX(2) : textRight;
+    qvxSkin::DrawClippedText(pDC, textLeft, y, CRect(textLeft, y, titleRight, y + size.cy), strTitle);
     pDC->SelectObject(&g_Interface.m_fontItalic);
     size = pDC->GetTextExtent(strDescription);
     y = rcRow.bottom - height / 4 - size.cy / 2;
@@ -432,14 +436,20 @@ void CHomeWnd::DrawRow(CDC* pDC, const RECT& rcRow, BOOL bFocused, int nRow)
     pDC->SetTextColor(clrOld);
 }
 
+int CHomeWnd::ScreenIconsLeft(const RECT& rcRow)
+{
+    return (rcRow.left + rcRow.right) / 2 + ScaleX(4) + ScaleX(2);
+}
+
 void CHomeWnd::DrawScreenIcons(CDC* pDC, const RECT& rcRow)
 {
     static const int kTypes[3] = {ICON_TORRENTS, ICON_LOGS, ICON_OPTIONS};
-    int x = (rcRow.left + rcRow.right) / 2 + ScaleX(4) + ScaleX(2);
+    int x = ScreenIconsLeft(rcRow);
     for (int i = 0; i < 3; ++i) {
         int size = 0;
         UINT nID = g_PNGIcons.GetIconId(kTypes[i], 22, &size);
-        int y = rcRow.top + (rcRow.bottom - rcRow.top - size) / 2;
+        // Centred on the title's line, a quarter of the row below its top.
+        int y = std::max<int>(rcRow.top, rcRow.top + (rcRow.bottom - rcRow.top) / 4 - size / 2);
         m_rcScreenIcons[i].SetRect(x, y, x + size, y + size);
         if (nID)
             g_Images.DrawResource(pDC->GetSafeHdc(), nID, L"PNG", &m_rcScreenIcons[i]);

@@ -79,6 +79,7 @@ private:
     void DrawStripImage(CDC* pDC, const RECT& rcStrip, BOOL bLandscape);
     void DrawRows(CDC* pDC, const RECT& rcArea);
     void DrawRow(CDC* pDC, const RECT& rcRow, BOOL bFocused, int nRow);
+    static int ScreenIconsLeft(const RECT& rcRow);
     void DrawScreenIcons(CDC* pDC, const RECT& rcRow);
     // Sends WM_QVX_ADDTORRENT to the view with the path.
     static void SendAddTorrent(int nKind, const CString& strPath);

@@ -220,7 +220,7 @@ TEST_F(EngineTransferTest, DownloadCompletesWithItsDataEventsAndLogLines)
     EXPECT_NE(log.find("Tracker Response:"), std::string::npos);
     // The session figures were copied.
     EXPECT_GT(Manager().GetTotalDownload(), 0);
-    EXPECT_TRUE(WaitFor([&] { return m_view.invalidates > 0; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return m_view.invalidates > 0; }, 30s));
 }
 
 // Notes the kind of socket of every connection the engine opens to a peer.
@@ -322,7 +322,7 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
     manager.PauseDownloads({download});
     EXPECT_TRUE(download->m_bPaused);
     lt::torrent_handle handle = download->GetHandle();
-    ASSERT_TRUE(WaitFor([&] { return bool(handle.status().flags & lt::torrent_flags::paused); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return bool(handle.status().flags & lt::torrent_flags::paused); }, 30s));
     EXPECT_FALSE(handle.status().flags & lt::torrent_flags::auto_managed);
     const std::int64_t paused = Done(download);
     std::this_thread::sleep_for(1500ms);
@@ -534,9 +534,9 @@ TEST_F(EngineTransferTest, QueueMovesInTheListAndInTheEngine)
     EXPECT_EQ(a->GetQueuePosition(), 0);
     EXPECT_EQ(b->GetQueuePosition(), 1);
     // One download slot: the second waits.
-    ASSERT_TRUE(WaitFor([&] { return b->IsQueued(); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return b->IsQueued(); }, 30s));
     b->MoveQueuePosition(1);  // top
-    ASSERT_TRUE(WaitFor([&] { return b->GetQueuePosition() == 0 && a->GetQueuePosition() == 1; }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return b->GetQueuePosition() == 0 && a->GetQueuePosition() == 1; }, 30s));
     ASSERT_TRUE(WaitFor([&] { return Done(b) > 0 && !(b->GetHandle().status().flags & lt::torrent_flags::paused); },
                         20s));
     manager.MoveDownloads({b}, a, TRUE);

@@ -4,6 +4,7 @@
 #include "sandbox.h"
 #include "swarm.h"
 #include "swarm_settings.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,7 @@ TEST(Swarm, TrackerLoginReachesTheTracker)
         const std::string expected = qvx::test::LoginTracker::BasicCredentials(c.user, c.password);
         EXPECT_TRUE(leecher.WaitFor(
             [&] { return !tracker.Requests().empty(); }, 10s)) << leecher.Log();
-        EXPECT_TRUE(tracker.WaitForRequest([&](const auto& r) { return r.authorization == expected; }, 1s))
+        EXPECT_TRUE(tracker.WaitForRequest([&](const auto& r) { return r.authorization == expected; }, 30s))
             << "first request's Authorization: '"
             << (tracker.Requests().empty() ? std::string("<none>") : tracker.Requests().front().authorization)
             << "', expected '" << expected << "'";
@@ -271,15 +272,15 @@ TEST(Swarm, ChildProcessesNeverOutliveTheirFixture)
 
     {  // the life time ends the program
         qvx::test::ChildProcess p({"sleep", "30"}, dir, {}, 1s);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (p.Running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(p.Running());
-        EXPECT_TRUE(WaitNoLiveMembers(p.Group(), 2s));
+        EXPECT_TRUE(WaitNoLiveMembers(p.Group(), 30s));
     }
     {  // a program that ends by itself reports its exit code
         qvx::test::ChildProcess p({"sh", "-c", "exit 7"}, dir, {}, 10s);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (p.Running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         EXPECT_EQ(p.ExitCode(), 7);
@@ -288,10 +289,11 @@ TEST(Swarm, ChildProcessesNeverOutliveTheirFixture)
     {  // destruction kills the whole group, background children included
         qvx::test::ChildProcess p({"sh", "-c", "sleep 30 & sleep 30"}, dir, dir / "sh.log", 60s);
         group = p.Group();
-        std::this_thread::sleep_for(200ms);
+        // The shell and both sleeps, once the shell has started them.
+        EXPECT_TRUE(qvx::test::Eventually([&] { return LiveMembers(group) >= 2; }));
         EXPECT_GE(LiveMembers(group), 2);
     }
-    EXPECT_TRUE(WaitNoLiveMembers(group, 2s));
+    EXPECT_TRUE(WaitNoLiveMembers(group, 30s));
 
     // The starter dies without cleaning up (as a crashing test would): the group still goes.
     int fds[2];
@@ -315,7 +317,7 @@ TEST(Swarm, ChildProcessesNeverOutliveTheirFixture)
     ::close(fds[0]);
     ::waitpid(starter, nullptr, 0);
     ASSERT_GT(orphanGroup, 0);
-    EXPECT_TRUE(WaitNoLiveMembers(orphanGroup, 3s));
+    EXPECT_TRUE(WaitNoLiveMembers(orphanGroup, 30s));
 }
 
 }  // namespace

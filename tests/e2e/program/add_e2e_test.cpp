@@ -64,7 +64,7 @@ protected:
     void Act(Program& app, const std::string& command)
     {
         ASSERT_EQ(app.Do(command), "") << command;
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
     }
 
     // Waits until the top dialog has this caption.
@@ -78,7 +78,7 @@ protected:
     {
         Act(app, "softkey right");
         ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item << "\n" << app.Do("menu");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
     }
 
     // The soft-key menu's items, one text per line; the menu closed again.

@@ -279,33 +279,39 @@ public:
         return true;
     }
 
+    // Lets the program take in what was sent. With a download running it does not
+    // always go idle (the Logs pane keeps repainting while its lines come), so the
+    // wait is short and not required to end idle: the checks that follow look
+    // for what they need.
+    void Settle() { m_app.Do("wait-idle 5000"); }
+
     void Tap(int x, int y)
     {
         EXPECT_EQ(m_app.Do("tap " + std::to_string(x) + " " + std::to_string(y)), "");
-        m_app.Do("wait-idle");
+        Settle();
     }
     void Key(const std::string& key)
     {
         EXPECT_EQ(m_app.Do("key " + key), "");
-        m_app.Do("wait-idle");
+        Settle();
     }
     void Pick(const std::vector<std::string>& path)
     {
         m_app.Do("softkey right");
-        m_app.Do("wait-idle");
+        Settle();
         for (const std::string& item : path) {
             ASSERT_EQ(m_app.Do("pick \"" + item + "\""), "") << item;
-            m_app.Do("wait-idle");
+            Settle();
         }
     }
     // The soft-key menu's items as "text|text|...", closed again.
     std::string Menu()
     {
         m_app.Do("softkey right");
-        m_app.Do("wait-idle");
+        Settle();
         std::string items = m_app.Do("menu");
         m_app.Do("cancel-menu");
-        m_app.Do("wait-idle");
+        Settle();
         std::string out;
         std::istringstream in(items);
         std::regex re("text=\"([^\"]*)\"");
@@ -320,7 +326,7 @@ public:
     Shot Take(const std::string& name)
     {
         Shot s;
-        m_app.Do("wait-idle");
+        Settle();
         std::string path = m_app.Shot(name);
         EXPECT_FALSE(path.empty()) << name;
         if (!path.empty()) {

@@ -51,12 +51,13 @@ protected:
     std::vector<std::string> RowsWhen(Program& app, size_t count)
     {
         std::vector<std::string> rows;
-        for (int i = 0; i < 100; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
             rows = Rows(app.Do("tree items"));
             if (rows.size() == count)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        } while (std::chrono::steady_clock::now() < end);
         return rows;
     }
 };

@@ -26,19 +26,20 @@ namespace qvx::test::steps {
 inline void Act(Program& app, const std::string& command)
 {
     ASSERT_EQ(app.Do(command), "") << command;
-    ASSERT_EQ(app.Do("wait-idle 5000"), "") << command;
+    ASSERT_EQ(app.Do("wait-idle"), "") << command;
 }
 
 // The tree with the controls' items once `pattern` is in it (bounded).
 inline std::string Until(Program& app, const std::string& pattern)
 {
     std::string tree;
-    for (int i = 0; i < 200; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
         tree = app.Do("tree items");
         if (!TreeLine(tree, pattern).empty())
             return tree;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     ADD_FAILURE() << "never shown: " << pattern << "\n" << tree;
     return tree;
 }
@@ -47,12 +48,13 @@ inline std::string Until(Program& app, const std::string& pattern)
 inline std::string UntilGone(Program& app, const std::string& pattern)
 {
     std::string tree;
-    for (int i = 0; i < 200; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
         tree = app.Do("tree items");
         if (TreeLine(tree, pattern).empty())
             return tree;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     ADD_FAILURE() << "still shown: " << pattern << "\n" << tree;
     return tree;
 }

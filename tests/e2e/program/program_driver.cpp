@@ -171,7 +171,9 @@ std::string Program::Do(const std::string& command)
 {
     if (m_fd < 0)
         return "error: not connected";
-    const std::string line = command + "\n";
+    // The channel's own bound for a bare wait-idle is 5 s: a loaded machine may
+    // need longer, and the answer comes as soon as the program is idle anyway.
+    const std::string line = (command == "wait-idle" ? "wait-idle " + std::to_string(kIdleLimitMs) : command) + "\n";
     if (::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
         return "error: send";
     std::string out;

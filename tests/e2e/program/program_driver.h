@@ -12,6 +12,8 @@
 //
 // Do() returns the answer's lines before "ok" (each ending in "\n"), or the line
 // "error: ..." when the command failed. Start() waits until the program is idle.
+// A bare "wait-idle" waits up to kIdleLimitMs (a loaded machine is slow; the
+// answer comes as soon as the program is idle).
 // The destructor kills a program still running (SIGKILL) and waits for it.
 //
 // Link the library `qvx_program_driver` (it builds quorvelix and qvxctl first).
@@ -26,6 +28,9 @@
 #include <vector>
 
 namespace qvx::test {
+
+// How long a bare "wait-idle" sent through Program::Do waits at most.
+inline constexpr int kIdleLimitMs = 60000;
 
 // Where the programs under test are.
 std::string ProgramPath();  // quorvelix (or $QVX_PROGRAM_UNDER_TEST when set)

@@ -48,7 +48,7 @@ public:
     std::string Act(const std::string& command)
     {
         std::string r = Do(command);
-        return r + Do("wait-idle 10000");
+        return r + Do("wait-idle");
     }
     // The view's rectangle on the screen (the frame's first pane, id 0xE900).
     RECT ViewRect()
@@ -177,8 +177,10 @@ TEST(ScreensEndToEnd, ReachedByTapsKeysAndMenus)
     EXPECT_EQ(app.Do("menu").rfind("error", 0), 0u);
     EXPECT_EQ(Shown(app, 192), Screen::Home);
 
-    // Down to row 1, Enter: the chosen screen, Torrents.
-    EXPECT_EQ(app.Act("key down") + app.Act("key enter"), "");
+    // Down to row 1, Enter: the chosen screen, Torrents. One statement per key:
+    // the operands of one expression may be evaluated in either order.
+    EXPECT_EQ(app.Act("key down"), "");
+    EXPECT_EQ(app.Act("key enter"), "");
     EXPECT_EQ(Shown(app, 192), Screen::Torrents);
 
     // The soft-key menu's Views.
@@ -187,7 +189,8 @@ TEST(ScreensEndToEnd, ReachedByTapsKeysAndMenus)
     EXPECT_EQ(app.Choose("Options", "Views"), "");
     EXPECT_EQ(Shown(app, 192), Screen::Options);
     // Options: the focus is on its own icon; Left goes to the Logs icon, Enter opens Logs.
-    EXPECT_EQ(app.Act("key left") + app.Act("key enter"), "");
+    EXPECT_EQ(app.Act("key left"), "");
+    EXPECT_EQ(app.Act("key enter"), "");
     EXPECT_EQ(Shown(app, 192), Screen::Logs);
     // Logs: a tap on the Home icon at the tab bar's left.
     EXPECT_EQ(app.Act("tap " + std::to_string(view.left + 20) + " " + std::to_string(view.bottom - 20)), "");

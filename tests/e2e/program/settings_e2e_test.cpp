@@ -103,11 +103,11 @@ protected:
     void GoToOptions(Program& app)
     {
         ASSERT_EQ(app.Do("softkey right"), "");
-        ASSERT_EQ(app.Do("wait-idle 2000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
         ASSERT_EQ(app.Do("pick Views"), "");
-        ASSERT_EQ(app.Do("wait-idle 2000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
         ASSERT_EQ(app.Do("pick Options"), "");
-        ASSERT_EQ(app.Do("wait-idle 3000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
         m_row = -1;
     }
     // Moves the focus down to the row and opens its page.
@@ -115,10 +115,10 @@ protected:
     {
         for (; m_row < row; ++m_row) {
             ASSERT_EQ(app.Do("key DOWN"), "");
-            ASSERT_EQ(app.Do("wait-idle 2000"), "");
+            ASSERT_EQ(app.Do("wait-idle"), "");
         }
         ASSERT_EQ(app.Do("key RETURN"), "");
-        ASSERT_EQ(app.Do("wait-idle 3000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
         // On a loaded machine an Enter pressed just after a page closed is now and
         // then lost (seen about once in ten runs with three programs at once):
         // the page is waited for, and Enter pressed once more if it never came.
@@ -126,9 +126,10 @@ protected:
         for (int attempt = 0; attempt < 2 && TreeLine(app.Tree(), page).empty(); ++attempt) {
             if (attempt > 0 && TreeLine(app.Tree(), "class=\"#32770\"").empty()) {
                 ASSERT_EQ(app.Do("key RETURN"), "");
-                ASSERT_EQ(app.Do("wait-idle 3000"), "");
+                ASSERT_EQ(app.Do("wait-idle"), "");
             }
-            for (int i = 0; i < 40 && TreeLine(app.Tree(), page).empty(); ++i)
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (TreeLine(app.Tree(), page).empty() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_NE(TreeLine(app.Tree(), page), "") << app.Tree() << app.Shot("not-opened-" + title);
@@ -138,7 +139,7 @@ protected:
         const std::string line = TreeLine(app.Tree(), " id=" + std::to_string(id) + " ");
         ASSERT_NE(line, "") << id;
         ASSERT_EQ(app.Do("tap " + CentreOf(line)), "");
-        ASSERT_EQ(app.Do("wait-idle 2000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
     }
     // Taps the field, empties it and types the text.
     void Type(Program& app, int id, const std::string& text)
@@ -147,11 +148,11 @@ protected:
         ASSERT_EQ(app.Do("key END"), "");
         for (int i = 0; i < 12; ++i)
             ASSERT_EQ(app.Do("key BACK"), "");
-        ASSERT_EQ(app.Do("wait-idle 2000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
         ASSERT_EQ(FieldText(app, id), "");
         if (!text.empty())
             ASSERT_EQ(app.Do("text " + text), "");
-        ASSERT_EQ(app.Do("wait-idle 2000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
     }
     std::string FieldText(Program& app, int id)
     {
@@ -162,7 +163,7 @@ protected:
     void Close(Program& app, bool ok)
     {
         ASSERT_EQ(app.Do(ok ? "softkey right" : "softkey left"), "");
-        ASSERT_EQ(app.Do("wait-idle 3000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
         ASSERT_EQ(TreeLine(app.Tree(), "class=\"#32770\""), "");
     }
 
@@ -335,7 +336,7 @@ TEST_F(SettingsE2E, TheProxyTypedCarriesTheRunningEnginesNextAnnounce)
     ASSERT_EQ(app.Do("tap " + std::to_string((std::stoi(m[1]) + std::stoi(m[3])) / 2) + " " +
                      std::to_string(bottom - (bottom - top) / 8)),
               "");
-    ASSERT_EQ(app.Do("wait-idle 2000"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
     Type(app, 1038, "127.0.0.1");
     Type(app, 1005, std::to_string(proxyPort));
     Close(app, true);

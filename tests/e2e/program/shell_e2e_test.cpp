@@ -152,12 +152,13 @@ TEST(ProgramEnd, ATerminationRequestTakesTheRoadOfExitAndShutdownIsLoggedLast)
 std::string TreeWith(Program& app, const std::string& pattern)
 {
     std::string tree;
-    for (int i = 0; i < 200; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
         tree = app.Do("tree items");
         if (!TreeLine(tree, pattern).empty())
             break;
         std::this_thread::sleep_for(50ms);
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return tree;
 }
 
@@ -165,7 +166,7 @@ std::string TreeWith(Program& app, const std::string& pattern)
 void Act(Program& app, const std::string& command)
 {
     ASSERT_EQ(app.Do(command), "") << command;
-    ASSERT_EQ(app.Do("wait-idle 5000"), "") << command;
+    ASSERT_EQ(app.Do("wait-idle"), "") << command;
 }
 
 void TapOn(Program& app, const std::string& pattern, const char* how = "tap")
@@ -203,7 +204,8 @@ TEST(ProgramEnd, ATerminationRequestEndsOpenDialogsAndMenusFirst)
              TapOn(app, "item depth=2 text=\"Old\"", "hold");
              Act(app, "pick \"Delete\"");
              std::string box;
-             for (int i = 0; i < 100 && (box = app.Do("msgbox")).rfind("error", 0) == 0; ++i)
+             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             while ((box = app.Do("msgbox")).rfind("error", 0) == 0 && std::chrono::steady_clock::now() < end)
                  std::this_thread::sleep_for(50ms);
              ASSERT_NE(box.find("text=\"Are you sure you want to delete the folder \\\\Torrents\\\\Old?\""),
                        std::string::npos)

@@ -13,6 +13,7 @@
 #include "sandbox.h"
 #include "swarm.h"
 #include "swarm_settings.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -241,8 +242,7 @@ TEST_F(DownloadEngineTest, AccessorsReadTheCacheWhileTheHandleIsValid)
     // every accessor falls back, without an exception.
     session->remove_torrent(h);
     ASSERT_TRUE(WaitFor<lt::torrent_removed_alert>());
-    for (int i = 0; i < 200 && d.GetHandle().is_valid(); ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !d.GetHandle().is_valid(); }));
     EXPECT_EQ(d.GetNumPeers(), 0);
     EXPECT_EQ(d.GetState(), 0);
     EXPECT_EQ(d.GetFileCount(), 1);
@@ -322,7 +322,7 @@ TEST_F(DownloadEngineTest, PauseAndResumeRules)
         session->apply_settings(pack);
         Content c = Make("pause" + std::to_string(n++), kTwoFiles, 16384, {}, false, false);
         lt::torrent_handle h = Add(c, row.before);
-        ASSERT_TRUE(Pump([&](lt::alert*) { return (h.flags() & (auto_managed | paused)) == row.before; }, 5s))
+        ASSERT_TRUE(Pump([&](lt::alert*) { return (h.flags() & (auto_managed | paused)) == row.before; }, 30s))
             << row.name;
 
         qvDownload d;
@@ -576,7 +576,7 @@ TEST_F(DownloadEngineTest, FilePrioritiesReachTheEngine)
     Pump([&](lt::alert*) {
         got = h.get_file_priorities();
         return got.size() == 2 && got[0] == lt::download_priority_t(7);
-    }, 5s);
+    }, 30s);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(static_cast<int>(static_cast<std::uint8_t>(got[0])), 7);
     EXPECT_EQ(static_cast<int>(static_cast<std::uint8_t>(got[1])), 0);

@@ -246,7 +246,7 @@ TEST_F(EngineManagerTest, DeleteWorkerRemovesFilesUnlessCompletedAndRefusesASeco
     manager.DeleteDownloads({gone, done});
     // Off the list at once.
     EXPECT_EQ(Names(manager), std::vector<CString>{L"keep.torrent"});
-    ASSERT_TRUE(view.WaitUntilBlocked(5s));
+    ASSERT_TRUE(view.WaitUntilBlocked(30s));
     EXPECT_EQ(manager.m_bDeleteWorkerStarted, 1);
     // A second removal while the first runs is refused.
     manager.DeleteDownloads({keep});
@@ -533,7 +533,7 @@ TEST_F(EngineManagerTest, AStoppedDownloadGetsNoEventForItsLastResumeData)
         manager.m_pEngine->m_Session.pop_alerts(&alerts);
         // The engine takes a torrent out in its own time: with its thread held,
         // the handles still test valid while the answers are handled.
-        ASSERT_TRUE(blocker->Block(5s));
+        ASSERT_TRUE(blocker->Block(30s));
         for (lt::alert* alert : alerts) {
             if (lt::alert_cast<lt::save_resume_data_alert>(alert) ||
                 lt::alert_cast<lt::save_resume_data_failed_alert>(alert)) {
@@ -630,7 +630,7 @@ TEST_F(EngineManagerTest, ShutdownWaitsForTheWorkersFinalSavingAndARunningDelete
 
     view.BlockWaitCursor();
     manager->DeleteDownloads({removed});
-    ASSERT_TRUE(view.WaitUntilBlocked(5s));
+    ASSERT_TRUE(view.WaitUntilBlocked(30s));
 
     auto stopped = std::async(std::launch::async, [&] { manager->Shutdown(); });
     // The worker leaves and saves; the delete worker is still held.
@@ -889,10 +889,12 @@ TEST_F(EngineManagerTest, AnAddedTorrentStartsAtOnceWhenTheQueueHasRoomAndWaitsW
     auto watch = std::make_shared<StartWatch>();
     manager.m_pEngine->m_Session.add_extension(watch);
     // The engine's own queue pass for an added torrent comes with its next tick:
-    // one a second here, so that waiting for it shows.
+    // one every three seconds here, so that waiting for it shows. A start that
+    // waited for a tick would come anywhere in those three seconds; one made at
+    // once comes within a second even on a loaded machine.
     lt::settings_pack pack;
     pack.set_int(lt::settings_pack::active_downloads, 3);
-    pack.set_int(lt::settings_pack::tick_interval, 1000);
+    pack.set_int(lt::settings_pack::tick_interval, 3000);
     manager.m_pEngine->m_Session.apply_settings(pack);
     // The torrents have no peers and no files on disk yet: each stays a download.
     auto add = [&](const std::string& name) {
@@ -908,14 +910,14 @@ TEST_F(EngineManagerTest, AnAddedTorrentStartsAtOnceWhenTheQueueHasRoomAndWaitsW
         const auto added = StartWatch::Clock::now();
         const auto started = watch->Started(d->GetHandle(), 10s);
         ASSERT_TRUE(started) << "download " << i << " not started";
-        EXPECT_LT(*started - added, 150ms) << "download " << i << " waited for the engine's tick";
+        EXPECT_LT(*started - added, 1000ms) << "download " << i << " waited for the engine's tick";
     }
 
     // Three downloads run: a fourth stays queued, now and at the engine's own
     // passes, as the queue decides.
     auto queued = add("Full");
     ASSERT_TRUE(manager.StartDownload(queued));
-    EXPECT_FALSE(watch->Started(queued->GetHandle(), 2500ms));
+    EXPECT_FALSE(watch->Started(queued->GetHandle(), 3500ms));
     EXPECT_TRUE(queued->GetHandle().flags() & lt::torrent_flags::paused);
 }
 

@@ -44,7 +44,11 @@ TEST(qvMutex, WaitingDispatchesTheThreadsMessages)
     std::thread holder([&] {
         mutex.Lock();
         held = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        // Released once the waiter has dispatched the message posted to it, which
+        // it can only do while it waits (bounded, for a waiter that never does).
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (g_probes == 0 && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         releasedAt = Clock::now().time_since_epoch().count();
         mutex.Unlock();
     });
@@ -52,15 +56,14 @@ TEST(qvMutex, WaitingDispatchesTheThreadsMessages)
         std::this_thread::yield();
 
     PostMessageW(probe, WM_PROBE, 0, 0);
-    auto start = Clock::now();
     mutex.Lock();
     auto acquired = Clock::now();
     EXPECT_EQ(g_probes, 1) << "the posted message is dispatched while waiting";
-    // Compared with the holder's own release, not with a span: a loaded machine may
-    // run this thread late, after most of the holder's sleep has gone by.
     ASSERT_NE(releasedAt.load(), 0) << "the lock was taken while the other thread held it";
     EXPECT_GE(acquired.time_since_epoch().count(), releasedAt.load());
-    EXPECT_LT(acquired - start, std::chrono::milliseconds(1000));
+    // Woken by the release, not by a slow poll.
+    EXPECT_LT(acquired.time_since_epoch().count() - releasedAt.load(),
+              std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(1000)).count());
     mutex.Unlock();
     holder.join();
     DestroyWindow(probe);

@@ -338,23 +338,32 @@ TEST(RoundRectRegion, ShapeHoldsForManySizes)
                 for (int eh = 2; eh <= h; ++eh) {
                     GdiObject rgn(RoundRectRegion(10, 20, 10 + w, 20 + h, ew, eh));
                     ASSERT_TRUE(rgn);
-                    Pixels px = PixelsOf(rgn.rgn());
                     SCOPED_TRACE(testing::Message() << w << "x" << h << " ellipse " << ew << "x" << eh);
-                    for (const auto& [x, y] : px) {
-                        ASSERT_TRUE(x >= 10 && x < 10 + w && y >= 20 && y < 20 + h) << "outside at " << x << "," << y;
+                    // The shape's pixels in a bitmap of its box (17,000 shapes: a
+                    // set of pixels each would cost most of the test's time).
+                    std::vector<char> box(static_cast<size_t>(w * h), 0);
+                    for (const RECT& rc : ReadRects(rgn.rgn())) {
+                        if (rc.left >= rc.right || rc.top >= rc.bottom)
+                            continue;
+                        ASSERT_TRUE(rc.left >= 10 && rc.right <= 10 + w && rc.top >= 20 && rc.bottom <= 20 + h)
+                            << "outside: " << Str(rc);
+                        for (int y = rc.top; y < rc.bottom; ++y)
+                            for (int x = rc.left; x < rc.right; ++x)
+                                box[static_cast<size_t>((y - 20) * w + (x - 10))] = 1;
                     }
+                    auto in = [&](int x, int y) { return box[static_cast<size_t>((y - 20) * w + (x - 10))] != 0; };
                     std::vector<std::pair<int, int>> spans;  // per row: left, right (0, 0 when empty)
                     for (int y = 20; y < 20 + h; ++y) {
                         int l = 0, r = 0;
                         for (int x = 10; x < 10 + w; ++x) {
-                            if (px.count({x, y})) {
+                            if (in(x, y)) {
                                 if (!r)
                                     l = x;
                                 r = x + 1;
                             }
                         }
                         for (int x = l; x < r; ++x) {
-                            ASSERT_TRUE(px.count({x, y})) << "gap in row " << y;
+                            ASSERT_TRUE(in(x, y)) << "gap in row " << y;
                         }
                         spans.push_back({l, r});
                     }

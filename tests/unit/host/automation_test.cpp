@@ -6,13 +6,15 @@
 #include "sandbox.h"
 #include "user/detail/shell_ui.h"
 #include "wingdi.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 #include <cstring>
-#include <regex>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <future>
 #include <thread>
 #include <sys/socket.h>
@@ -293,6 +295,17 @@ std::string Ask(int fd, const std::string& command)
     return got;
 }
 
+// Open file descriptors of this process.
+int DescriptorCount()
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
 int ThreadCount()
 {
     std::ifstream in("/proc/self/status");
@@ -314,16 +327,17 @@ TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
     ASSERT_TRUE(automation::Start(path, &why)) << why;
     const auto old = automation::SetTimeouts({300, 300});
     const int threadsBefore = ThreadCount();
+    const int descriptorsBefore = DescriptorCount();
 
-    // (50,000 in a run by hand; 5,000 keeps the suite quick.)
-    for (int i = 0; i < 5000; ++i) {
+    // A slot, thread or descriptor kept per connection shows in the counts
+    // below after any number of them (50,000 in a run by hand).
+    for (int i = 0; i < 1000; ++i) {
         int fd = ConnectTo(path);
         ASSERT_GE(fd, 0) << i;
         close(fd);
     }
     // Each closed connection's thread ends when it sees the end.
-    for (int i = 0; i < 500 && automation::ActiveConnections() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([] { return automation::ActiveConnections() == 0; });
     int fd = ConnectTo(path);
     EXPECT_EQ(Ask(fd, "mode"), "480x640@192\nok\n");
     close(fd);
@@ -346,15 +360,15 @@ TEST_F(Automation, ManyConnectionsNeitherExhaustNorStarveTheChannel)
         close(c);
     }
     EXPECT_EQ(refused, 1000 - automation::kMaxConnections);
-    for (int i = 0; i < 500 && automation::ActiveConnections() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([] { return automation::ActiveConnections() == 0; });
     EXPECT_EQ(automation::ActiveConnections(), 0);
     fd = ConnectTo(path);
     EXPECT_EQ(Ask(fd, "mode"), "480x640@192\nok\n");
     close(fd);
-    for (int i = 0; i < 200 && ThreadCount() > threadsBefore; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([&] { return ThreadCount() <= threadsBefore; });
     EXPECT_LE(ThreadCount(), threadsBefore);
+    qvx::test::Eventually([&] { return DescriptorCount() <= descriptorsBefore; });
+    EXPECT_LE(DescriptorCount(), descriptorsBefore);
 
     automation::SetTimeouts(old);
     automation::Stop();

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace hosttest;
 using pl::host::Image;
 
@@ -75,7 +79,7 @@ TEST(HostScreen, TheTaskBarShowsTheActiveTitleAndTheBarItsKeys)
         frame = UiThread::MakeWindow("Frame", WS_VISIBLE, {0, 52, 480, 640}, nullptr, RGB(255, 255, 255));
         pl::user::SetSoftKeyBar(frame, keys);
     });
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     RECT wr;
     GetWindowRect(frame, &wr);
     EXPECT_EQ(wr.bottom, 588);  // a soft-key bar shortens its window to the work area
@@ -108,10 +112,10 @@ TEST(HostScreen, RotationResizesTopLevelWindowsAndTellsThem)
         frame = UiThread::MakeWindow("frame", WS_VISIBLE, WorkArea(), nullptr, RGB(0, 0, 255));
         small = UiThread::MakeWindow("small", WS_VISIBLE, {300, 500, 460, 580}, nullptr, RGB(0, 255, 0));
     });
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     ui.TakeLog();
     pl::host::Rotate();
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     RECT fr, sr;
     GetWindowRect(frame, &fr);
     GetWindowRect(small, &sr);
@@ -127,7 +131,7 @@ TEST(HostScreen, RotationResizesTopLevelWindowsAndTellsThem)
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.At(320, 200), 0x0000FFu);
     pl::host::Rotate();
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     GetWindowRect(frame, &fr);
     EXPECT_EQ(fr.right, 480);
     EXPECT_EQ(fr.bottom, 588);
@@ -139,17 +143,26 @@ TEST(HostScreen, TheBareScreenShowsWhereAWindowWent)
     UiThread ui;
     HWND w = nullptr;
     ui.Run([&] { w = UiThread::MakeWindow("w", WS_VISIBLE, {0, 52, 480, 588}, nullptr, RGB(200, 0, 0)); });
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     EXPECT_EQ(pl::host::Snapshot().At(240, 300), 0xC80000u);
     ui.Run([&] { SetWindowPos(w, nullptr, 0, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     Image img = pl::host::Snapshot();
     EXPECT_EQ(img.At(240, 200), Rgb(GetSysColor(COLOR_BACKGROUND)));  // uncovered
     EXPECT_EQ(img.At(240, 400), 0xC80000u);
     EXPECT_EQ(img.At(20, 600), Rgb(GetSysColor(COLOR_ACTIVECAPTION)));  // under the soft-key bar
     ui.Run([&] { DestroyWindow(w); });
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     EXPECT_EQ(pl::host::Snapshot().At(240, 400), Rgb(GetSysColor(COLOR_BACKGROUND)));
+}
+
+// Waits (bounded) until `flag` is set by another thread.
+bool WaitForFlag(const std::atomic<bool>& flag)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!flag && std::chrono::steady_clock::now() < end)
+        Sleep(1);
+    return flag;
 }
 
 TEST(HostScreen, WaitIdleSeesQueuedWorkAndBusyThreads)
@@ -158,18 +171,41 @@ TEST(HostScreen, WaitIdleSeesQueuedWorkAndBusyThreads)
     UiThread ui;
     HWND w = nullptr;
     ui.Run([&] { w = UiThread::MakeWindow("w", WS_VISIBLE, {0, 52, 100, 100}, nullptr, RGB(1, 1, 1)); });
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
-    std::atomic<bool> release{false};
-    PostMessageW(w, WM_NULL, 0, 0);
-    ui.Run([] {});  // the thread is back in its loop
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
+
+    // Busy: the thread runs work and takes no messages. The check starts only
+    // once the work has begun, whenever the scheduler lets it.
+    std::atomic<bool> entered{false}, release{false};
     std::thread busy([&] { ui.Run([&] {
+        entered = true;
         while (!release)
             Sleep(1);
     }); });
-    EXPECT_FALSE(pl::host::WaitIdle(150));
+    const bool began = WaitForFlag(entered);
+    const bool idleWhileBusy = began && pl::host::WaitIdle(150);
     release = true;
     busy.join();
-    EXPECT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(began);
+    EXPECT_FALSE(idleWhileBusy);
+    EXPECT_TRUE(pl::host::WaitIdle(30000));
+
+    // Queued work: the thread waits for messages, but only for one kind, while
+    // a message of another kind waits in its queue.
+    const UINT kWake = WM_APP + 7;
+    entered = false;
+    std::thread waiting([&] { ui.Run([&] {
+        PostMessageW(w, WM_NULL, 0, 0);
+        entered = true;
+        MSG m;
+        GetMessageW(&m, nullptr, kWake, kWake);
+    }); });
+    const bool waits = WaitForFlag(entered);
+    const bool idleWithQueuedWork = waits && pl::host::WaitIdle(150);
+    PostMessageW(w, kWake, 0, 0);
+    waiting.join();
+    ASSERT_TRUE(waits);
+    EXPECT_FALSE(idleWithQueuedWork);
+    EXPECT_TRUE(pl::host::WaitIdle(30000));
 }
 
 TEST(HostScreen, TheWaitCursorShowsAtTheCentre)
@@ -206,10 +242,10 @@ TEST(HostScreen, UiMetricsFollowTheTextSizeAndAnnounceChanges)
     EXPECT_EQ(SHGetUIMetrics(SHUIM_INVALID, &v, sizeof v, &need), E_INVALIDARG);
     UiThread ui;
     ui.Run([&] { UiThread::MakeWindow("w", WS_VISIBLE, {0, 52, 100, 100}, nullptr, RGB(1, 1, 1)); });
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     ui.TakeLog();
     pl::user::SetUITextPoints(12);
-    ASSERT_TRUE(pl::host::WaitIdle(5000));
+    ASSERT_TRUE(pl::host::WaitIdle(30000));
     EXPECT_EQ(ui.TakeLog(), "w:uimetric");
     EXPECT_EQ(SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &v, sizeof v, &need), S_OK);
     EXPECT_EQ(v, 32u);

@@ -10,8 +10,10 @@
 
 TEST(Clock, TickCountFollowsRealTime)
 {
-    DWORD before = GetTickCount();
+    // The real span encloses the ticks' span, so that the thread losing the
+    // processor between two readings cannot make the ticks look fast.
     auto start = std::chrono::steady_clock::now();
+    DWORD before = GetTickCount();
     Sleep(50);
     DWORD elapsedTicks = GetTickCount() - before;
     auto elapsedReal =

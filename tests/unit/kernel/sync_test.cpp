@@ -199,20 +199,22 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (WaitForSingleObject(e, 3000) == WAIT_OBJECT_0)
+            if (WaitForSingleObject(e, 60000) == WAIT_OBJECT_0)
                 ++woken;
         });
-    AwaitWaiters(e, 3);
-    SetEvent(e);
-    while (woken.load() == 0)
-        Sleep(1);
-    Sleep(50);
-    EXPECT_EQ(woken.load(), 1);
-    SetEvent(e);
-    SetEvent(e);  // one set may land before the next waiter is back: allow it to be consumed
+    // Each set, made while the others still wait, lets exactly one of them go.
+    for (int set = 1; set <= 3; ++set) {
+        AwaitWaiters(e, static_cast<size_t>(4 - set));
+        SetEvent(e);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (woken.load() < set && std::chrono::steady_clock::now() < end)
+            Sleep(1);
+        Sleep(50);  // time for a wrongly released second waiter to show
+        EXPECT_EQ(woken.load(), set);
+        EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << "the waiter took the set";
+    }
     for (auto& t : waiters)
         t.join();
-    EXPECT_GE(woken.load(), 2);
     CloseHandle(e);
 }
 
@@ -224,15 +226,27 @@ TEST(Event, PulseReleasesCurrentWaitersAndLeavesItReset)
         std::vector<std::thread> waiters;
         for (int i = 0; i < 3; ++i)
             waiters.emplace_back([&] {
-                if (WaitForSingleObject(e, 1000) == WAIT_OBJECT_0)
+                if (WaitForSingleObject(e, 60000) == WAIT_OBJECT_0)
                     ++woken;
             });
         AwaitWaiters(e, 3);
         EXPECT_TRUE(PulseEvent(e));
         EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << "pulse leaves the event reset";
+        const int want = manual ? 3 : 1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (woken.load() < want && std::chrono::steady_clock::now() < end)
+            Sleep(1);
+        Sleep(50);  // time for a wrongly released waiter to show
+        EXPECT_EQ(woken.load(), want) << "manual " << manual;
+        // The waiters a pulse left waiting go one set at a time.
+        for (int left = 3 - woken.load(); left > 0; --left) {
+            const int before = woken.load();
+            SetEvent(e);
+            while (woken.load() == before && std::chrono::steady_clock::now() < end)
+                Sleep(1);
+        }
         for (auto& t : waiters)
             t.join();
-        EXPECT_EQ(woken.load(), manual ? 3 : 1) << "manual " << manual;
         CloseHandle(e);
     }
 }

@@ -182,3 +182,22 @@ TEST(HomeScreen, ScreenIconsOfRowOneAndTheChoiceFrame)
         found = canvas->At(fx, y) == g_Interface.m_clrFrameSelected;
     EXPECT_TRUE(found);
 }
+
+// Row 1's screen icons share the short title's line and keep out of the lower
+// half, where the description runs: on a narrow screen it passes under them.
+TEST(HomeScreen, ScreenIconsLeaveTheDescriptionOfRowOneWhole)
+{
+    struct Case {
+        int w, h, dpi;
+    } cases[] = {{480, 640, 192}, {240, 320, 96}, {640, 480, 192}, {320, 240, 96}};
+    for (const Case& c : cases) {
+        Device device(c.w, c.h, c.dpi);
+        device.Paint();
+        const int rowTop = Home().m_nRowHeight;
+        const int half = rowTop + Home().m_nRowHeight / 2;
+        for (const CRect& icon : Home().m_rcScreenIcons) {
+            EXPECT_GE(icon.top, rowTop) << c.w << "x" << c.h;
+            EXPECT_LE(icon.bottom, half) << c.w << "x" << c.h;
+        }
+    }
+}

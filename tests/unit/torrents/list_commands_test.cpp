@@ -471,8 +471,12 @@ TEST_F(ListCommandsTest, ATorrentThatLeftTheEngineIsHarmless)
     lt::torrent_handle h = engine.Attach(all[0]);
     Cache(all[0]).state = lt::torrent_status::downloading;
     engine.Session().remove_torrent(h);
-    // The handle goes invalid some time after; every path copes meanwhile.
-    for (int i = 0; i < 50; ++i) {
+    // The handle goes invalid some time after, when the engine's thread gets
+    // to it; every path copes meanwhile, and after.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int roundsAfter = 0;
+    while (roundsAfter < 5 && std::chrono::steady_clock::now() < end) {
+        const bool gone = !h.is_valid();
         for (int filter = 0; filter < 5; ++filter)
             list.OnFilterCommand(32841 + static_cast<UINT>(filter));
         list.OnFilterCommand(32841);
@@ -484,6 +488,7 @@ TEST_F(ListCommandsTest, ATorrentThatLeftTheEngineIsHarmless)
         list.PauseSelected();
         list.MoveSelectedInQueue(2);
         list.MoveSelectedInQueue(0);
+        roundsAfter += gone;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(h.is_valid());

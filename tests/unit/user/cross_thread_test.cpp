@@ -2,6 +2,7 @@
 // of a receiving thread, invalidation from other threads and
 // MsgWaitForMultipleObjects.
 #include "trace.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -107,10 +108,10 @@ TEST_F(CrossThread, SentMessagesRunOnTheWindowsThreadAndTheSenderGetsTheResult)
     TheLog().Take();
     EXPECT_TRUE(PostThreadMessageW(t.tid(), WM_USER + 7, 1, 2));
     std::string seen;
-    for (int i = 0; i < 500 && seen.find("t:thread") == std::string::npos; ++i) {
-        Sleep(10);
+    qvx::test::Eventually([&] {
         seen += TheLog().Take();
-    }
+        return seen.find("t:thread") != std::string::npos;
+    });
     EXPECT_NE(seen.find("t:thread7/2"), std::string::npos) << seen;
 }
 

@@ -9,6 +9,7 @@
 #include "winshell.h"
 
 #include <chrono>
+#include <ctime>
 
 using namespace dlgtest;
 using namespace ctltest;
@@ -293,7 +294,14 @@ TEST_F(ListViewTest, RowsAreDrawnWithPicturesAndSelection)
 TEST_F(ListViewTest, TenThousandRowsFillQuickly)
 {
     ctl.DeleteAllItems();
-    const auto start = std::chrono::steady_clock::now();
+    // The time this thread spent working: other programs on a loaded machine
+    // do not count against the list.
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const int64_t start = cpuMs();
     ctl.SetRedraw(FALSE);
     for (int i = 0; i < 10000; ++i) {
         int row = ctl.InsertItem(i, (L"file" + std::to_wstring(i) + L".bin").c_str(), 0);
@@ -304,8 +312,7 @@ TEST_F(ListViewTest, TenThousandRowsFillQuickly)
     ctl.SortItems(BySizeDesc, 0);
     ctl.SetRedraw(TRUE);
     UpdateWindow(list);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const int64_t ms = cpuMs() - start;
     RecordProperty("fill_ms", int(ms));
     EXPECT_EQ(ctl.GetItemCount(), 10000);
     EXPECT_LT(ms, 2000);  // sanitizer build; the release build's figure is in the report

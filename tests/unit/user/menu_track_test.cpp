@@ -8,6 +8,7 @@
 #include "user/detail/queue.h"
 #include "user/detail/shell_ui.h"
 #include "user/painting/style_painter.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,7 @@ TEST(TrackPopup, PickedFromAnotherThreadLikeTheAutomation)
     std::atomic<bool> picked{false};
     std::thread automation([&] {
         HWND wnd = nullptr;
-        for (int i = 0; i < 500 && !Current(&wnd); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        qvx::test::Eventually([&] { return Current(&wnd) != nullptr; });
         LRESULT ok = 0;
         // The screen carries the call to the menu's thread, as the channel does.
         pl::user::RunOnWindowThread(wnd, [&] { return static_cast<LRESULT>(Current()->Pick(2)); }, &ok, 5000);

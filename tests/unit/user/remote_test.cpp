@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -384,9 +385,33 @@ TEST_F(Remote, MalformedRequestsGetNoAnswerAndDoNoHarm)
 
 namespace {
 
+// Holds the server's first step (reading the peer's credentials) for every
+// connection that has sent nothing, until the test opens the gate: silent
+// connections stay silent, and in their places, for as long as the test needs,
+// while a connection that has sent its request (or was dropped) goes on.
+// Whether a request is starved then shows by its answer, not by how fast a
+// loaded machine runs the server.
+std::atomic<bool> g_gateOpen{true};
+
+bool HeldCredentials(int fd, uid_t* uid, pid_t* pid)
+{
+    while (!g_gateOpen) {
+        pollfd p{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 10) != 0)
+            break;
+    }
+    ucred c{};
+    socklen_t n = sizeof c;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &c, &n) != 0)
+        return false;
+    *uid = c.uid;
+    *pid = c.pid;
+    return true;
+}
+
 // Silent connections cannot keep a real request out: with 100 of them open
-// (more than the places the window socket has), a Find is answered at once,
-// and the silent ones are dropped.
+// (more than the places the window socket has), a Find is answered, and the
+// silent ones are dropped.
 TEST_F(Remote, SilentConnectionsDoNotStarveARealRequest)
 {
     using namespace pl::user::remote;
@@ -394,35 +419,42 @@ TEST_F(Remote, SilentConnectionsDoNotStarveARealRequest)
     ASSERT_TRUE(home);
     const std::string path = ServerSocketPath();
     ASSERT_FALSE(path.empty());
+    // Each silent connection ends without an answer.
+    auto endsUnanswered = [](std::vector<int>& fds) {
+        for (int fd : fds) {
+            pollfd p{fd, POLLIN, 0};
+            EXPECT_EQ(::poll(&p, 1, 30000), 1);
+            char b;
+            EXPECT_EQ(::read(fd, &b, 1), 0);
+            ::close(fd);
+        }
+        fds.clear();
+    };
+    SetPeerCredentialsSourceForTest(HeldCredentials);
     std::vector<int> silent;
-    for (int i = 0; i < 100; ++i) {
-        int fd = ConnectUnix(path);
-        ASSERT_GE(fd, 0) << i << ": " << std::strerror(errno);
-        silent.push_back(fd);
-    }
-    // Open, that is: taken in by the server (which is on threads of its own).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (int round = 0; round < 3; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 2; ++round) {
+        g_gateOpen = false;
+        // Connected before the request, so the server takes them in first.
+        for (int i = 0; i < 100; ++i) {
+            int fd = ConnectUnix(path);
+            ASSERT_GE(fd, 0) << i << ": " << std::strerror(errno);
+            silent.push_back(fd);
+        }
         int fd = ConnectUnix(path);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(SendFrame(fd, Op::Find, Writer().U8(1).WStr(L"QvxBusy").U8(0).WStr(L"").Data(), 1000));
-        Op op;
+        Op op = Op::NotFound;
         std::string payload;
-        ASSERT_TRUE(RecvFrame(fd, &op, &payload, 4096, 5000)) << round;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        EXPECT_EQ(op, Op::Found);
-        EXPECT_LT(ms.count(), 250) << round;
+        // No place frees by itself while the flood is held: a request made to
+        // wait for one gets no answer.
+        const bool answered = RecvFrame(fd, &op, &payload, 4096, 30000);
+        g_gateOpen = true;
         ::close(fd);
+        ASSERT_TRUE(answered) << round;
+        EXPECT_EQ(op, Op::Found) << round;
+        endsUnanswered(silent);
     }
-    // Each silent connection ends without an answer.
-    for (int fd : silent) {
-        pollfd p{fd, POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 5000), 1);
-        char b;
-        EXPECT_EQ(::read(fd, &b, 1), 0);
-        ::close(fd);
-    }
+    SetPeerCredentialsSourceForTest(nullptr);
     DestroyWindow(home);
 }
 

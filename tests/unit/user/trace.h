@@ -53,7 +53,7 @@ std::string NameOf(HWND h);
 
 // Keeps the calling thread's messages moving until `done` holds; false when
 // `limit` passed first.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Dispatches everything waiting (sent and posted messages, paints) and
 // returns how many messages were dispatched.

@@ -8,8 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 #include <type_traits>
 
 #include "program/CQuorvelixApp.h"
@@ -276,22 +277,24 @@ TEST_F(AddDialogs, TenThousandFilesReachThePaintedFilesPage)
     CAddNewBtDownloadDlg dlg;
     dlg.m_strTorrentPath = L"\\torrents\\many.torrent";
     dlg.m_spDownload = download;
-    std::chrono::steady_clock::time_point painted;
+    // Processor time of this program, so that other programs on a loaded
+    // machine do not count against the dialog.
+    std::clock_t painted = 0;
     int rows = 0;
     Script({
         [&] { Command(dlg.m_hWnd, 32778); },
         [&] {
-            painted = std::chrono::steady_clock::now();
+            painted = std::clock();
             auto* wnd = static_cast<CBtFilesWnd*>(CWnd::FromHandle(GetDlgItem(Active(), 1011)));
             rows = static_cast<int>(wnd->m_Rows.size());
             Command(Active(), IDCANCEL);
         },
         [&] { Command(dlg.m_hWnd, IDCANCEL); },
     });
-    auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     dlg.DoModal();
-    double ms = std::chrono::duration<double, std::milli>(painted - start).count();
-    std::printf("10,000 files: add dialog to painted Files page %.0f ms\n", ms);
+    double ms = double(painted - start) * 1000.0 / CLOCKS_PER_SEC;
+    std::printf("10,000 files: add dialog to painted Files page %.0f ms of processor time\n", ms);
     EXPECT_EQ(rows, 10000);
     EXPECT_LT(ms, 20000);
 }

@@ -1,0 +1,36 @@
+// Waiting for what another thread or process brings about.
+//
+// A test that needs a condition made elsewhere (a flag set inside the work, a
+// handle going invalid, a file appearing) polls for that condition rather than
+// sleeping a fixed time or counting iterations: a loaded machine may take many
+// times what an idle one does, so the bound is generous, and a condition that
+// holds early ends the wait at once.
+//
+//   ASSERT_TRUE(qvx::test::Eventually([&] { return !h.is_valid(); }));
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+namespace qvx::test {
+
+// The bound for a condition that normally holds within milliseconds.
+inline constexpr std::chrono::milliseconds kEventually = std::chrono::seconds(30);
+
+// Polls `done` every `every` until it holds (true) or `limit` has passed (false,
+// after one last look).
+template <class Pred>
+bool Eventually(Pred&& done, std::chrono::milliseconds limit = kEventually,
+                std::chrono::milliseconds every = std::chrono::milliseconds(5))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        std::this_thread::sleep_for(every);
+    }
+}
+
+}  // namespace qvx::test
