@@ -354,9 +354,17 @@ void CDownloadsWnd_Base::EnsureFocusVisible()
 {
     if (m_nFocus < -1)
         return;
+    ScrollFocusIntoView();
+    InvalidateView();
+}
+
+BOOL CDownloadsWnd_Base::ScrollFocusIntoView()
+{
+    if (m_nFocus < -1)
+        return FALSE;
     CWnd* pView = GetView();
     if (!pView || !pView->GetSafeHwnd())
-        return;
+        return FALSE;
     int s;
     if (m_bHeaderScrolls)
         s = m_nFocus + 1;
@@ -373,9 +381,10 @@ void CDownloadsWnd_Base::EnsureFocusVisible()
         newPos = s;
     else if (s > p + V - 1)
         newPos = s - V + 1 < 0 ? 0 : s - V + 1;
-    if (newPos != p)
-        pView->SetScrollPos(SB_VERT, newPos, TRUE);
-    InvalidateView();
+    if (newPos == p)
+        return FALSE;
+    pView->SetScrollPos(SB_VERT, newPos, TRUE);
+    return TRUE;
 }
 
 void CDownloadsWnd_Base::Relayout(UINT nType, int cx, int cy)

@@ -47,6 +47,9 @@ public:
     virtual void Relayout(UINT nType, int cx, int cy);
     virtual void OnSize(UINT nType, int cx, int cy);
     virtual void EnsureFocusVisible();
+    // Moves the scroll position so the focused row shows; TRUE when it moved.
+    // Unlike EnsureFocusVisible it asks for no repaint, so a paint may call it.
+    BOOL ScrollFocusIntoView();
     // Vertical scroll range 0..rows-1 and the page of rows that fit.
     virtual void UpdateScroll(int left, int top, int right, int bottom);
     // The screens' common scroll rule; always 1.

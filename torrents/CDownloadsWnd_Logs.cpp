@@ -31,8 +31,10 @@ void CDownloadsWnd_Logs::UpdateScroll(int left, int top, int right, int bottom)
     }
     m_nRows = n;
     CDownloadsWnd_Base::UpdateScroll(left, top, right, bottom);
-    if (g_Options.bAutoScroll)
-        EnsureFocusVisible();
+    // Called from the paint: a repaint is asked for only when the page moved,
+    // or every paint would ask for the next and the screen would never rest.
+    if (g_Options.bAutoScroll && ScrollFocusIntoView())
+        InvalidateView();
 }
 
 void CDownloadsWnd_Logs::ScrollToEnd()

@@ -279,11 +279,9 @@ public:
         return true;
     }
 
-    // Lets the program take in what was sent. With a download running it does not
-    // always go idle (the Logs pane keeps repainting while its lines come), so the
-    // wait is short and not required to end idle: the checks that follow look
-    // for what they need.
-    void Settle() { m_app.Do("wait-idle 5000"); }
+    // Lets the program take in what was sent: it goes idle also with a download
+    // running and the Logs pane following its lines.
+    void Settle() { EXPECT_EQ(m_app.Do("wait-idle"), ""); }
 
     void Tap(int x, int y)
     {

@@ -335,10 +335,11 @@ TEST_F(TorrentsE2E, TransfersQueueMovesPauseAndStop)
     app.Shot("torrents-downloading-480x640");
     EXPECT_EQ(bytes("gamma"), 0u);
 
-    // gamma waits for a slot: the queue moves are offered for it; Move To Top.
+    // gamma waits for a slot: the queue moves are offered for it once the worker
+    // has handed it to the engine (one download a pass after the start); Move To Top.
     Tap(app, g.left + 200, g.RowY(2));
-    std::string menu = SoftKeyMenu(app);
-    EXPECT_TRUE(Has(menu, "Queue")) << menu;
+    std::string menu;
+    EXPECT_TRUE(waitFor([&] { return Has(menu = SoftKeyMenu(app), "Queue"); }, 60s)) << menu;
     Pick(app, {"Queue", "Move To Top"});
     EXPECT_TRUE(waitFor([&] { return bytes("gamma") > 0; }, 60s)) << "gamma never started";
     EXPECT_EQ(bytes("beta"), 0u);
