@@ -161,6 +161,22 @@ protected:
         }
     }
 
+    // The tracker hands aria2c (its peer ids begin "A2-") the program's address
+    // and the program nobody: an engine that meets itself on 127.0.0.1 bans the
+    // address, and every peer here has that address.
+    void AnnounceProgramToAria2(qvx::test::HttpTestServer& tracker)
+    {
+        tracker.Route("/announce", [this](const std::string& target) {
+            qvx::test::HttpRoute r;
+            r.body = "d8:intervali1800e5:peers0:e";
+            if (target.find("peer_id=A2-") != std::string::npos) {
+                const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
+                r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
+            }
+            return r;
+        });
+    }
+
     // The torrent `torrent` downloaded into `out` by aria2c, an independent
     // client bound to loopback without DHT, local discovery or peer exchange;
     // it must end cleanly (the payload is for the caller to check).
@@ -294,19 +310,9 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
     qvx::test::MakePayload(source, layout, 23);
     qvx::test::WriteFileBytes(source / ".dot", "left out");
     qvx::test::WriteFileBytes(source / ".hidden" / "x.bin", "left out too");
-    // A tracker that hands the other client the program's address, and the
-    // program nobody: an engine that meets itself on 127.0.0.1 bans the
-    // address, and every peer here has that address.
+    // A tracker that hands the other client the program's address.
     qvx::test::HttpTestServer tracker;
-    tracker.Route("/announce", [this](const std::string& target) {
-        qvx::test::HttpRoute r;
-        r.body = "d8:intervali1800e5:peers0:e";
-        if (target.find("peer_id=A2-") != std::string::npos) {
-            const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
-            r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
-        }
-        return r;
-    });
+    AnnounceProgramToAria2(tracker);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
 
     Launch(app, "LEFT", 1);
@@ -610,15 +616,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     const std::vector<qvx::test::PayloadFile> layout = {{"one.bin", 120000}, {"sub/two.bin", 90000}};
     qvx::test::MakePayload(app.DeviceRoot() / "media" / "Pics", layout, 31);
     qvx::test::HttpTestServer tracker;
-    tracker.Route("/announce", [this](const std::string& target) {
-        qvx::test::HttpRoute r;
-        r.body = "d8:intervali1800e5:peers0:e";
-        if (target.find("peer_id=A2-") != std::string::npos) {
-            const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
-            r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
-        }
-        return r;
-    });
+    AnnounceProgramToAria2(tracker);
     const std::string second = "http://127.0.0.1:9/announce";
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
 
