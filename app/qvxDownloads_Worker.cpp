@@ -312,41 +312,37 @@ BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
     return FALSE;
 }
 
-void qvxDownloads::RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason)
+// A refused download waits until its torrent file changes or the user resumes
+// it; the event (string `textId` with `detail`) tells the user why.
+static void NoteRefusal(qvDownload& download, const CString& stamp, UINT textId, const CString& detail)
 {
-    download->m_strAddRefusedStamp = TorrentFileStamp(torrentPath);
-    if (download->m_strAddRefusedStamp.IsEmpty())
-        download->m_strAddRefusedStamp = L"?";  // gone meanwhile: waits for a new one
-    theApp.Log(LOG_ERROR, L"%s could not be started: its torrent file cannot be read (%s)",
-               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(reason));
+    download.m_strAddRefusedStamp = stamp;
+    if (download.m_strAddRefusedStamp.IsEmpty())
+        download.m_strAddRefusedStamp = L"?";  // gone meanwhile: waits for a new one
     DownloadEvent item;
     CString format;
-    format.LoadString(4008);
-    item.m_strText.Format(format, static_cast<LPCWSTR>(reason));
+    format.LoadString(textId);
+    item.m_strText.Format(format, static_cast<LPCWSTR>(detail));
     SYSTEMTIME now;
     GetLocalTime(&now);
     SystemTimeToFileTime(&now, &item.m_Time);
-    download->m_Events.Add(item);
+    download.m_Events.Add(item);
+}
+
+void qvxDownloads::RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason)
+{
+    theApp.Log(LOG_ERROR, L"%s could not be started: its torrent file cannot be read (%s)",
+               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(reason));
+    NoteRefusal(*download, TorrentFileStamp(torrentPath), 4008, reason);
     InvalidateView();
 }
 
 void qvxDownloads::RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath,
                                     const CString& savePath)
 {
-    // Waits like a refused torrent: until its file changes or the user resumes it.
-    download->m_strAddRefusedStamp = TorrentFileStamp(torrentPath);
-    if (download->m_strAddRefusedStamp.IsEmpty())
-        download->m_strAddRefusedStamp = L"?";
     theApp.Log(LOG_ERROR, L"%s could not be started: its save folder %s leads outside the device",
                static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(savePath));
-    DownloadEvent item;
-    CString format;
-    format.LoadString(4009);
-    item.m_strText.Format(format, static_cast<LPCWSTR>(savePath));
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    SystemTimeToFileTime(&now, &item.m_Time);
-    download->m_Events.Add(item);
+    NoteRefusal(*download, TorrentFileStamp(torrentPath), 4009, savePath);
     InvalidateView();
 }
 

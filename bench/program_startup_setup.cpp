@@ -14,6 +14,7 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "tests/e2e/program/home_options.h"
 #include "qvxdevice.h"
 
 #include <libtorrent/torrent_info.hpp>
@@ -42,15 +43,7 @@ int main(int argc, char** argv)
         return 2;
     }
     g_Options.Load();
-    g_Options.bDHT = 0;
-    g_Options.bfbDHT = 0;
-    g_Options.bUpnp = 0;
-    g_Options.bNatPmp = 0;
-    g_Options.bLSD = 0;
-    g_Options.strLPAddress = L"127.0.0.1";
-    g_Options.dwLP = static_cast<DWORD>(std::atoi(argv[1]));
-    g_Options.dwMaxDlds = static_cast<DWORD>(std::atoi(argv[2]));
-    g_Options.dwCurrSelect = 1;
+    SetHomeOptions(static_cast<DWORD>(std::atoi(argv[1])), static_cast<DWORD>(std::atoi(argv[2])));
     g_Options.Save();
 
     CreateDirectoryChain(GetTorrentsFolder());

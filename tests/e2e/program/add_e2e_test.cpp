@@ -32,19 +32,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using qvx::test::CentreOf;
+using qvx::test::LogText;
 using qvx::test::Program;
 using qvx::test::TreeLine;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
+using qvx::test::TopCaption;
+using qvx::test::WaitFor;
 
 class AddE2E : public ::testing::Test {
 protected:
@@ -79,14 +71,6 @@ protected:
     bool Showing(Program& app, const std::string& caption, std::chrono::seconds limit = 15s)
     {
         return WaitFor([&] { return TopCaption(app) == caption; }, limit);
-    }
-
-    std::string TopCaption(Program& app)
-    {
-        std::smatch m;
-        const std::string tree = app.Tree();
-        static const std::regex re("\\n?hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
-        return std::regex_search(tree, m, re) ? m[1].str() : "";
     }
 
     // The soft-key menu's item by its text.
@@ -177,14 +161,35 @@ protected:
         }
     }
 
-    // The log file (UTF-16) as plain ASCII text.
-    std::string Log(Program& app)
+    // The tracker hands aria2c (its peer ids begin "A2-") the program's address
+    // and the program nobody: an engine that meets itself on 127.0.0.1 bans the
+    // address, and every peer here has that address.
+    void AnnounceProgramToAria2(qvx::test::HttpTestServer& tracker)
     {
-        std::string text;
-        const std::string bytes = qvx::test::ReadFileBytes(app.DataFolder() / "Quorvelix3.log");
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            text += bytes[i + 1] == 0 ? bytes[i] : '?';
-        return text;
+        tracker.Route("/announce", [this](const std::string& target) {
+            qvx::test::HttpRoute r;
+            r.body = "d8:intervali1800e5:peers0:e";
+            if (target.find("peer_id=A2-") != std::string::npos) {
+                const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
+                r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
+            }
+            return r;
+        });
+    }
+
+    // The torrent `torrent` downloaded into `out` by aria2c, an independent
+    // client bound to loopback without DHT, local discovery or peer exchange;
+    // it must end cleanly (the payload is for the caller to check).
+    void FetchWithAria2(Program& app, const fs::path& torrent, const fs::path& out)
+    {
+        qvx::test::ChildProcess aria2(
+            {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
+             "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0",
+             "--bt-stop-timeout=40", "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()),
+             "--console-log-level=warn", "--summary-interval=0", torrent.string()},
+            out, out / "aria2.log", 50s);
+        EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
+        EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << LogText(app);
     }
 
     // A one-file torrent of `size` bytes made in a folder of the sandbox, with a
@@ -285,7 +290,7 @@ TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
         return fs::exists(saved / f) &&
                qvx::test::ReadFileBytes(saved / f) == qvx::test::ReadFileBytes(dir / "reference" / "Album" / f);
     };
-    EXPECT_TRUE(WaitFor([&] { return same("sub/b.bin") && same("c.bin"); }, 40s)) << Log(app);
+    EXPECT_TRUE(WaitFor([&] { return same("sub/b.bin") && same("c.bin"); }, 40s)) << LogText(app);
     EXPECT_FALSE(same("a.bin"));
     Shot(app, "after-add-480");
     EXPECT_EQ(app.Exit(), 0);
@@ -305,19 +310,9 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
     qvx::test::MakePayload(source, layout, 23);
     qvx::test::WriteFileBytes(source / ".dot", "left out");
     qvx::test::WriteFileBytes(source / ".hidden" / "x.bin", "left out too");
-    // A tracker that hands the other client the program's address, and the
-    // program nobody: an engine that meets itself on 127.0.0.1 bans the
-    // address, and every peer here has that address.
+    // A tracker that hands the other client the program's address.
     qvx::test::HttpTestServer tracker;
-    tracker.Route("/announce", [this](const std::string& target) {
-        qvx::test::HttpRoute r;
-        r.body = "d8:intervali1800e5:peers0:e";
-        if (target.find("peer_id=A2-") != std::string::npos) {
-            const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
-            r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
-        }
-        return r;
-    });
+    AnnounceProgramToAria2(tracker);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
 
     Launch(app, "LEFT", 1);
@@ -374,16 +369,8 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
     EXPECT_TRUE(info.priv());
     EXPECT_FALSE(info.info_hashes().has_v2());
 
-    // aria2c bound to loopback, without DHT, local discovery or peer exchange.
     const fs::path out = qvx::test::Sandbox::Current().MakeDir("aria2");
-    qvx::test::ChildProcess aria2(
-        {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
-         "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0", "--bt-stop-timeout=40",
-         "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
-         "--summary-interval=0", written.string()},
-        out, out / "aria2.log", 50s);
-    EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
-    EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
+    FetchWithAria2(app, written, out);
     EXPECT_EQ(qvx::test::PayloadMismatch(out / "Pics", layout, 23), "");
     EXPECT_FALSE(fs::exists(out / "Pics" / ".dot"));
     EXPECT_FALSE(fs::exists(out / "Pics" / ".hidden"));
@@ -425,7 +412,7 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
     };
     size_t failed = 0;
     auto logged = [&](const std::string& text) {
-        const std::string log = Log(app);
+        const std::string log = LogText(app);
         size_t n = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
             ++n;
@@ -435,7 +422,7 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
         Type(app, 1052, server.Url(c.path));
         Pick(app, "Run");
         ++failed;
-        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 20s)) << c.path << Log(app);
+        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 20s)) << c.path << LogText(app);
         EXPECT_EQ(logged("FAIL: INET"), failed);
         // Still open, ready for another try; nothing left behind.
         EXPECT_TRUE(WaitFor([&] { return MenuItems(app) == "Select Folder\nRun\n"; }, 10s)) << c.path;
@@ -446,7 +433,7 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
 
     Type(app, 1052, server.Url("/files/tune.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "tune.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), good.body);
     Pick(app, "OK");
@@ -498,7 +485,7 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     EXPECT_EQ(MenuItems(app), "Stop\n");
     answer("yes");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
-    EXPECT_TRUE(WaitFor([&] { return Log(app).find("Error = 0x80004004") != std::string::npos; }, 10s)) << Log(app);
+    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("Error = 0x80004004") != std::string::npos; }, 10s)) << LogText(app);
     EXPECT_FALSE(fs::exists(app.DeviceRoot() / "slow.torrent"));
 
     // Again from the Home screen (the action row still shows the URL action).
@@ -506,7 +493,7 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/get/caf%C3%A9.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "song.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "caf\xC3\xA9.torrent"), good.body);
     Act(app, "softkey left");
@@ -553,10 +540,10 @@ TEST_F(AddE2E, UrlFinishedUnderTheQuestionOpensTheAddDialogAfterNo)
 
     // The answer arrives and the file is complete while the user still reads the question.
     held.released = true;
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 20s)) << Log(app);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 20s)) << LogText(app);
     EXPECT_NE(app.Do("msgbox").find("Do you want to cancel?"), std::string::npos);
     Act(app, "answer no");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "late.bin");
     Pick(app, "OK");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
@@ -587,7 +574,7 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     Pick(app, "Run");
     // Not a torrent: the add dialog says it cannot be read.
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s)) << Log(app);
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s)) << LogText(app);
     EXPECT_NE(box.find("cannot be read"), std::string::npos) << box;
     Act(app, "answer ok");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
@@ -598,7 +585,7 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/files/tune.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << Log(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "fresh.bin");
     Act(app, "softkey left");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
@@ -629,15 +616,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     const std::vector<qvx::test::PayloadFile> layout = {{"one.bin", 120000}, {"sub/two.bin", 90000}};
     qvx::test::MakePayload(app.DeviceRoot() / "media" / "Pics", layout, 31);
     qvx::test::HttpTestServer tracker;
-    tracker.Route("/announce", [this](const std::string& target) {
-        qvx::test::HttpRoute r;
-        r.body = "d8:intervali1800e5:peers0:e";
-        if (target.find("peer_id=A2-") != std::string::npos) {
-            const char peer[] = {127, 0, 0, 1, static_cast<char>(m_port >> 8), static_cast<char>(m_port & 0xFF)};
-            r.body = "d8:intervali1800e5:peers6:" + std::string(peer, 6) + "e";
-        }
-        return r;
-    });
+    AnnounceProgramToAria2(tracker);
     const std::string second = "http://127.0.0.1:9/announce";
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
 
@@ -677,7 +656,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     Shot(app, "seeding-list-480");
 
     const fs::path written = app.DeviceRoot() / "My Torrent.torrent";
-    ASSERT_TRUE(fs::exists(written)) << Log(app);
+    ASSERT_TRUE(fs::exists(written)) << LogText(app);
     lt::error_code ec;
     lt::torrent_info info(written.string(), ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -692,14 +671,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     EXPECT_EQ(info.comment(), "first words");
 
     const fs::path out = qvx::test::Sandbox::Current().MakeDir("aria2-seed");
-    qvx::test::ChildProcess aria2(
-        {"aria2c", "--dir=" + out.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
-         "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.1", "--seed-time=0", "--bt-stop-timeout=40",
-         "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
-         "--summary-interval=0", written.string()},
-        out, out / "aria2.log", 50s);
-    EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
-    EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << Log(app);
+    FetchWithAria2(app, written, out);
     EXPECT_EQ(qvx::test::PayloadMismatch(out / "Pics", layout, 31), "");
 
     Shot(app, "seeding-list-after-480");
@@ -765,7 +737,7 @@ TEST_F(AddE2E, CreateWithSeedClearedOffersNothingAndAnEmptySourceIsExplained)
     ASSERT_TRUE(Showing(app, "Create Torrent"));
     Type(app, 1064, "full.torrent");
     Pick(app, "Run");
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 20s)) << Log(app);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 20s)) << LogText(app);
     app.Do("wait-idle 10000");
     EXPECT_EQ(TopCaption(app), "") << app.Tree();
     EXPECT_EQ(app.Exit(), 0);

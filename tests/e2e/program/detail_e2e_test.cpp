@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qvx::test::Program;
 using qvx::test::TreeLine;
+using qvx::test::WaitFor;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
@@ -252,16 +253,12 @@ int Held(const Shot& shot, const RECT& r)
     return n;
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(200ms);
-    }
-    return done();
-}
+// A screen the program is started on: its options and the size it gives.
+struct Mode {
+    const char* tag;
+    std::vector<std::string> args;
+    int width, height, dpi;
+};
 
 // The program on one screen class with one download in its list, its view's
 // rectangle, and the fonts to read its screen with.
@@ -611,11 +608,7 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
     seeding.uploadRateLimit = 48 * 1024;
     qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
 
-    struct Mode {
-        const char* tag;
-        std::vector<std::string> args;
-        int width, height, dpi;
-    } modes[] = {
+    const Mode modes[] = {
         {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
         {"640x480", {"--screen=480x640@192", "--landscape"}, 640, 480, 192},
         {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
@@ -687,11 +680,7 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
     seeding.uploadRateLimit = 16 * 1024;
     qvx::test::Seeder seeder(swarmTorrent, dir / "seed", seeding);
 
-    struct Mode {
-        const char* tag;
-        std::vector<std::string> args;
-        int width, height, dpi;
-    } modes[] = {
+    const Mode modes[] = {
         {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
         {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
     };

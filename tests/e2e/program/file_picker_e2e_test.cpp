@@ -4,7 +4,7 @@
 // column twice, copy and paste, rename, deleting a folder that still holds
 // files, and choosing a file. What the picker shows is read from the automation
 // tree with the controls' items; what it did is read from the disk afterwards.
-#include "program_driver.h"
+#include "picker_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using qvx::test::CentreOf;
 using qvx::test::Program;
 using qvx::test::TreeLine;
+using namespace qvx::test::steps;
 
 // A single-file torrent whose file is `name`; the comment pads it to about
 // `size` bytes so that the files sort by size in a known order.
@@ -33,26 +34,6 @@ std::string TorrentBytes(const std::string& name, size_t size)
                              "12:piece lengthi16384e6:pieces20:" + std::string(20, 'p') + "e";
     const std::string comment(size > info.size() + 40 ? size - info.size() - 40 : 1, 'c');
     return "d7:comment" + std::to_string(comment.size()) + ":" + comment + "4:info" + info + "e";
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> NamesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
 }
 
 // The list's rows, top to bottom, by name.
@@ -65,47 +46,8 @@ std::vector<std::string> Rows(const std::string& tree)
     return rows;
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "text=\"" + text + "\"";
-}
-
 class FilePickerE2E : public ::testing::Test {
 protected:
-    // A command, then the program idle again.
-    void Act(Program& app, const std::string& command)
-    {
-        ASSERT_EQ(app.Do(command), "") << command;
-        ASSERT_EQ(app.Do("wait-idle"), "") << command;
-    }
-    // The tree with the controls' items once `pattern` is in it (bounded).
-    std::string Until(Program& app, const std::string& pattern)
-    {
-        std::string tree;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        do {
-            tree = app.Do("tree items");
-            if (!TreeLine(tree, pattern).empty())
-                return tree;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < end);
-        ADD_FAILURE() << "never shown: " << pattern << "\n" << tree;
-        return tree;
-    }
-    // Taps (or holds) the centre of the line that matches `pattern`.
-    void TapOn(Program& app, const std::string& pattern, const char* how = "tap")
-    {
-        const std::string line = TreeLine(Until(app, pattern), pattern);
-        ASSERT_NE(line, "") << pattern;
-        Act(app, std::string(how) + " " + CentreOf(line));
-    }
-    // Holds a row or a folder and picks an item of the menu it opens.
-    void Command(Program& app, const std::string& pattern, const std::string& item)
-    {
-        TapOn(app, pattern, "hold");
-        ASSERT_NE(app.Do("menu").find(Quoted(item)), std::string::npos) << app.Do("menu");
-        Act(app, "pick " + item);
-    }
     std::vector<std::string> RowsWhen(Program& app, size_t count)
     {
         std::vector<std::string> rows;
@@ -163,8 +105,8 @@ TEST_F(FilePickerE2E, TreeSortCopyRenameDeleteAndChoiceOnAPreparedDeviceRoot)
     EXPECT_EQ(Rows(app.Do("tree items")), (std::vector<std::string>{"big.torrent", "mid.torrent", "small.torrent"}));
 
     // Copy and paste in the same folder: "Copy of ".
-    Command(app, "row=\\d+ text=\"small.torrent\"", "Copy");
-    Command(app, "row=\\d+ text=\"small.torrent\"", "Paste");
+    HoldAndPick(app, "row=\\d+ text=\"small.torrent\"", "Copy");
+    HoldAndPick(app, "row=\\d+ text=\"small.torrent\"", "Paste");
     std::vector<std::string> rows = RowsWhen(app, 4);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], "big.torrent");
@@ -173,7 +115,7 @@ TEST_F(FilePickerE2E, TreeSortCopyRenameDeleteAndChoiceOnAPreparedDeviceRoot)
     EXPECT_EQ((std::set<std::string>{rows[2], rows[3]}), (std::set<std::string>{"small.torrent", "Copy of small.torrent"}));
 
     // Rename: a name typed without an extension keeps the old one.
-    Command(app, "row=\\d+ text=\"mid.torrent\"", "Rename File");
+    HoldAndPick(app, "row=\\d+ text=\"mid.torrent\"", "Rename File");
     ASSERT_NE(TreeLine(Until(app, "class=\"EDIT\""), "class=\"EDIT\" id=0 text=\"mid.torrent\".* focused=1"), "");
     Act(app, "text renamed");
     Act(app, "key RETURN");
@@ -186,7 +128,7 @@ TEST_F(FilePickerE2E, TreeSortCopyRenameDeleteAndChoiceOnAPreparedDeviceRoot)
     // the folder stays with its files.
     TapOn(app, "item depth=2 text=\"Old\"");
     EXPECT_EQ(RowsWhen(app, 1), (std::vector<std::string>{"old.torrent"}));
-    Command(app, "item depth=2 text=\"Old\"", "Delete");
+    HoldAndPick(app, "item depth=2 text=\"Old\"", "Delete");
     EXPECT_NE(app.Do("msgbox").find("text=\"Are you sure you want to delete the folder \\\\Torrents\\\\Old?\""),
               std::string::npos);
     Act(app, "answer yes");

@@ -27,19 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using qvx::test::LogText;
 using qvx::test::Program;
+using qvx::test::TopCaption;
 using qvx::test::TreeLine;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
+using qvx::test::WaitFor;
 
 struct Content {
     std::string name;
@@ -112,30 +104,12 @@ protected:
                                 (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[71])) << 24));
     }
 
-    // The log file (UTF-16) as ASCII text.
-    static std::string Log(const Program& app)
-    {
-        std::string text;
-        const std::string bytes = qvx::test::ReadFileBytes(app.DataFolder() / "Quorvelix3.log");
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            text += bytes[i + 1] == 0 ? bytes[i] : '?';
-        return text;
-    }
-
     static size_t Count(const std::string& text, const std::string& what)
     {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++n;
         return n;
-    }
-
-    static std::string TopCaption(Program& app)
-    {
-        std::smatch m;
-        const std::string tree = app.Tree();
-        static const std::regex re("\\n?hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
-        return std::regex_search(tree, m, re) ? m[1].str() : "";
     }
 
     // A .torrent added as a user adds one: Views > Home, the Home screen's "Add
@@ -329,9 +303,9 @@ TEST_F(ManagerE2E, AnAddWhoseTorrentCannotBeStoredIsRefusedAndTheNextOneStarts)
     EXPECT_NE(box.find("refused was not added"), std::string::npos) << box;
     EXPECT_NE(box.find("not a folder"), std::string::npos) << box;
     EXPECT_EQ(app.Do("msgbox").rfind("error", 0), 0u) << "a second message box";
-    EXPECT_NE(Log(app).find("refused was not added: its torrent file \\refused.torrent could not be copied to"),
+    EXPECT_NE(LogText(app).find("refused was not added: its torrent file \\refused.torrent could not be copied to"),
               std::string::npos)
-        << Log(app);
+        << LogText(app);
     EXPECT_LE(SavedCount(app), 0);
 
     fs::remove(torrents);
@@ -499,10 +473,10 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     const std::string line = "Your downloads could not be saved: writing";
     // The engine cannot write past the limit either (how it words that depends
     // on its disk back end); the download says so once.
-    EXPECT_TRUE(WaitFor([&] { return Log(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << Log(app);
-    EXPECT_TRUE(WaitFor([&] { return Count(Log(app), "small.torrent") > 0; }, 30s));
+    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << LogText(app);
+    EXPECT_TRUE(WaitFor([&] { return Count(LogText(app), "small.torrent") > 0; }, 30s));
     app.Do("wait-idle 10000");
-    const std::string log = Log(app);
+    const std::string log = LogText(app);
     EXPECT_EQ(Count(log, line), 1u) << log;
     // Each cause once, however many reads and writes failed.
     std::istringstream lines(log);
@@ -522,7 +496,7 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     app.Shot("disk-full-480x640");
     ASSERT_EQ(app.Exit(), 0);
     EXPECT_EQ(SavedCount(app), 62);
-    EXPECT_EQ(Count(Log(app), line), 1u);
+    EXPECT_EQ(Count(LogText(app), line), 1u);
 }
 
 }  // namespace

@@ -27,17 +27,7 @@ using namespace std::chrono_literals;
 using qvx::test::CentreOf;
 using qvx::test::Program;
 using qvx::test::TreeLine;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = 15s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using qvx::test::WaitFor;
 
 // The lines of the top-level window that is on top (the first visible one of
 // the tree, which lists them in z-order), with its children.

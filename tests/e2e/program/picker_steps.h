@@ -1,7 +1,8 @@
 // Steps of the pickers' and dialogs' end-to-end tests: a command and the
 // program idle again, waiting for what the screen shows, taps and holds on
 // what the automation tree names, the soft-key menus, and the Home screen's
-// first row (its carousel chooses the action a tap on it opens).
+// first row (its carousel chooses the action a tap on it opens), and the
+// device root's files the tests prepare and read.
 #pragma once
 
 #include "program_driver.h"
@@ -9,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,19 +26,20 @@ namespace qvx::test::steps {
 inline void Act(Program& app, const std::string& command)
 {
     ASSERT_EQ(app.Do(command), "") << command;
-    ASSERT_EQ(app.Do("wait-idle 5000"), "") << command;
+    ASSERT_EQ(app.Do("wait-idle"), "") << command;
 }
 
 // The tree with the controls' items once `pattern` is in it (bounded).
 inline std::string Until(Program& app, const std::string& pattern)
 {
     std::string tree;
-    for (int i = 0; i < 200; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
         tree = app.Do("tree items");
         if (!TreeLine(tree, pattern).empty())
             return tree;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     ADD_FAILURE() << "never shown: " << pattern << "\n" << tree;
     return tree;
 }
@@ -42,12 +48,13 @@ inline std::string Until(Program& app, const std::string& pattern)
 inline std::string UntilGone(Program& app, const std::string& pattern)
 {
     std::string tree;
-    for (int i = 0; i < 200; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
         tree = app.Do("tree items");
         if (TreeLine(tree, pattern).empty())
             return tree;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     ADD_FAILURE() << "still shown: " << pattern << "\n" << tree;
     return tree;
 }
@@ -126,6 +133,28 @@ inline void OpenHomeAction(Program& app, int steps)
     // The row's text, left of the carousel's arrows (rows are 44 pixels high at
     // 96 DPI, 88 at 192).
     Act(app, "tap " + std::to_string(view.left + (view.right - view.left) / 3) + " " + std::to_string(view.top + 22));
+}
+
+// The device root's files as the tests prepare and read them.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted.
+inline std::set<std::string> NamesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
 }
 
 }  // namespace qvx::test::steps

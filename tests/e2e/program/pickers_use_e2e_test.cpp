@@ -23,31 +23,11 @@ using qvx::test::CentreOf;
 using qvx::test::TreeLine;
 using namespace qvx::test::steps;
 
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A single-file torrent whose file is `name` (the add dialog opens on it).
 std::string TorrentBytes(const std::string& name)
 {
     return "d4:infod6:lengthi5e4:name" + std::to_string(name.size()) + ":" + name +
            "12:piece lengthi16384e6:pieces20:" + std::string(20, 'p') + "ee";
-}
-
-std::set<std::string> NamesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
 }
 
 std::vector<std::string> Names(const std::vector<Row>& rows)

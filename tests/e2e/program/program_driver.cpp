@@ -320,6 +320,34 @@ std::string Program::Setting(const std::string& section, const std::string& name
     return "";
 }
 
+std::string LogText(const Program& app)
+{
+    std::string text;
+    const std::string bytes = ReadFileBytes(app.DataFolder() / "Quorvelix3.log");
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i + 1] == 0 ? bytes[i] : '?';
+    return text;
+}
+
+std::string TopCaption(Program& app)
+{
+    std::smatch m;
+    const std::string tree = app.Tree();
+    static const std::regex re("\\n?hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
+    return std::regex_search(tree, m, re) ? m[1].str() : "";
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
 std::string TreeLine(const std::string& tree, const std::string& pattern)
 {
     std::smatch m;

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,17 @@ void StoreSettings(const std::filesystem::path& configDir, const std::string& va
 // receives its exit code (-1 when it did not exit).
 std::string RunInEnvironment(const Program& app, const std::string& exe, const std::vector<std::string>& args,
                              int* status = nullptr);
+
+// Asks `done` every tenth of a second until it holds or `limit` has passed;
+// whether it held (asked once more at the end, so a slow last step still counts).
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+// The program's log file (UTF-16, in its data folder) as plain text, each
+// character outside ASCII as '?'; "" when there is none.
+std::string LogText(const Program& app);
+
+// The caption of the dialog shown on top, "" when none is.
+std::string TopCaption(Program& app);
 
 // The line of a window tree (or any text) that matches `pattern` (a regular
 // expression); "" when none does.

@@ -82,19 +82,7 @@ public:
 
     lt::torrent_handle Attach(const DL& d, lt::torrent_flags_t flags = {})
     {
-        namespace fs = std::filesystem;
-        const int n = m_count++;
-        fs::path folder = qvx::test::Sandbox::Current().MakeDir("list-engine-" + std::to_string(n));
-        qvx::test::MakePayload(folder / "content", {{"f.bin", 20000}}, static_cast<std::uint64_t>(n + 1));
-        qvx::test::MakeTorrent(folder / "content", folder / "t.torrent");
-        lt::error_code ec;
-        lt::add_torrent_params atp;
-        atp.ti = std::make_shared<lt::torrent_info>((folder / "t.torrent").string(), ec);
-        EXPECT_FALSE(ec) << ec.message();
-        // An empty folder: the torrent wants its data and never finds it.
-        atp.save_path = (folder / "empty").string();
-        atp.flags = flags;
-        lt::torrent_handle h = m_session.add_torrent(std::move(atp));
+        lt::torrent_handle h = Add(false, flags);
         d->AttachHandle(h);
         return h;
     }
@@ -102,6 +90,20 @@ public:
     // A torrent whose data is complete in its folder, added in seed mode: a
     // seed at once, outside the download queue.
     lt::torrent_handle AttachSeed(const DL& d)
+    {
+        lt::torrent_handle h = Add(true, lt::torrent_flags::seed_mode | lt::torrent_flags::auto_managed);
+        d->DetachHandle();
+        d->AttachHandle(h);
+        return h;
+    }
+
+    lt::session& Session() { return m_session; }
+
+private:
+    // A small torrent of its own added to the session: saved beside its data
+    // when `complete`, otherwise to an empty folder where it wants its data and
+    // never finds it.
+    lt::torrent_handle Add(bool complete, lt::torrent_flags_t flags)
     {
         namespace fs = std::filesystem;
         const int n = m_count++;
@@ -112,17 +114,11 @@ public:
         lt::add_torrent_params atp;
         atp.ti = std::make_shared<lt::torrent_info>((folder / "t.torrent").string(), ec);
         EXPECT_FALSE(ec) << ec.message();
-        atp.save_path = folder.string();
-        atp.flags = lt::torrent_flags::seed_mode | lt::torrent_flags::auto_managed;
-        lt::torrent_handle h = m_session.add_torrent(std::move(atp));
-        d->DetachHandle();
-        d->AttachHandle(h);
-        return h;
+        atp.save_path = complete ? folder.string() : (folder / "empty").string();
+        atp.flags = flags;
+        return m_session.add_torrent(std::move(atp));
     }
 
-    lt::session& Session() { return m_session; }
-
-private:
     lt::session m_session;
     int m_count = 0;
 };
