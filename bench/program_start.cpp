@@ -42,7 +42,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <thread>
 
 extern char** environ;
@@ -128,14 +127,6 @@ double Median(std::vector<double> v)
         return -1;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-std::string TopCaption(qvx::test::Program& app)
-{
-    std::smatch m;
-    const std::string tree = app.Tree();
-    static const std::regex re("hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
-    return std::regex_search(tree, m, re) ? m[1].str() : "";
 }
 
 bool Listening(int port)
