@@ -200,6 +200,15 @@ BOOL CTorrentURLDlg::OnInitDialog()
         return -1;
     if (m_Progress.GetSafeHwnd())
         m_Progress.SendMessage(PBM_SETRANGE32, 0, 100);
+    // The address field starts with the scheme: the caret goes after it, so
+    // that what the user types continues the address (the dialog manager
+    // would select the whole text, and typing would throw "http://" away).
+    if (CWnd* pUrl = GetDlgItem(1052)) {
+        const int nEnd = pUrl->GetWindowTextLength();
+        pUrl->SetFocus();
+        pUrl->SendMessage(EM_SETSEL, static_cast<WPARAM>(nEnd), nEnd);
+        return FALSE;
+    }
     return TRUE;
 }
 

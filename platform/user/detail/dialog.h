@@ -59,6 +59,14 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 constexpr int kButtonExtra = 3 * static_cast<int>(sizeof(LONG_PTR));
 constexpr int kStaticExtra = 3 * static_cast<int>(sizeof(LONG_PTR));
 
+// Moves the focus to a control of a dialog the way the dialog manager does
+// when it picks the control itself (Tab, WM_NEXTDLGCTL, the first control):
+// an edit control's whole text is selected, so that what the user types next
+// replaces the value shown instead of being added to it.
+void DlgSetFocus(HWND ctl);
+// Only the selection part of DlgSetFocus, for a control that takes the focus later.
+void DlgSelectAll(HWND ctl);
+
 // Base units of a font (the average width of the Latin letters, the text
 // height), as dialog units are measured.
 SIZE FontBaseUnits(HFONT font);

@@ -95,10 +95,17 @@ void RestoreFocus(HWND hDlg)
     auto d = DialogOf(hDlg);
     if (!d)
         return;
+    const bool bSaved = d->savedFocus && IsChild(hDlg, d->savedFocus) && IsFocusable(d->savedFocus);
     HWND target = FocusTarget(hDlg, *d);
     HWND focus = GetFocus();
-    if (target && target != focus)
-        SetFocus(target);
+    if (target && target != focus) {
+        // Coming back to a control keeps its selection; entering the dialog's
+        // first control for the first time selects its text, as Tab does.
+        if (bSaved)
+            SetFocus(target);
+        else
+            DlgSetFocus(target);
+    }
 }
 
 HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param)
@@ -217,6 +224,8 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND parent, DL
         // The dialog is hidden still: the control gets the focus when the
         // dialog is shown and activated.
         first = GetNextDlgTabItem(h, nullptr, FALSE);
+        if (first)
+            DlgSelectAll(first);
         if (IsWindowVisible(h) && first)
             SetFocus(first);
         else
@@ -455,7 +464,7 @@ LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
         HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
                                      : GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0);
         if (target && IsChild(hDlg, target))
-            SetFocus(target);
+            DlgSetFocus(target);
         return 0;
     }
     case WM_SETFONT: {

@@ -103,7 +103,7 @@ void MoveInGroup(HWND hDlg, HWND from, bool previous)
     HWND next = GetNextDlgGroupItem(hDlg, from, previous);
     if (!next || next == from)
         return;
-    SetFocus(next);
+    DlgSetFocus(next);
     // Moving onto an automatic radio button selects it, as a tap would.
     if ((DlgCode(next, nullptr) & DLGC_RADIOBUTTON) &&
         (GetWindowLongPtrW(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
@@ -111,6 +111,18 @@ void MoveInGroup(HWND hDlg, HWND from, bool previous)
 }
 
 }  // namespace
+
+void pl::user::DlgSelectAll(HWND ctl)
+{
+    if (ctl && (DlgCode(ctl, nullptr) & DLGC_HASSETSEL))
+        SendMessageW(ctl, EM_SETSEL, 0, -1);
+}
+
+void pl::user::DlgSetFocus(HWND ctl)
+{
+    DlgSelectAll(ctl);
+    SetFocus(ctl);
+}
 
 BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString)
 {
@@ -300,7 +312,7 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
                 break;
             HWND next = GetNextDlgTabItem(hDlg, target == hDlg ? nullptr : target, GetKeyState(VK_SHIFT) < 0);
             if (next)
-                SetFocus(next);
+                DlgSetFocus(next);
             return TRUE;
         }
         case VK_LEFT:

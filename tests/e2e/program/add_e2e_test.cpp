@@ -442,6 +442,36 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
     EXPECT_EQ(app.Exit(), 0);
 }
 
+// The address field opens holding the scheme, and the user types the rest of
+// the address: it lands after "http://", neither in front of it nor over it.
+TEST_F(AddE2E, UrlTypedRightAwayContinuesTheSchemeShown)
+{
+    Program app("url-typing");
+    Prepare(app);
+    ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+    auto press = [&](const std::string& key) {
+        Act(app, "key " + key + " down");
+        std::this_thread::sleep_for(120ms);
+        Act(app, "key " + key + " up");
+    };
+    press("RIGHT");  // the action row turns to "Download a .torrent from a URL"
+    press("RETURN");
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    ASSERT_EQ(Text(app, 1052), "http://");
+    Act(app, "text 127.0.0.1:1/a.torrent");
+    EXPECT_EQ(Text(app, 1052), "http://127.0.0.1:1/a.torrent");
+    Act(app, "softkey left");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    // Opened again, the field starts afresh and takes typing the same way.
+    press("RETURN");
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Act(app, "text h/b.torrent");
+    EXPECT_EQ(Text(app, 1052), "http://h/b.torrent");
+    Act(app, "softkey left");
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_EQ(app.Exit(), 0);
+}
+
 // A redirect from an address whose file name is escaped UTF-8 keeps that
 // name, decoded; a server that stalls is stopped from the Cancel soft key:
 // "No" keeps the download running, "Yes" ends the dialog and the download.

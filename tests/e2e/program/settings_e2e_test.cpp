@@ -248,6 +248,41 @@ TEST_F(SettingsE2E, PagesStoreWhatIsTypedAndTappedAndCancelKeepsIt)
     EXPECT_EQ(app.Setting("Torrents", "dwMaxDlds"), "dword:00000001");
 }
 
+// A field reached with the keys (the first one when the page opens, the next
+// ones with Tab) has its value selected: what the user types replaces the
+// value instead of being stuck in front of it ("50" typed over "0" must not
+// become "500").
+TEST_F(SettingsE2E, AFieldEnteredWithTheKeysIsTypedOverNotAddedTo)
+{
+    Program app("settings-type-over");
+    ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+    GoToOptions(app);
+    auto press = [&](const std::string& key) {
+        ASSERT_EQ(app.Do("key " + key + " down"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        ASSERT_EQ(app.Do("key " + key + " up"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
+    };
+    OpenRow(app, 7, "Limits");
+    ASSERT_EQ(FieldText(app, 1019), "0");
+    ASSERT_EQ(FieldText(app, 1025), "100");
+    ASSERT_EQ(app.Do("text 12"), "");  // the first field has the focus
+    press("TAB");
+    ASSERT_EQ(app.Do("text 200"), "");
+    ASSERT_EQ(app.Do("wait-idle"), "");
+    EXPECT_EQ(FieldText(app, 1019), "12");
+    EXPECT_EQ(FieldText(app, 1025), "200") << app.Shot("type-over-limits");
+    Close(app, true);
+    OpenRow(app, 7, "Limits");
+    EXPECT_EQ(FieldText(app, 1025), "200");
+    EXPECT_EQ(FieldText(app, 1019), "10");  // an entry above 10 is stored as 10
+    Close(app, false);
+    EXPECT_EQ(app.Exit(), 0);
+    EXPECT_EQ(app.Setting("Torrents", "dwMaxConns"), "dword:000000c8");
+    EXPECT_EQ(app.Setting("Torrents", "dwHalfOpen"), "dword:0000000a");
+}
+
 // The listen port typed on the Connection page reaches the engine: not at once
 // (the engine keeps the port it is listening on), but at the next start, on
 // loopback only.
