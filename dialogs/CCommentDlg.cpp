@@ -19,7 +19,17 @@ BOOL CCommentDlg::OnInitDialog()
     if (!m_strCaption.IsEmpty())
         SetDlgItemText(1008, m_strCaption);
     SetDlgItemText(1009, m_strText);
-    return qvadd::CreateSoftKeyBar(this, 101);
+    const BOOL bBar = qvadd::CreateSoftKeyBar(this, 101);
+    // The text shown is the one the user wrote before: the caret goes to its
+    // end, so that typing adds to it (the dialog manager would select it all,
+    // and the first key would wipe it out).
+    if (CWnd* pText = GetDlgItem(1009)) {
+        const int nEnd = pText->GetWindowTextLength();
+        pText->SetFocus();
+        pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(nEnd), nEnd);
+        return FALSE;
+    }
+    return bBar;
 }
 
 void CCommentDlg::OnOK()

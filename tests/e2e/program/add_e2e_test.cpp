@@ -800,6 +800,14 @@ TEST_F(AddE2E, CommentPageShowsTheCommentTypedBefore)
     Act(app, "text  and then more");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
+    // Typed at once, without moving the caret first: the keys add to the end
+    // of the comment, neither in front of it nor over it; Cancel keeps it.
+    Pick(app, "Comment");
+    ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
+    Act(app, "text !");
+    EXPECT_EQ(Text(app, 1009), "typed first and then more!");
+    Act(app, "softkey left");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download"));
     Pick(app, "OK");
     EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
