@@ -288,3 +288,41 @@ TEST(DialogKeysModal, EnterAndEscapeEndADialogWithoutButtons)
 }
 
 }  // namespace
+
+// A field the dialog manager moves the focus to (Tab, WM_NEXTDLGCTL) comes
+// with its whole text selected: the next key typed replaces the value instead
+// of being put in front of it. A field the user taps keeps its own caret.
+TEST_F(DialogKeys, AFieldEnteredByTabOrNextControlHasItsTextSelected)
+{
+    HWND a = CreateWindowExW(0, L"EDIT", L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 60, 20, dlg,
+                             reinterpret_cast<HMENU>(91), nullptr, nullptr);
+    HWND b = CreateWindowExW(0, L"EDIT", L"100", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 60, 20, dlg,
+                             reinterpret_cast<HMENU>(92), nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    auto sel = [](HWND e) {
+        DWORD s = 7, f = 7;
+        SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&f));
+        return std::to_string(s) + "-" + std::to_string(f);
+    };
+    EXPECT_EQ(sel(a), "0-0");
+    EXPECT_EQ(sel(b), "0-0");
+    SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(a), TRUE);
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(sel(a), "0-1");
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(sel(b), "0-3");
+    // Shift+Tab back: the field's text is selected again, whatever the caret was.
+    SendMessageW(a, EM_SETSEL, 1, 1);
+    pl::user::input::Key(VK_SHIFT, true);
+    Key(VK_TAB);
+    pl::user::input::Key(VK_SHIFT, false);
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(sel(a), "0-1");
+    // The focus set directly (a tap does this) leaves the selection alone.
+    SendMessageW(b, EM_SETSEL, 2, 2);
+    SetFocus(b);
+    EXPECT_EQ(sel(b), "2-2");
+    Log();
+}
