@@ -593,7 +593,7 @@ TEST_F(DetailPanes, PeerLinesAndTheHashStayInsideNarrowPanes)
     info.source = lt::peer_source_flags_t(0x1);
     info.flags = lt::peer_flags_t(0x10);
     pane.m_Peers.push_back(info);
-    for (int width : {240, 320, 480}) {
+    for (int width : {229, 240, 309, 320, 480}) {
         Canvas canvas(width, m_rcClient.Height(), kBack);
         PaintPane(pane, canvas, CRect(0, 0, width, m_rcClient.Height()));
         const RECT rightEdge{width - ScaleX(3), 44 + 2, width, 88 - 2};
@@ -628,8 +628,9 @@ TEST_F(DetailPanes, PeerLinesAndTheHashStayInsideNarrowPanes)
 
     qvDownload* dl = m_pDownload.m_pObject;
     dl->m_strInfoHash = L"0123456789abcdef0123456789abcdef01234567";
+    // The view's client width at 240x320 upright is 229 (beside its scroll bar).
     CDownloadsWnd_General general;
-    for (int width : {240, 320, 480}) {
+    for (int width : {200, 229, 309, 480}) {
         Canvas shot(width, m_rcClient.Height(), kBack);
         const CRect rc(0, 0, width, m_rcClient.Height());
         PaintPane(general, shot, rc);
@@ -640,6 +641,7 @@ TEST_F(DetailPanes, PeerLinesAndTheHashStayInsideNarrowPanes)
             EXPECT_EQ(l1 + l2, dl->m_strInfoHash) << width;
         else
             EXPECT_EQ(l2, dl->m_strInfoHash) << width;
+        EXPECT_EQ(detailtest::CountOther(shot, RECT{0, 132 + 2, ScaleX(3), 176 - 2}, kBack), 0) << width;
         for (int row = 1; row < 7; ++row)
             EXPECT_EQ(detailtest::CountOther(shot, RECT{width - ScaleX(3), 44 * row + 2, width, 44 * row + 42}, kBack),
                       0)
