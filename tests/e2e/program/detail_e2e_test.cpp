@@ -602,7 +602,8 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
     options.trackers = {tracker.AnnounceUrl()};
     const std::string name = "A download with a name too long for one line of the header";
     const fs::path torrent = dir / "long.torrent";
-    tracker.Allow(qvx::test::MakeTorrent(dir / "seed" / name, torrent, options));
+    const std::string hash = qvx::test::MakeTorrent(dir / "seed" / name, torrent, options);
+    tracker.Allow(hash);
     // Slow enough that no run sees the end of the download.
     qvx::test::SeederOptions seeding;
     seeding.uploadRateLimit = 48 * 1024;
@@ -637,6 +638,18 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
         d.Key("right");
         Shot shot = d.Take("0-" + std::string(kTabs[0]));
         ASSERT_EQ(d.Tab(shot), 0);
+        // The info-hash is readable whole: on one line where the row is wide
+        // enough, else as two halves on the row's two lines. The focus walks
+        // down to its row (below the fold in landscape at 192 DPI), and back.
+        for (int k = 0; k < 3; ++k)
+            d.Key("down");
+        Shot hashShot = d.Take("0-General-hash");
+        CFont& small = g_Interface.m_fontSmall;
+        EXPECT_TRUE(d.Shows(hashShot, hash, small) ||
+                    (d.Shows(hashShot, hash.substr(0, 20), small) && d.Shows(hashShot, hash.substr(20), small)))
+            << "the hash is not readable whole";
+        for (int k = 0; k < 3; ++k)
+            d.Key("up");
         POINT next = d.Arrow(0, true);
         d.Tap(next.x, next.y);
         EXPECT_EQ(d.Tab(d.Take("1-" + std::string(kTabs[1]))), 1);
