@@ -513,7 +513,11 @@ BOOL CHomeWnd::OnKeyDown(UINT nChar, UINT, UINT)
         case 0:
             LaunchAction();
             return 1;
-        case 1: ShowChosenScreen(); break;
+        case 1:
+            // The view's position is the chosen screen's from here on; keeping
+            // Home's focus in view would scroll that screen instead.
+            ShowChosenScreen();
+            return 1;
         case 2: OpenHelpPage(); break;
         default: OpenSpeedGuide(); break;
         }

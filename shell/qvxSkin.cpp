@@ -208,9 +208,10 @@ void qvxSkin::FollowTorrentsView()
             pPane->m_nFocus = -1;
         pPane->Relayout(RELAYOUT_REQUEST, 0, 0);
         pView->SetScrollPos(SB_VERT, 0, TRUE);
-    } else if (shown == -1 && before >= 0 && hasView) {
-        // The list's range first: the pane's range may be too short to hold
-        // the list's position.
+    } else if (shown == -1 && before != -1 && hasView) {
+        // Back on the list from a pane or from another screen: both left the
+        // view's position at their own. The list's range first, or a shorter
+        // range from before would clip the list's position.
         g_DownloadsWnd.UpdateScroll(GetViewClientRect());
         pView->SetScrollPos(SB_VERT, m_nListScrollPos, TRUE);
     }

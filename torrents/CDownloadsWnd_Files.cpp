@@ -7,6 +7,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "shell/qvPNGIcons.h"
+#include "torrents/CDownloadsWnd_Text.h"
 
 CDownloadsWnd_Files::CDownloadsWnd_Files()
     // The tab bar's height is scaled at the first paint, like the row height.
@@ -139,7 +140,10 @@ void CDownloadsWnd_Files::DrawFileRow(CDC* pDC, const CRect& rect, BOOL bMarked,
                   GetFilePercent(file->m_nDone, file->m_nSize));
     CString line;
     line.Format(L"%s %d %s", (LPCWSTR)detail, file->m_nPieces, (LPCWSTR)qvBase64Coder::LoadEncodedString(3013));
-    CRect clip2(x, t, r, b);
+    // Sizes of gigabytes and thousands of pieces outgrow a narrow pane: the
+    // line ends in "..." within the name's room rather than at the edge.
+    line = FitRowName(pDC, line, space);
+    CRect clip2(x, t, x + space, b);
     int h2 = pDC->GetTextExtent(line).cy;
     pDC->ExtTextOut(x, b - (b - t) / 4 - h2 / 2, ETO_CLIPPED, &clip2, line, nullptr);
     pDC->SetBkMode(oldMode);

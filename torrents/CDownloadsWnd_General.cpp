@@ -5,6 +5,7 @@
 #include "framework/qvUtils.h"
 #include "shell/qvPNGIcons.h"
 #include "torrents/CDownloadsWnd.h"
+#include "torrents/CDownloadsWnd_Text.h"
 
 CDownloadsWnd_General::CDownloadsWnd_General()
 {
@@ -71,14 +72,22 @@ void CDownloadsWnd_General::DrawRow(CDC* pDC, int nRow, const CRect& rect, BOOL 
         if (!line2.IsEmpty())
             pDC->ExtTextOut(x, lineY(line2, lower), ETO_CLIPPED, &clip, line2, nullptr);
     } else {
-        pDC->SelectObject(nRow == 2 ? &g_Interface.m_fontNormal : &g_Interface.m_fontBold);
-        CSize e1 = pDC->GetTextExtent(line1);
-        pDC->ExtTextOut(rect.left + (rect.Width() - e1.cx) / 2, upper - e1.cy / 2, ETO_CLIPPED, &rect, line1, nullptr);
+        // Centred lines; one too wide for the row ends in "..." inside it
+        // (the hash never does: GetRowTexts breaks it in two instead).
+        const int room = rect.Width() - ScaleX(8);
+        auto centred = [&](const CString& text, int centre) {
+            CString shown = FitRowName(pDC, text, room);
+            CSize e = pDC->GetTextExtent(shown);
+            pDC->ExtTextOut(rect.left + (rect.Width() - e.cx) / 2, centre - e.cy / 2, ETO_CLIPPED, &rect, shown,
+                            nullptr);
+        };
+        const bool hashInTwo = nRow == 3 && m_bHashInTwo;
+        pDC->SelectObject(hashInTwo ? &g_Interface.m_fontSmall
+                                    : (nRow == 2 ? &g_Interface.m_fontNormal : &g_Interface.m_fontBold));
+        centred(line1, upper);
         if (!line2.IsEmpty()) {
             pDC->SelectObject(nRow == 3 ? &g_Interface.m_fontSmall : &g_Interface.m_fontNormal);
-            CSize e2 = pDC->GetTextExtent(line2);
-            pDC->ExtTextOut(rect.left + (rect.Width() - e2.cx) / 2, lower - e2.cy / 2, ETO_CLIPPED, &rect, line2,
-                            nullptr);
+            centred(line2, lower);
         }
     }
     DrawSeparator(pDC, rect.left, rect.top, rect.right, rect.bottom, FALSE);
@@ -96,11 +105,7 @@ void CDownloadsWnd_General::GetRowTexts(CDC* pDC, int nRow, const CRect& rect, C
     case 0: GetHeaderLines(pDC, rect, line1, line2); break;
     case 1: GetSavePathTexts(pDC, rect, line1, line2); break;
     case 2: GetSizeTexts(line1, line2); break;
-    case 3:
-        line1.LoadString(6217);
-        if (dl)
-            line2 = dl->m_strInfoHash;
-        break;
+    case 3: GetHashTexts(pDC, rect, line1, line2); break;
     case 4:
         line1.LoadString(6218);
         if (dl)
@@ -129,6 +134,27 @@ void CDownloadsWnd_General::GetSavePathTexts(CDC* pDC, const CRect& rect, CStrin
     int s = 0;
     GetStatusIcon(&s);
     SplitTwoLines(pDC, text, rect.Width() - ScaleX(8) - s, line1, line2);
+    pDC->SelectObject(pOld);
+}
+
+// The title over the hash; when the hash is wider than the row in the small
+// font, its two halves take both lines instead, so that every character of
+// it stays readable (it is the download's only identity).
+void CDownloadsWnd_General::GetHashTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
+{
+    m_bHashInTwo = FALSE;
+    line1.LoadString(6217);
+    qvDownload* dl = m_pDownload.m_pObject;
+    if (!dl)
+        return;
+    line2 = dl->m_strInfoHash;
+    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontSmall);
+    if (pDC->GetTextExtent(line2).cx > rect.Width() - ScaleX(8) && line2.GetLength() > 1) {
+        const int half = (line2.GetLength() + 1) / 2;
+        line1 = line2.Left(half);
+        line2 = line2.Mid(half);
+        m_bHashInTwo = TRUE;
+    }
     pDC->SelectObject(pOld);
 }
 

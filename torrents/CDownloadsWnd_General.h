@@ -24,4 +24,7 @@ public:
     void GetSavePathTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2);
     void GetSizeTexts(CString& line1, CString& line2);
     void GetCommentTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2);
+    void GetHashTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2);
+
+    BOOL m_bHashInTwo = FALSE;  // the last GetRowTexts of row 3 broke the hash in two
 };

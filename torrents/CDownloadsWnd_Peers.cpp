@@ -16,6 +16,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
+#include "torrents/CDownloadsWnd_Text.h"
 
 namespace {
 
@@ -342,6 +343,67 @@ void CDownloadsWnd_Peers::DrawList(CDC* pDC, const CRect& rect)
     }
 }
 
+// The second line of a transferring peer in the room it has (pixels from the
+// client name's left edge to the row's right margin). The full line is the
+// client name in a column of at least X(50), "D rate (total)" in one of at
+// least X(60), then "U rate (total)". When that is too wide for the row, room
+// is given up in this order, each step only when the one before is not
+// enough: the client name ends in "..."; the columns lose their minimum
+// widths; the totals are left out (the rates stay); the upload text ends in
+// "...".
+CDownloadsWnd_Peers::PeerRateLine CDownloadsWnd_Peers::LayOutRateLine(CDC* pDC, const CString& client, INT64 down,
+                                                                       INT64 downTotal, INT64 up, INT64 upTotal,
+                                                                       int nRoom)
+{
+    CFont* pOld = pDC->SelectObject(&g_Interface.m_fontSmallBold);
+    const int downLabel = pDC->GetTextExtent(CString(L"D ")).cx;
+    const int upLabel = pDC->GetTextExtent(CString(L"U ")).cx;
+    pDC->SelectObject(&g_Interface.m_fontSmall);
+    const int ellipsis = pDC->GetTextExtent(CString(L"...")).cx;
+    auto rateText = [](INT64 rate, INT64 total, bool withTotal) {
+        CString text;
+        if (withTotal)
+            text.Format(L"%s/s (%s)", (LPCWSTR)FormatByteSize(rate), (LPCWSTR)FormatByteSize(total));
+        else
+            text.Format(L"%s/s", (LPCWSTR)FormatByteSize(rate));
+        return text;
+    };
+    PeerRateLine line;
+    bool placed = false;
+    for (int step = 0; step < 4 && !placed; ++step) {
+        const bool withTotal = step < 2;
+        const bool minimums = step % 2 == 0;
+        line.down = rateText(down, downTotal, withTotal);
+        line.up = rateText(up, upTotal, withTotal);
+        const int downWidth = downLabel + pDC->GetTextExtent(line.down).cx + ScaleX(2);
+        line.downColumn = minimums && downWidth < ScaleX(60) ? ScaleX(60) : downWidth;
+        const int rates = line.downColumn + upLabel + pDC->GetTextExtent(line.up).cx;
+        const int clientWidth = pDC->GetTextExtent(client).cx + ScaleX(4);
+        const int clientColumn = minimums && clientWidth < ScaleX(50) ? ScaleX(50) : clientWidth;
+        if (clientColumn + rates <= nRoom) {
+            line.client = client;
+            line.clientColumn = clientColumn;
+            placed = true;
+        } else if (nRoom - rates - ScaleX(4) >= ellipsis) {
+            line.client = FitRowName(pDC, client, nRoom - rates - ScaleX(4));
+            line.clientColumn = nRoom - rates;
+            placed = true;
+        }
+    }
+    if (!placed) {
+        // Too narrow even for the two rates beside "...": the upload rate
+        // gives up what is left.
+        line.client = L"...";
+        line.clientColumn = ellipsis + ScaleX(4);
+        const int upRoom = nRoom - line.clientColumn - line.downColumn - upLabel;
+        line.up = upRoom > 0 ? FitRowName(pDC, line.up, upRoom) : CString();
+        if (upRoom <= 0 || pDC->GetTextExtent(line.up).cx > upRoom)
+            line.up.Empty();
+    }
+    pDC->SelectObject(pOld);
+    return line;
+}
+
 void CDownloadsWnd_Peers::DrawPeerRow(CDC* pDC, const CRect& rect, BOOL bSeparator, BOOL bFocused, int nPeer)
 {
     if (nPeer < 0 || nPeer >= static_cast<int>(m_Peers.size()))
@@ -356,39 +418,51 @@ void CDownloadsWnd_Peers::DrawPeerRow(CDC* pDC, const CRect& rect, BOOL bSeparat
     const int upper = rect.top + h / 4;
     const int lower = rect.bottom - h / 4;
 
+    // Whatever does not fit gives up room inside the row, never past its
+    // right edge: the address stays whole as long as it can (it is the only
+    // name a peer has: a long IPv6 address takes the small font before it
+    // loses characters), the letters and counts after it end in "...".
+    const int right = rect.right - ScaleX(4);
+    int x = rect.left + ScaleX(4);
     CString address = GetAddressText(peer);
     CSize addressSize = pDC->GetTextExtent(address);
-    int y1 = upper - addressSize.cy / 2;
-    int x = rect.left + ScaleX(4);
-    pDC->ExtTextOut(x, y1, ETO_CLIPPED, &rect, address, nullptr);
+    const int y1 = upper - addressSize.cy / 2;
+    int yAddress = y1;
+    if (x + addressSize.cx > right) {
+        pDC->SelectObject(&g_Interface.m_fontSmall);
+        address = FitRowName(pDC, address, right - x);
+        addressSize = pDC->GetTextExtent(address);
+        yAddress = upper - addressSize.cy / 2;
+    }
+    pDC->ExtTextOut(x, yAddress, ETO_CLIPPED, &rect, address, nullptr);
     x += addressSize.cx + ScaleX(4);
     pDC->SelectObject(&g_Interface.m_fontSmallBold);
-    CString info = GetPeerInfoText(peer);
-    pDC->ExtTextOut(x, y1, ETO_CLIPPED, &rect, info, nullptr);
+    if (x < right) {
+        CString info = FitRowName(pDC, GetPeerInfoText(peer), right - x);
+        if (x + pDC->GetTextExtent(info).cx <= right)
+            pDC->ExtTextOut(x, y1, ETO_CLIPPED, &rect, info, nullptr);
+    }
 
     CString client = ClientName(peer);
     if ((peer.down_speed > 0 || peer.up_speed > 0) && !client.IsEmpty()) {
+        PeerRateLine line = LayOutRateLine(pDC, client, static_cast<INT64>(peer.down_speed), peer.total_download,
+                                           static_cast<INT64>(peer.up_speed), peer.total_upload,
+                                           right - (rect.left + ScaleX(4)));
         pDC->SelectObject(&g_Interface.m_fontSmall);
-        CSize clientSize = pDC->GetTextExtent(client);
-        int y2 = lower - clientSize.cy / 2;
+        int y2 = lower - pDC->GetTextExtent(line.client).cy / 2;
         x = rect.left + ScaleX(4);
-        pDC->ExtTextOut(x, y2, ETO_CLIPPED, &rect, client, nullptr);
-        int column = clientSize.cx + ScaleX(4);
-        x += column < ScaleX(50) ? ScaleX(50) : column;
-
-        auto drawRate = [&](LPCWSTR label, INT64 rate, INT64 total, int minimum) {
+        pDC->ExtTextOut(x, y2, ETO_CLIPPED, &rect, line.client, nullptr);
+        x += line.clientColumn;
+        auto drawRate = [&](LPCWSTR label, const CString& text, int column) {
             pDC->SelectObject(&g_Interface.m_fontSmallBold);
             CSize labelSize = pDC->GetTextExtent(label);
             pDC->ExtTextOut(x, y2, ETO_CLIPPED, &rect, label, static_cast<UINT>(wcslen(label)), nullptr);
             pDC->SelectObject(&g_Interface.m_fontSmall);
-            CString text;
-            text.Format(L"%s/s (%s)", (LPCWSTR)FormatByteSize(rate), (LPCWSTR)FormatByteSize(total));
             pDC->ExtTextOut(x + labelSize.cx, y2, ETO_CLIPPED, &rect, text, nullptr);
-            int width = labelSize.cx + pDC->GetTextExtent(text).cx + ScaleX(2);
-            x += width < minimum ? minimum : width;
+            x += column;
         };
-        drawRate(L"D ", static_cast<INT64>(peer.down_speed), peer.total_download, ScaleX(60));
-        drawRate(L"U ", static_cast<INT64>(peer.up_speed), peer.total_upload, 0);
+        drawRate(L"D ", line.down, line.downColumn);
+        drawRate(L"U ", line.up, 0);
     } else {
         CString state = GetFlagsText(Bits(peer.flags));
         if (!state.IsEmpty()) {

@@ -33,6 +33,13 @@ public:
     // (column 9), else addresses.
     void GetColumnTexts(const lt::peer_info& a, const lt::peer_info& b, CString& textA, CString& textB);
     void DrawPeerRow(CDC* pDC, const CRect& rect, BOOL bSeparator, BOOL bFocused, int nPeer);
+    // The texts and column widths of a transferring peer's second line.
+    struct PeerRateLine {
+        CString client, down, up;
+        int clientColumn = 0, downColumn = 0;
+    };
+    static PeerRateLine LayOutRateLine(CDC* pDC, const CString& client, INT64 down, INT64 downTotal, INT64 up,
+                                       INT64 upTotal, int nRoom);
     static CString GetSourceText(int nSource);
     static CString GetEncryptionText(unsigned int nFlags);
     static CString GetExtensionText(unsigned int nFlags);

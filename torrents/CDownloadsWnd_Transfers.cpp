@@ -5,6 +5,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "shell/qvPNGIcons.h"
+#include "torrents/CDownloadsWnd_Text.h"
 #include "torrents/CDownloadsWnd.h"
 
 CDownloadsWnd_Transfers::CDownloadsWnd_Transfers()
@@ -72,11 +73,15 @@ void CDownloadsWnd_Transfers::DrawRow(CDC* pDC, const CRect& rect, int nRow, BOO
             UINT icon = g_PNGIcons.GetIconId(nRow == 3 ? ICON_STATE_RUNNABLE : ICON_STATE_COMPLETED, 16, &s);
             DrawIcon(pDC, icon, rect.left + ScaleX(4), rect.top + h / 2 - s / 2, s);
         }
+        // A centred line too wide for the row ends in "..." inside it.
+        const int room = rect.Width() - ScaleX(8);
         pDC->SelectObject(&g_Interface.m_fontBold);
+        label = FitRowName(pDC, label, room);
         CSize e1 = pDC->GetTextExtent(label);
         pDC->ExtTextOut(rect.left + (rect.Width() - e1.cx) / 2, upper - e1.cy / 2, ETO_CLIPPED, &clip, label, nullptr);
         if (!value.IsEmpty()) {
             pDC->SelectObject(nRow == 3 ? &g_Interface.m_fontSmall : &g_Interface.m_fontNormal);
+            value = FitRowName(pDC, value, room);
             CSize e2 = pDC->GetTextExtent(value);
             pDC->ExtTextOut(rect.left + (rect.Width() - e2.cx) / 2, lower - e2.cy / 2, ETO_CLIPPED, &clip, value,
                             nullptr);

@@ -602,7 +602,8 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
     options.trackers = {tracker.AnnounceUrl()};
     const std::string name = "A download with a name too long for one line of the header";
     const fs::path torrent = dir / "long.torrent";
-    tracker.Allow(qvx::test::MakeTorrent(dir / "seed" / name, torrent, options));
+    const std::string hash = qvx::test::MakeTorrent(dir / "seed" / name, torrent, options);
+    tracker.Allow(hash);
     // Slow enough that no run sees the end of the download.
     qvx::test::SeederOptions seeding;
     seeding.uploadRateLimit = 48 * 1024;
@@ -637,6 +638,18 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
         d.Key("right");
         Shot shot = d.Take("0-" + std::string(kTabs[0]));
         ASSERT_EQ(d.Tab(shot), 0);
+        // The info-hash is readable whole: on one line where the row is wide
+        // enough, else as two halves on the row's two lines. The focus walks
+        // down to its row (below the fold in landscape at 192 DPI), and back.
+        for (int k = 0; k < 3; ++k)
+            d.Key("down");
+        Shot hashShot = d.Take("0-General-hash");
+        CFont& small = g_Interface.m_fontSmall;
+        EXPECT_TRUE(d.Shows(hashShot, hash, small) ||
+                    (d.Shows(hashShot, hash.substr(0, 20), small) && d.Shows(hashShot, hash.substr(20), small)))
+            << "the hash is not readable whole";
+        for (int k = 0; k < 3; ++k)
+            d.Key("up");
         POINT next = d.Arrow(0, true);
         d.Tap(next.x, next.y);
         EXPECT_EQ(d.Tab(d.Take("1-" + std::string(kTabs[1]))), 1);
@@ -859,6 +872,106 @@ TEST_F(DetailE2E, DetailOpensAtItsTopAndTheListComesBackWhereItWas)
     d.Tap(v.left + d.X(100), v.top + d.X(10));
     EXPECT_TRUE(d.m_look.Find(d.Take("list-back-again"), firstListRow, "Row 04", bold, kWhite));
     EXPECT_EQ(app.Exit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A user scrolled far down a long list who looks at Home, Logs or Options and
+// comes back finds the list at the rows and the selection they left, whether
+// they went by the footer's icons, Home's rows or the soft-key menu.
+TEST_F(DetailE2E, TheListComesBackWhereItWasFromTheOtherScreens)
+{
+    const fs::path dir = Dir("return");
+    const int kRows = 40;
+    std::vector<std::string> args = {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4"};
+    auto rowName = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Row %02d", i + 1);
+        return std::string(name);
+    };
+    for (int i = 0; i < kRows; ++i) {
+        const fs::path content = dir / "seed" / rowName(i);
+        qvx::test::MakePayload(content, {{"data.bin", 16 * 1024}}, static_cast<std::uint64_t>(300 + i));
+        const fs::path torrent = dir / (rowName(i) + ".torrent");
+        qvx::test::MakeTorrent(content, torrent, {});
+        args.insert(args.end(), {rowName(i), torrent.string(), "\\dl\\"});
+    }
+    const Mode modes[] = {
+        {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
+        {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.tag);
+        Program app(std::string("return-") + m.tag);
+        ASSERT_EQ(RunSetup(app, args), 0);
+        fs::create_directories(app.DeviceRoot() / "dl");
+        ASSERT_TRUE(app.Start(m.args));
+        Detail d(app, m.width, m.height, m.dpi);
+        d.m_tag = std::string("return-") + m.tag + "-";
+        ASSERT_TRUE(d.ReadView());
+        CFont& normal = g_Interface.m_fontNormal;
+        CFont& bold = g_Interface.m_fontBold;
+        const RECT& v = d.m_view;
+        const int rowH = d.X(44);
+        const RECT firstListRow{v.left, v.top + d.X(24), v.right, v.top + d.X(24) + rowH};
+        const int page = (v.bottom - v.top - 2 * d.X(24)) / rowH;
+        ASSERT_GE(page, 2);
+        // The focus walks down from the first row until the list shows Row 21
+        // at its top; that row is then tapped (selected: drawn in bold).
+        const int first = 20;
+        ASSERT_LT(first + page, kRows);
+        d.Tap(v.left + d.X(60), firstListRow.top + rowH / 2);
+        for (int k = 0; k < first + page - 1; ++k)
+            d.Key("down");
+        const std::string name = rowName(first);
+        ASSERT_TRUE(d.m_look.Find(d.Take("scrolled"), firstListRow, name, normal, kWhite))
+            << "the list did not scroll to " << name;
+        d.Tap(v.left + d.X(60), firstListRow.top + rowH / 2);
+        ASSERT_TRUE(d.m_look.Find(d.Take("selected"), firstListRow, name, bold, kWhite));
+
+        auto listIsBack = [&](const std::string& how) {
+            Shot shot = d.Take("back-" + how);
+            EXPECT_TRUE(d.m_look.Find(shot, firstListRow, name, bold, kWhite))
+                << "back " << how << ": the list is not at its rows and selection";
+            EXPECT_FALSE(d.m_look.Find(shot, firstListRow, rowName(0), normal, kWhite)) << "back " << how;
+        };
+        // The footer's Home icon; Home's Torrents row by a tap.
+        d.Tap(v.left + d.X(10), v.bottom - d.X(10));
+        EXPECT_FALSE(d.m_look.Find(d.Take("home"), firstListRow, name, bold, kWhite)) << "Home was not shown";
+        d.Tap(v.left + d.X(20), v.top + rowH + rowH / 2);
+        listIsBack("home-tap");
+        // The footer's Home icon again; Home's Torrents row by keys.
+        d.Tap(v.left + d.X(10), v.bottom - d.X(10));
+        d.Key("down");
+        d.Key("return");
+        listIsBack("home-keys");
+        // Logs and Options through the soft-key menu, back the same way.
+        d.Pick({"Views", "Logs"});
+        d.Pick({"Views", "Torrents"});
+        listIsBack("logs");
+        d.Pick({"Views", "Options"});
+        d.Pick({"Views", "Torrents"});
+        listIsBack("options");
+        // Logs by the menu, back by the Torrents icon of its footer (the
+        // second from the left; the footer's icons are 22 pixels at 96 DPI,
+        // 32 at 192).
+        d.Pick({"Views", "Logs"});
+        const int icon = m.dpi >= 192 ? 32 : 22;
+        d.Tap(v.left + d.X(8) + icon + icon / 2, v.bottom - d.X(14));
+        listIsBack("logs-icon");
+        // A turn of the screen while away: the list keeps its rows too.
+        d.Pick({"Views", "Home"});
+        EXPECT_EQ(app.Do("rotate"), "");
+        d.Settle();
+        EXPECT_EQ(app.Do("rotate"), "");
+        d.Settle();
+        ASSERT_TRUE(d.ReadView());
+        d.Pick({"Views", "Torrents"});
+        listIsBack("turned");
+        EXPECT_EQ(app.Exit(), 0);
+    }
 }
 
 }  // namespace

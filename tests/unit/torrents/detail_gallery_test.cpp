@@ -1,4 +1,5 @@
-// Every pane painted for a download in the middle of its transfer, at 480x640
+// Every pane painted for a download in the middle of its transfer, with long
+// values (gigabytes, megabytes per second, an IPv6 peer, a long tracker URL), at 480x640
 // (192 DPI) and 240x320 (96 DPI), portrait and landscape. With QVX_DETAIL_SHOTS
 // set to a folder, each picture is written there as a PNG to be looked at.
 #include <cairo.h>
@@ -89,11 +90,11 @@ TEST_P(DetailGallery, EveryPane)
     dl->m_strInfoHash = L"5a8c1b2f0e3d4c6b7a8f9e0d1c2b3a4f5e6d7c8b";
     dl->m_strComment = L"Loopback test torrent";
     dl->m_strCreatedBy = L"Quorvelix";
-    dl->m_strCurrentTracker = L"http://127.0.0.1:6969/announce";
-    dl->m_nTotalSize = 3 * 1048576;
-    dl->m_nTotalDone = 1048576 + 400000;
-    dl->m_nNumPieces = 192;
-    dl->m_nPieceLength = 16384;
+    dl->m_strCurrentTracker = L"http://tracker.a-rather-long-host-name.example.org:6969/announce?passkey=0123456789abcdef";
+    dl->m_nTotalSize = 3LL * 1024 * 1048576 + 123456789;
+    dl->m_nTotalDone = 1024LL * 1048576 + 400000;
+    dl->m_nNumPieces = 12753;
+    dl->m_nPieceLength = 262144;
     dl->m_nDownloadLimit = -1;
     dl->m_nUploadLimit = 51200;
     const wchar_t* names[] = {L"Album\\01 - Opening.flac", L"Album\\02 - A much longer track title than fits.flac",
@@ -101,9 +102,9 @@ TEST_P(DetailGallery, EveryPane)
     for (int i = 0; i < 4; ++i) {
         DownloadFileEntry f;
         f.m_strPath = names[i];
-        f.m_nSize = i == 3 ? 0 : 1048576;
-        f.m_nDone = i == 0 ? 1048576 : i == 1 ? 400000 : 0;
-        f.m_nPieces = i == 3 ? 0 : 64;
+        f.m_nSize = i == 3 ? 0 : 1024LL * 1048576 + 41;
+        f.m_nDone = i == 0 ? f.m_nSize : i == 1 ? 400000000 : 0;
+        f.m_nPieces = i == 3 ? 0 : 4096;
         f.m_nPriority = i == 2 ? 0 : i == 1 ? 7 : 3;
         f.m_bChecked = i == 1;
         dl->m_Files.push_back(f);
@@ -134,19 +135,25 @@ TEST_P(DetailGallery, EveryPane)
     CDownloadsWnd_Base* panes[] = {&general, &transfers, &files, &peers, &pieces, &speed, &logs, &trackers};
     for (int i = 0; i < 3; ++i) {
         lt::peer_info p;
-        p.ip = lt::tcp::endpoint(boost::asio::ip::make_address_v4(0x7F000001u + static_cast<unsigned>(i)), 6881);
-        p.client = i == 0 ? "libtorrent/2.0.8" : "";
-        p.down_speed = i == 0 ? 250000 : 0;
-        p.up_speed = i == 0 ? 12000 : 0;
-        p.total_upload = 64000;
+        // The first peer has the longest texts a peer shows: an IPv6 address,
+        // a long client name, megabytes per second and gigabytes.
+        if (i == 0)
+            p.ip = lt::tcp::endpoint(boost::asio::ip::make_address("2001:db8:85a3:1234:5678:8a2e:370:7334"), 6881);
+        else
+            p.ip = lt::tcp::endpoint(boost::asio::ip::make_address_v4(0x7F000001u + static_cast<unsigned>(i)), 6881);
+        p.client = i == 0 ? "libtorrent/2.0.8 with a long build name" : "";
+        p.down_speed = i == 0 ? 12 * 1048576 + 345678 : 0;
+        p.up_speed = i == 0 ? 3 * 1048576 + 4567 : 0;
+        p.total_upload = i == 0 ? 987LL * 1048576 : 64000;
         p.download_queue_length = i == 0 ? 12 : 0;
         p.upload_queue_length = i == 0 ? 3 : 0;
-        p.total_download = 1400000;
+        p.total_download = i == 0 ? 1234LL * 1048576 : 1400000;
         p.progress = i == 0 ? 1.0f : 0.3f;
         p.flags = i == 0 ? lt::peer_info::seed | lt::peer_info::supports_extensions : lt::peer_info::interesting;
         p.source = lt::peer_info::tracker;
         peers.m_Peers.push_back(p);
     }
+    peers.m_pPeersOf = download;  // the cached peers are this download's
     peers.m_dwLastRefresh = GetTickCount();
     const char* names8[] = {"general", "transfers", "files", "peers", "pieces", "speed", "logs", "trackers"};
     const char* folder = std::getenv("QVX_DETAIL_SHOTS");

@@ -4,6 +4,7 @@
 // engine keeps only for old callers.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
+#include <libtorrent/address.hpp>
 #include <libtorrent/peer_info.hpp>
 
 #include <gtest/gtest.h>
@@ -568,6 +569,83 @@ TEST_F(DetailPanes, FilesLongNameStaysInsideThePane)
             << width;
         EXPECT_EQ(detailtest::CountOther(canvas, RECT{width - ScaleX(6), nameTop + 2, width, nameBottom - 2}, kBack), 0)
             << width;
+    }
+}
+
+// A peer with a long address, client name and multi-megabyte rates, and a
+// 40-character hash: nothing is drawn in the pane's last X(3) columns at the
+// small widths, the hash stays whole over two lines where one is too short,
+// and a wide pane still shows the whole second line.
+TEST_F(DetailPanes, PeerLinesAndTheHashStayInsideNarrowPanes)
+{
+    CDownloadsWnd_Peers pane;
+    pane.m_pPeersOf = m_pDownload;
+    pane.m_dwLastRefresh = GetTickCount();
+    lt::peer_info info{};
+    info.ip = lt::tcp::endpoint(lt::make_address("2001:db8:85a3:1234:5678:8a2e:370:7334"), 6881);
+    info.client = "Some Client With A Long Name 2.0.8.0";
+    info.down_speed = 12 * 1024 * 1024 + 345678;
+    info.up_speed = 3 * 1024 * 1024 + 4567;
+    info.total_download = 1234LL * 1024 * 1024 + 5;
+    info.total_upload = 987LL * 1024 * 1024 + 3;
+    info.progress = 0.5f;
+    info.remote_dl_rate = 5 * 1024 * 1024;
+    info.source = lt::peer_source_flags_t(0x1);
+    info.flags = lt::peer_flags_t(0x10);
+    pane.m_Peers.push_back(info);
+    for (int width : {229, 240, 309, 320, 480}) {
+        Canvas canvas(width, m_rcClient.Height(), kBack);
+        PaintPane(pane, canvas, CRect(0, 0, width, m_rcClient.Height()));
+        const RECT rightEdge{width - ScaleX(3), 44 + 2, width, 88 - 2};
+        EXPECT_EQ(detailtest::CountOther(canvas, rightEdge, kBack), 0) << width;
+        EXPECT_GT(detailtest::CountOther(canvas, RECT{0, 44 + 2, width / 2, 88 - 2}, kBack), 0) << width;
+    }
+
+    // The second line's layout, room by room: never wider than the room, the
+    // whole line when it fits, the rates before the client name's letters.
+    Canvas canvas(480, 100, kBack);
+    CDC* dc = CDC::FromHandle(canvas.dc());
+    const CString client = L"Some Client With A Long Name 2.0.8.0";
+    const INT64 down = info.down_speed, up = info.up_speed;
+    const CString downRate = FormatByteSize(down) + L"/s";
+    for (int room : {120, 160, 232, 312, 472, 2000}) {
+        SCOPED_TRACE(room);
+        CDownloadsWnd_Peers::PeerRateLine line =
+            CDownloadsWnd_Peers::LayOutRateLine(dc, client, down, info.total_download, up, info.total_upload, room);
+        dc->SelectObject(&g_Interface.m_fontSmallBold);
+        int width = line.clientColumn + line.downColumn + dc->GetTextExtent(CString(L"U ")).cx;
+        dc->SelectObject(&g_Interface.m_fontSmall);
+        width += dc->GetTextExtent(line.up).cx;
+        EXPECT_LE(width, room);
+        EXPECT_EQ(line.down.Find(downRate), 0) << WideToUtf8(line.down);
+        if (room == 2000) {
+            EXPECT_EQ(line.client, client);
+            EXPECT_NE(line.up.Find(L"("), -1) << WideToUtf8(line.up);
+        } else if (line.client != client) {
+            EXPECT_EQ(line.client.Right(3), CString(L"...")) << WideToUtf8(line.client);
+        }
+    }
+
+    qvDownload* dl = m_pDownload.m_pObject;
+    dl->m_strInfoHash = L"0123456789abcdef0123456789abcdef01234567";
+    // The view's client width at 240x320 upright is 229 (beside its scroll bar).
+    CDownloadsWnd_General general;
+    for (int width : {200, 229, 309, 480}) {
+        Canvas shot(width, m_rcClient.Height(), kBack);
+        const CRect rc(0, 0, width, m_rcClient.Height());
+        PaintPane(general, shot, rc);
+        CDC* sdc = CDC::FromHandle(shot.dc());
+        CString l1, l2;
+        general.GetRowTexts(sdc, 3, CRect(0, 132, width, 176), l1, l2);
+        if (general.m_bHashInTwo)
+            EXPECT_EQ(l1 + l2, dl->m_strInfoHash) << width;
+        else
+            EXPECT_EQ(l2, dl->m_strInfoHash) << width;
+        EXPECT_EQ(detailtest::CountOther(shot, RECT{0, 132 + 2, ScaleX(3), 176 - 2}, kBack), 0) << width;
+        for (int row = 1; row < 7; ++row)
+            EXPECT_EQ(detailtest::CountOther(shot, RECT{width - ScaleX(3), 44 * row + 2, width, 44 * row + 42}, kBack),
+                      0)
+                << width << " row " << row;
     }
 }
 
