@@ -359,6 +359,10 @@ int qvDownload::GetEngineError()
     if (!IsHandleValid())
         return DOWNLOAD_ERROR_NONE;
     const lt::error_code& error = m_pEngine->m_Status.errc;
+    // The engine answers a write that failed for want of room by only
+    // uploading (it never sets an error for it), and we never ask for that mode.
+    if (!error && (m_pEngine->m_Status.flags & lt::torrent_flags::upload_mode))
+        return DOWNLOAD_ERROR_DISK_FULL;
     if (!error)
         return DOWNLOAD_ERROR_NONE;
     // A file-size limit stops writes just as a full disk does.

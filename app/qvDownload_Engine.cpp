@@ -87,7 +87,19 @@ void qvDownload::Resume()
     lt::torrent_handle& handle = m_pEngine->m_Handle;
     if (handle.is_valid()) {
         try {
+            // A torrent the engine stopped on a file error stays out of its queue
+            // until the error is cleared, and one whose writes failed for want of
+            // room only uploads: resuming is the user saying the cause is gone.
+            // Should it come back, it is news.
             lt::torrent_flags_t flags = handle.flags();
+            if (handle.status(lt::status_flags_t{}).errc) {
+                handle.clear_error();
+                m_FileErrorsTold.clear();
+            }
+            if (flags & lt::torrent_flags::upload_mode) {
+                handle.unset_flags(lt::torrent_flags::upload_mode);
+                m_FileErrorsTold.clear();
+            }
             // The engine's queue resumes it when a slot is free; not while its
             // folder is reached through a link, which stays paused.
             if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused)) {

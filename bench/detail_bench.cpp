@@ -19,6 +19,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "gdi/detail/screen.h"
 #include "host/detail/host.h"
+#include "paint_roads.h"
 #include "kernel/detail/clock.h"
 #include "torrents/CDownloadsWnd_Files.h"
 #include "torrents/CDownloadsWnd_General.h"
@@ -151,18 +152,10 @@ void Repaint(benchmark::State& state, CDownloadsWnd_Base& pane, bool layout = tr
         pane.OnSize(0, rc.Width(), rc.Height());
     const int road = static_cast<int>(state.range(0));
     if (road == 0) {
-        CClientDC windowDC(&device.view);
-        CDC memDC;
-        memDC.CreateCompatibleDC(&windowDC);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&windowDC, rc.Width(), rc.Height());
-        CBitmap* pOld = memDC.SelectObject(&bitmap);
-        for (auto _ : state) {
-            memDC.FillSolidRect(&rc, RGB(0, 0, 0));
-            pane.Paint(&memDC, rc);
-            windowDC.BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
-        }
-        memDC.SelectObject(pOld);
+        bench::TimeOffscreenPaints(state, device.view, [&pane](CDC* pDC, const CRect& r) {
+            pDC->FillSolidRect(&r, RGB(0, 0, 0));
+            pane.Paint(pDC, r);
+        });
     } else {
         device.view.m_painter = [&pane](CDC* pDC, const CRect& r) {
             pDC->FillSolidRect(&r, RGB(0, 0, 0));
@@ -170,18 +163,10 @@ void Repaint(benchmark::State& state, CDownloadsWnd_Base& pane, bool layout = tr
         };
         UpdateWindow(device.view.m_hWnd);
         pl::host::Snapshot();  // the bands are drawn once; later frames draw them only when they change
-        device.view.m_nPaints = 0;
-        for (auto _ : state) {
-            device.view.InvalidateRect(nullptr, FALSE);
-            UpdateWindow(device.view.m_hWnd);
-            if (road == 2)
-                benchmark::DoNotOptimize(pl::host::Snapshot());
-        }
-        state.counters["paints/frame"] = double(device.view.m_nPaints) / double(state.iterations());
+        bench::TimeWindowPaints(state, device.view, road, device.view.m_nPaints);
         device.view.m_painter = nullptr;
     }
-    static const char* kinds[] = {"drawing alone", "WM_PAINT road", "WM_PAINT road and composition"};
-    state.SetLabel(std::string(kinds[road]) + ", " + std::to_string(rc.Width()) + "x" + std::to_string(rc.Height()));
+    bench::LabelRoad(state, road, device.view);
 }
 
 void BM_General(benchmark::State& state)

@@ -25,6 +25,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "host/detail/host.h"
+#include "paint_roads.h"
 #include "shell/CMainView.h"
 #include "shell/qvxSkin.h"
 #include "torrents/CDownloadsWnd.h"
@@ -139,34 +140,14 @@ void Repaint(benchmark::State& state, int screen, const char* name)
     g_Skin.SetCurrentScreen(screen);
     g_Skin.OnSize(RELAYOUT_REQUEST, 0, 0);
     UpdateWindow(device.view.m_hWnd);
-    CRect rc;
-    device.view.GetClientRect(&rc);
     const int road = static_cast<int>(state.range(0));
-    device.view.m_nPaints = 0;
-    if (road == 0) {
-        CClientDC windowDC(&device.view);
-        CDC memDC;
-        memDC.CreateCompatibleDC(&windowDC);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&windowDC, rc.Width(), rc.Height());
-        CBitmap* pOld = memDC.SelectObject(&bitmap);
-        for (auto _ : state) {
-            g_Skin.OnPaint(rc.left, rc.top, rc.right, rc.bottom, &memDC);
-            windowDC.BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
-        }
-        memDC.SelectObject(pOld);
-    } else {
-        for (auto _ : state) {
-            // As the program's refreshes ask for it: no erase.
-            device.view.InvalidateRect(nullptr, FALSE);
-            UpdateWindow(device.view.m_hWnd);
-            if (road == 2)
-                benchmark::DoNotOptimize(pl::host::Snapshot());
-        }
-        state.counters["paints/frame"] = double(device.view.m_nPaints) / double(state.iterations());
-    }
-    static const char* kinds[] = {"drawing alone", "WM_PAINT road", "WM_PAINT road and composition"};
-    state.SetLabel(std::string(kinds[road]) + ", " + std::to_string(rc.Width()) + "x" + std::to_string(rc.Height()));
+    if (road == 0)
+        bench::TimeOffscreenPaints(state, device.view, [](CDC* pDC, const CRect& r) {
+            g_Skin.OnPaint(r.left, r.top, r.right, r.bottom, pDC);
+        });
+    else
+        bench::TimeWindowPaints(state, device.view, road, device.view.m_nPaints);
+    bench::LabelRoad(state, road, device.view);
     if (const char* dir = std::getenv("QVX_BENCH_SHOTS"))
         pl::host::SavePng(pl::host::Snapshot(), std::string(dir) + "/" + name + ".png");
 }

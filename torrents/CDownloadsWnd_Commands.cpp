@@ -69,7 +69,10 @@ void CDownloadsWnd::PauseSelected()
     qvDownloadList list;
     for (auto& d : m_Items) {
         try {
-            if (d->m_bSelected && (d->IsActive() || d->IsFinishedOrSeeding()))
+            // One the engine stopped on a file error is paused too, so that
+            // Resume is offered for it and tries again once the cause is gone.
+            if (d->m_bSelected &&
+                (d->IsActive() || d->IsFinishedOrSeeding() || d->GetEngineError() != DOWNLOAD_ERROR_NONE))
                 list.push_back(d);
         } catch (const std::exception&) {
             // left the engine meanwhile: nothing to pause

@@ -499,4 +499,43 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     EXPECT_EQ(Count(LogText(app), line), 1u);
 }
 
+// The disk fills up while a download writes, and the engine stops it. Once
+// there is room again, Pause then Resume on its row lets it go on to the end,
+// as Stop then Resume does.
+TEST_F(ManagerE2E, ADownloadStoppedByAFullDiskGoesOnAfterPauseAndResume)
+{
+    const fs::path dir = Dir("full-resume");
+    qvx::test::Tracker tracker(dir / "tracker");
+    Program app("full-resume");
+    const Content big = Make(dir, "big", "big.bin", 1024 * 1024, 15, dir / "big.torrent", {tracker.AnnounceUrl()});
+    tracker.Allow(big.hash);
+    qvx::test::Seeder seeder;
+    seeder.Seed(big.torrent, dir / "seed");
+    Prepare(app, {"--log"}, 4);
+
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    std::signal(SIGXFSZ, oldHandler);
+    struct rlimit limit = {64 * 1024, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    Add(app, big.torrent);
+    ASSERT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s))
+        << LogText(app);
+
+    limit.rlim_cur = RLIM_INFINITY;
+    ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    Pick(app, {"Views", "Torrents"});
+    const ListGeometry g = Geometry(app);
+    Tap(app, g.left + 200, g.RowY(0));
+    Pick(app, {"Pause"});
+    const std::string menu = SoftKeyMenu(app);
+    app.Shot("full-resume-paused-480x640");
+    ASSERT_NE(menu.find("Resume|"), std::string::npos) << menu;
+    Pick(app, {"Resume"});
+    const fs::path want = dir / "seed" / "big" / "big.bin", got = app.DeviceRoot() / "big" / "big.bin";
+    EXPECT_TRUE(WaitFor([&] { return Received(want, got) == fs::file_size(want); }, 120s))
+        << Received(want, got) << " of " << fs::file_size(want) << " bytes\n" << LogText(app);
+    ASSERT_EQ(app.Exit(), 0);
+}
+
 }  // namespace

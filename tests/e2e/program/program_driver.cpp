@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -96,7 +97,40 @@ std::vector<std::string> Program::Environment() const
     };
 }
 
-pid_t Program::Spawn(const std::vector<std::string>& args)
+namespace {
+
+std::vector<char*> CStrings(std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (auto& s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Starts a program that dies with the test: a test that CTest kills at its
+// time-out must not leave a program running (and listening) behind it.
+// Everything the child touches is prepared before the fork.
+pid_t SpawnTiedChild(std::vector<std::string> argv, std::vector<std::string> env, int stdoutFd = -1)
+{
+    std::vector<char*> cargv = CStrings(argv);
+    std::vector<char*> cenv = CStrings(env);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)  // the test ended before the signal was armed
+        ::_exit(127);
+    if (stdoutFd >= 0 && ::dup2(stdoutFd, 1) < 0)
+        ::_exit(127);
+    ::execve(cargv[0], cargv.data(), cenv.data());
+    ::_exit(127);
+}
+
+}  // namespace
+
+std::vector<std::string> Program::ChildEnvironment() const
 {
     std::vector<std::string> env = Environment();
     for (char** e = environ; *e; ++e) {
@@ -109,19 +143,14 @@ pid_t Program::Spawn(const std::vector<std::string>& args)
         if (!ours && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QVX_AUTOMATION")
             env.push_back(kv);
     }
+    return env;
+}
+
+pid_t Program::Spawn(const std::vector<std::string>& args)
+{
     std::vector<std::string> argv = {ProgramPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv, cenv;
-    for (auto& a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (auto& e : env)
-        cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, cargv.data(), cenv.data()) != 0)
-        return -1;
-    return pid;
+    return SpawnTiedChild(std::move(argv), ChildEnvironment());
 }
 
 bool Program::Start(const std::vector<std::string>& args, std::chrono::milliseconds limit)
@@ -370,28 +399,15 @@ std::string RunInEnvironment(const Program& app, const std::string& exe, const s
     if (status)
         *status = -1;
     int pipeFd[2];
-    if (pipe(pipeFd) != 0)
+    if (pipe2(pipeFd, O_CLOEXEC) != 0)
         return "";
-    pid_t pid = fork();
+    std::vector<std::string> argv{exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = SpawnTiedChild(std::move(argv), app.ChildEnvironment(), pipeFd[1]);
     if (pid < 0) {
         close(pipeFd[0]);
         close(pipeFd[1]);
         return "";
-    }
-    if (pid == 0) {
-        dup2(pipeFd[1], 1);
-        close(pipeFd[0]);
-        close(pipeFd[1]);
-        for (const std::string& kv : app.Environment())
-            putenv(strdup(kv.c_str()));
-        std::vector<std::string> copy = args;
-        std::string path = exe;
-        std::vector<char*> argv{path.data()};
-        for (std::string& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
     }
     close(pipeFd[1]);
     std::string out;

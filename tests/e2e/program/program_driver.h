@@ -58,6 +58,8 @@ public:
     std::string Socket() const { return (RuntimeDir() / "qvx.sock").string(); }
     // The environment the program runs with (the home's folders), as NAME=VALUE.
     std::vector<std::string> Environment() const;
+    // What a program started for this home gets: Environment() over the test's own.
+    std::vector<std::string> ChildEnvironment() const;
 
     // ---- running it ----
     // Starts quorvelix --headless --automation=<Socket()> plus `args`, connects and

@@ -335,7 +335,7 @@ TEST_F(FilePickerTest, DeleteFilesAskFirstAndAFolderWithFilesStays)
     dlg.DoModal();
     EXPECT_EQ(askedFiles, L"Are you sure?");
     EXPECT_FALSE(fs::exists(Root() / "pick/gamma.txt"));
-    EXPECT_EQ(askedFolder, L"Are you sure?");
+    EXPECT_EQ(askedFolder, L"Are you sure you want to delete the folder \\pick\\A?");
     EXPECT_TRUE(fs::exists(Root() / "pick/A/inside.dat"));
     EXPECT_TRUE(folderItemStays);
 }
@@ -490,7 +490,7 @@ TEST_F(FolderPickerTest, DeletingAFolderThatHoldsFilesLeavesIt)
             [&] { asked = AnswerMessageBox(IDYES); },
             [] { SoftKey(1); }});
     dlg.DoModal();
-    EXPECT_EQ(asked, L"Are you sure?");
+    EXPECT_EQ(asked, L"Are you sure you want to delete the folder \\pick\\A?");
     EXPECT_TRUE(fs::exists(Root() / "pick/A/inside.dat"));
     EXPECT_EQ(std::wstring(dlg.m_szPath), L"\\pick\\A");
 }

@@ -101,6 +101,13 @@ TEST_F(ListModelTest, FiltersStatusTextsAndIconsByState)
              Cache(d).errc = lt::error_code(EFBIG, lt::system_category());
          },
          true, {1, 1, 0, 1, 1}, L"Disk Full", ICON_STATE_INACTIVE},
+        // A write that fails for want of room leaves the torrent only uploading.
+        {"only uploading after its writes failed for want of room",
+         [](const DL& d) {
+             Cache(d).state = lt::torrent_status::downloading;
+             Cache(d).flags |= lt::torrent_flags::upload_mode;
+         },
+         true, {1, 1, 0, 1, 1}, L"Disk Full", ICON_STATE_INACTIVE},
         {"stopped by the engine on another error",
          [](const DL& d) {
              Cache(d).state = lt::torrent_status::downloading;
