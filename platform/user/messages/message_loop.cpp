@@ -75,6 +75,30 @@ DWORD TimeoutUntil(uint64_t due, DWORD cap)
     return cap == INFINITE ? until : std::min(until, cap);
 }
 
+bool IsKeyboardMessage(UINT msg)
+{
+    return msg >= WM_KEYFIRST && msg <= WM_KEYLAST;
+}
+
+// A key goes to the window that has the focus when it is taken from the
+// queue, as long as that window is in the same top-level window as the one
+// it was queued for: keys typed ahead follow a Tab or a dialog's own focus
+// move that the keys before them made. A key queued for another top-level
+// window keeps its window (a press and its release stay together).
+HWND KeyWindowNowLocked(const ThreadQueue& q, HWND queuedFor)
+{
+    if (!q.focus || q.focus == queuedFor)
+        return queuedFor;
+    Window* from = FindLocalLocked(queuedFor);
+    Window* focus = FindLocalLocked(q.focus);
+    if (!from || !focus || RootLocked(*from) != RootLocked(*focus))
+        return queuedFor;
+    for (Window* c = focus; c; c = c->parent ? FindLocalLocked(c->parent) : nullptr)
+        if (c->style & WS_DISABLED)
+            return queuedFor;
+    return q.focus;
+}
+
 // One look at the queue in the platform's order (see PeekMessageW).
 bool PeekOnce(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags)
 {
@@ -87,10 +111,12 @@ bool PeekOnce(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flag
     auto lock = LockUser();
     std::unique_lock ql(q.m);
     q.changeBits = 0;
-    auto take = [&](std::deque<MSG>& from) {
+    auto take = [&](std::deque<MSG>& from, bool input) {
         for (auto it = from.begin(); it != from.end(); ++it) {
-            if (InRange(it->message, lo, hi) && MatchesWindow(it->hwnd, filter)) {
+            const HWND to = input && IsKeyboardMessage(it->message) ? KeyWindowNowLocked(q, it->hwnd) : it->hwnd;
+            if (InRange(it->message, lo, hi) && MatchesWindow(to, filter)) {
                 *out = *it;
+                out->hwnd = to;
                 if (remove)
                     from.erase(it);
                 return true;
@@ -98,9 +124,9 @@ bool PeekOnce(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flag
         }
         return false;
     };
-    if ((kinds & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && take(q.posted))
+    if ((kinds & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && take(q.posted, false))
         return true;
-    if ((kinds & QS_INPUT) && take(q.input))
+    if ((kinds & QS_INPUT) && take(q.input, true))
         return true;
     if (q.quitPosted && (kinds & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) {
         *out = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);

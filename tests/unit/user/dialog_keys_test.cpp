@@ -326,3 +326,36 @@ TEST_F(DialogKeys, AFieldEnteredByTabOrNextControlHasItsTextSelected)
     EXPECT_EQ(sel(b), "2-2");
     Log();
 }
+
+namespace {
+
+// Keys typed faster than the dialog takes them: all are queued before the
+// loop runs. The ones after the Tab go to the field the Tab moved to, as they
+// would had the dialog kept up.
+TEST_F(DialogKeys, KeysTypedAheadFollowTheFocusTheKeysBeforeThemMoved)
+{
+    HWND a = CreateWindowExW(0, L"EDIT", L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 60, 20, dlg,
+                             reinterpret_cast<HMENU>(91), nullptr, nullptr);
+    HWND b = CreateWindowExW(0, L"EDIT", L"100", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 60, 20, dlg,
+                             reinterpret_cast<HMENU>(92), nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(a), TRUE);
+    ASSERT_EQ(GetFocus(), a);
+    for (UINT vk : {UINT('5'), UINT(VK_TAB), UINT('2'), UINT('5'), UINT('0')}) {
+        pl::user::input::Key(vk, true);
+        pl::user::input::Key(vk, false);
+    }
+    Pump();
+    auto text = [](HWND e) {
+        wchar_t buf[32] = {};
+        GetWindowTextW(e, buf, 32);
+        return std::wstring(buf);
+    };
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(text(a), L"5");
+    EXPECT_EQ(text(b), L"250");
+    Log();
+}
+
+}  // namespace
