@@ -34,6 +34,21 @@ inline BOOL CreateSoftKeyBar(CWnd* pDlg, UINT nBarId)
     return SHCreateMenuBar(&mbi);
 }
 
+// Gives control id the focus with the caret after its text, so that what the
+// user types goes on from what it shows (the dialog manager would select the
+// text, and the first key would replace it). FALSE when there is no such
+// control: OnInitDialog then leaves the focus to the dialog manager.
+inline BOOL FocusWithCaretAtEnd(CWnd* pDlg, int id)
+{
+    CWnd* pField = pDlg->GetDlgItem(id);
+    if (!pField)
+        return FALSE;
+    const int nEnd = pField->GetWindowTextLength();
+    pField->SetFocus();
+    pField->SendMessage(EM_SETSEL, static_cast<WPARAM>(nEnd), nEnd);
+    return TRUE;
+}
+
 // Fills an empty soft-key popup with the items of the first popup of menu
 // resource nMenuId (the dialog's own list of items).
 inline void FillEmptyPopup(CMenu* pPopup, UINT nMenuId)

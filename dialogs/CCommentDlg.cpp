@@ -20,15 +20,9 @@ BOOL CCommentDlg::OnInitDialog()
         SetDlgItemText(1008, m_strCaption);
     SetDlgItemText(1009, m_strText);
     const BOOL bBar = qvadd::CreateSoftKeyBar(this, 101);
-    // The text shown is the one the user wrote before: the caret goes to its
-    // end, so that typing adds to it (the dialog manager would select it all,
-    // and the first key would wipe it out).
-    if (CWnd* pText = GetDlgItem(1009)) {
-        const int nEnd = pText->GetWindowTextLength();
-        pText->SetFocus();
-        pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(nEnd), nEnd);
+    // The text shown is the one the user wrote before: typing adds to it.
+    if (qvadd::FocusWithCaretAtEnd(this, 1009))
         return FALSE;
-    }
     return bBar;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "program/CQuorvelixApp.h"
+#include "dialogs/CAddNewBtDownloadDlg_Common.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
@@ -200,15 +201,10 @@ BOOL CTorrentURLDlg::OnInitDialog()
         return -1;
     if (m_Progress.GetSafeHwnd())
         m_Progress.SendMessage(PBM_SETRANGE32, 0, 100);
-    // The address field starts with the scheme: the caret goes after it, so
-    // that what the user types continues the address (the dialog manager
-    // would select the whole text, and typing would throw "http://" away).
-    if (CWnd* pUrl = GetDlgItem(1052)) {
-        const int nEnd = pUrl->GetWindowTextLength();
-        pUrl->SetFocus();
-        pUrl->SendMessage(EM_SETSEL, static_cast<WPARAM>(nEnd), nEnd);
+    // The address field starts with the scheme: what the user types
+    // continues the address instead of throwing "http://" away.
+    if (qvadd::FocusWithCaretAtEnd(this, 1052))
         return FALSE;
-    }
     return TRUE;
 }
 

@@ -795,6 +795,29 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
     }
 }
 
+// "Row 01", "Row 02", ...: the names of the rows StoppedRowsSetup makes.
+std::string RowName(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "Row %02d", i + 1);
+    return std::string(name);
+}
+
+// The setup's arguments for `rows` stopped one-file downloads saving into
+// \dl\, their torrents and data made under `dir`.
+std::vector<std::string> StoppedRowsSetup(const fs::path& dir, int rows, std::uint64_t size, std::uint64_t seed)
+{
+    std::vector<std::string> args = {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4"};
+    for (int i = 0; i < rows; ++i) {
+        const fs::path content = dir / "seed" / RowName(i);
+        qvx::test::MakePayload(content, {{"data.bin", size}}, seed + static_cast<std::uint64_t>(i));
+        const fs::path torrent = dir / (RowName(i) + ".torrent");
+        qvx::test::MakeTorrent(content, torrent, {});
+        args.insert(args.end(), {RowName(i), torrent.string(), "\\dl\\"});
+    }
+    return args;
+}
+
 // The detail view opened from a scrolled list shows its header, a tab chosen
 // from the Details menu opens at its top, and closing the detail view brings
 // the list back where it was (the list and the panes share the view's scroll
@@ -803,19 +826,7 @@ TEST_F(DetailE2E, DetailOpensAtItsTopAndTheListComesBackWhereItWas)
 {
     const fs::path dir = Dir("scrolled");
     const int kRows = 10;
-    std::vector<std::string> args = {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4"};
-    auto rowName = [](int i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Row %02d", i + 1);
-        return std::string(name);
-    };
-    for (int i = 0; i < kRows; ++i) {
-        const fs::path content = dir / "seed" / rowName(i);
-        qvx::test::MakePayload(content, {{"data.bin", 20 * 1024}}, static_cast<std::uint64_t>(100 + i));
-        const fs::path torrent = dir / (rowName(i) + ".torrent");
-        qvx::test::MakeTorrent(content, torrent, {});
-        args.insert(args.end(), {rowName(i), torrent.string(), "\\dl\\"});
-    }
+    const std::vector<std::string> args = StoppedRowsSetup(dir, kRows, 20 * 1024, 100);
     Program app("scrolled");
     ASSERT_EQ(RunSetup(app, args), 0);
     fs::create_directories(app.DeviceRoot() / "dl");
@@ -885,19 +896,7 @@ TEST_F(DetailE2E, TheListComesBackWhereItWasFromTheOtherScreens)
 {
     const fs::path dir = Dir("return");
     const int kRows = 40;
-    std::vector<std::string> args = {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4"};
-    auto rowName = [](int i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Row %02d", i + 1);
-        return std::string(name);
-    };
-    for (int i = 0; i < kRows; ++i) {
-        const fs::path content = dir / "seed" / rowName(i);
-        qvx::test::MakePayload(content, {{"data.bin", 16 * 1024}}, static_cast<std::uint64_t>(300 + i));
-        const fs::path torrent = dir / (rowName(i) + ".torrent");
-        qvx::test::MakeTorrent(content, torrent, {});
-        args.insert(args.end(), {rowName(i), torrent.string(), "\\dl\\"});
-    }
+    const std::vector<std::string> args = StoppedRowsSetup(dir, kRows, 16 * 1024, 300);
     const Mode modes[] = {
         {"240x320", {"--screen=240x320@96"}, 240, 320, 96},
         {"480x640", {"--screen=480x640@192"}, 480, 640, 192},
@@ -925,7 +924,7 @@ TEST_F(DetailE2E, TheListComesBackWhereItWasFromTheOtherScreens)
         d.Tap(v.left + d.X(60), firstListRow.top + rowH / 2);
         for (int k = 0; k < first + page - 1; ++k)
             d.Key("down");
-        const std::string name = rowName(first);
+        const std::string name = RowName(first);
         ASSERT_TRUE(d.m_look.Find(d.Take("scrolled"), firstListRow, name, normal, kWhite))
             << "the list did not scroll to " << name;
         d.Tap(v.left + d.X(60), firstListRow.top + rowH / 2);
@@ -935,7 +934,7 @@ TEST_F(DetailE2E, TheListComesBackWhereItWasFromTheOtherScreens)
             Shot shot = d.Take("back-" + how);
             EXPECT_TRUE(d.m_look.Find(shot, firstListRow, name, bold, kWhite))
                 << "back " << how << ": the list is not at its rows and selection";
-            EXPECT_FALSE(d.m_look.Find(shot, firstListRow, rowName(0), normal, kWhite)) << "back " << how;
+            EXPECT_FALSE(d.m_look.Find(shot, firstListRow, RowName(0), normal, kWhite)) << "back " << how;
         };
         // The footer's Home icon; Home's Torrents row by a tap.
         d.Tap(v.left + d.X(10), v.bottom - d.X(10));

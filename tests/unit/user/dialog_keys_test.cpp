@@ -78,6 +78,16 @@ protected:
         Pump();
     }
     int FocusId() { return GetDlgCtrlID(GetFocus()); }
+    // Two edit fields after the dialog's own controls: "0" (91) and "100" (92).
+    void AddTwoFields(HWND& a, HWND& b)
+    {
+        a = CreateWindowExW(0, L"EDIT", L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 60, 20, dlg,
+                            reinterpret_cast<HMENU>(91), nullptr, nullptr);
+        b = CreateWindowExW(0, L"EDIT", L"100", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 60, 20, dlg,
+                            reinterpret_cast<HMENU>(92), nullptr, nullptr);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+    }
 
     HWND dlg = nullptr;
 };
@@ -294,12 +304,8 @@ TEST(DialogKeysModal, EnterAndEscapeEndADialogWithoutButtons)
 // of being put in front of it. A field the user taps keeps its own caret.
 TEST_F(DialogKeys, AFieldEnteredByTabOrNextControlHasItsTextSelected)
 {
-    HWND a = CreateWindowExW(0, L"EDIT", L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 60, 20, dlg,
-                             reinterpret_cast<HMENU>(91), nullptr, nullptr);
-    HWND b = CreateWindowExW(0, L"EDIT", L"100", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 60, 20, dlg,
-                             reinterpret_cast<HMENU>(92), nullptr, nullptr);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    HWND a = nullptr, b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddTwoFields(a, b));
     auto sel = [](HWND e) {
         DWORD s = 7, f = 7;
         SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&f));
@@ -334,12 +340,8 @@ namespace {
 // would had the dialog kept up.
 TEST_F(DialogKeys, KeysTypedAheadFollowTheFocusTheKeysBeforeThemMoved)
 {
-    HWND a = CreateWindowExW(0, L"EDIT", L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 60, 20, dlg,
-                             reinterpret_cast<HMENU>(91), nullptr, nullptr);
-    HWND b = CreateWindowExW(0, L"EDIT", L"100", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 60, 20, dlg,
-                             reinterpret_cast<HMENU>(92), nullptr, nullptr);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    HWND a = nullptr, b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddTwoFields(a, b));
     SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(a), TRUE);
     ASSERT_EQ(GetFocus(), a);
     for (UINT vk : {UINT('5'), UINT(VK_TAB), UINT('2'), UINT('5'), UINT('0')}) {
