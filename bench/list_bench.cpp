@@ -1,6 +1,7 @@
 // The Torrents screen's list with 1,000 downloads: a full paint of the list at
 // 480 x 640 (192 DPI) into an off-screen bitmap, a rebuild (filter), a sort
 // (the manager's list following), and a queue move of 1,000 selected rows.
+#include "bench_downloads.h"
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
@@ -19,20 +20,7 @@ constexpr int kDownloads = 1000;
 
 void Fill()
 {
-    std::vector<vqvObjectSPtr<qvDownload>> all;
-    for (int i = 0; i < kDownloads; ++i) {
-        vqvObjectSPtr<qvDownload> d;
-        d.New();
-        d->m_strName.Format(L"Some.Linux.Distribution-%04d-desktop-amd64.iso", (i * 7919) % kDownloads);
-        d->m_nTotalSize = 700000000 + i * 1000;
-        d->m_nTotalDone = i * 500000;
-        d->m_bStopped = i % 7 == 0;
-        d->m_bPaused = i % 11 == 0;
-        d->m_AddedTime.dwLowDateTime = static_cast<DWORD>(i);
-        all.push_back(d);
-    }
-    std::lock_guard<std::recursive_mutex> lock(g_Downloads.m_Lock);
-    g_Downloads.m_Downloads = all;
+    bench::FillManagerList(kDownloads);
 }
 
 struct Screen {

@@ -19,6 +19,7 @@
 // QVX_BENCH_SHOTS=FOLDER keeps each screen's last frame as the display shows it.
 #include <afxwin.h>
 
+#include "bench_downloads.h"
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
@@ -67,20 +68,7 @@ END_MESSAGE_MAP()
 
 void FillDownloads()
 {
-    std::vector<vqvObjectSPtr<qvDownload>> all;
-    for (int i = 0; i < kDownloads; ++i) {
-        vqvObjectSPtr<qvDownload> d;
-        d.New();
-        d->m_strName.Format(L"Some.Linux.Distribution-%04d-desktop-amd64.iso", (i * 7919) % kDownloads);
-        d->m_nTotalSize = 700000000 + i * 1000;
-        d->m_nTotalDone = i * 500000;
-        d->m_bStopped = i % 7 == 0;
-        d->m_bPaused = i % 11 == 0;
-        d->m_AddedTime.dwLowDateTime = static_cast<DWORD>(i);
-        all.push_back(d);
-    }
-    std::lock_guard<std::recursive_mutex> lock(g_Downloads.m_Lock);
-    g_Downloads.m_Downloads = all;
+    bench::FillManagerList(kDownloads);
 }
 
 struct Device {

@@ -49,6 +49,8 @@ std::vector<HWND>* SiblingsLocked(Window& w);
 bool IsDescendantLocked(HWND ancestor, HWND h);  // h below ancestor (not equal)
 // A window and its ancestors all have WS_VISIBLE.
 bool IsVisibleChainLocked(const Window& w);
+// Neither a window nor any of its ancestors has WS_DISABLED: it takes input.
+bool IsEnabledChainLocked(const Window& w);
 Window* RootLocked(Window& w);
 // The desktop window: no thread, no procedure calls, the screen as rectangle.
 HWND DesktopLocked();

@@ -353,10 +353,8 @@ HWND KeyTarget()
     else if (w->queue->active && FindLocalLocked(w->queue->active))
         to = w->queue->active;
     // A disabled window (or one inside a disabled window) takes no keys.
-    for (Window* c = FindLocalLocked(to); c; c = c->parent ? FindLocalLocked(c->parent) : nullptr)
-        if (c->style & WS_DISABLED)
-            return nullptr;
-    return to;
+    Window* t = FindLocalLocked(to);
+    return t && IsEnabledChainLocked(*t) ? to : nullptr;
 }
 
 void Key(UINT vk, bool down)

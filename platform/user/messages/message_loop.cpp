@@ -91,11 +91,8 @@ HWND KeyWindowNowLocked(const ThreadQueue& q, HWND queuedFor)
         return queuedFor;
     Window* from = FindLocalLocked(queuedFor);
     Window* focus = FindLocalLocked(q.focus);
-    if (!from || !focus || RootLocked(*from) != RootLocked(*focus))
+    if (!from || !focus || RootLocked(*from) != RootLocked(*focus) || !IsEnabledChainLocked(*focus))
         return queuedFor;
-    for (Window* c = focus; c; c = c->parent ? FindLocalLocked(c->parent) : nullptr)
-        if (c->style & WS_DISABLED)
-            return queuedFor;
     return q.focus;
 }
 

@@ -120,6 +120,14 @@ bool IsVisibleChainLocked(const Window& w)
     return false;
 }
 
+bool IsEnabledChainLocked(const Window& w)
+{
+    for (const Window* cur = &w; cur; cur = cur->parent ? FindLocked(cur->parent) : nullptr)
+        if (cur->style & WS_DISABLED)
+            return false;
+    return true;
+}
+
 Window* RootLocked(Window& w)
 {
     Window* cur = &w;
