@@ -94,20 +94,29 @@ CRect COptionsWnd::GetTabBar(const RECT& rc)
 // ---------------------------------------------------------------------------
 // Layout
 
-void COptionsWnd::UpdateScroll(const RECT& rc)
+int COptionsWnd::RowsInView(const RECT& rc)
 {
     // The screen's resolution is known only once the device is set up, after
     // the program's global objects are built.
     m_nRowHeight = 2 * ScaleY(22);
+    return (rc.bottom - rc.top - ScaleY(24)) / m_nRowHeight;
+}
+
+void COptionsWnd::UpdateScroll(const RECT& rc)
+{
+    const int page = RowsInView(rc);
     CWnd* pView = qvxSkin::GetView();
     if (!pView)
         return;
+    // The page is the rows the list shows whole, so the last scroll position
+    // has the last row at the bottom: a position kept from a shorter screen
+    // (turned and turned back) comes back within it instead of leaving an
+    // empty slot and the first rows out of reach.
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMin = 0;
     si.nMax = m_nRows - 1;
-    int page = (rc.bottom - rc.top - m_nRowHeight - ScaleY(24)) / m_nRowHeight;
     si.nPage = page > 0 ? static_cast<UINT>(page) : 0;
     pView->SetScrollInfo(SB_VERT, &si, TRUE);
 }
@@ -140,9 +149,7 @@ void COptionsWnd::EnsureFocusVisible()
     CWnd* pView = qvxSkin::GetView();
     if (!pView)
         return;
-    CRect rc = qvxSkin::GetViewClientRect();
-    m_nRowHeight = 2 * ScaleY(22);
-    int page = (rc.Height() - ScaleY(24)) / m_nRowHeight;
+    int page = RowsInView(qvxSkin::GetViewClientRect());
     int pos = pView->GetScrollPos(SB_VERT);
     int newPos = pos;
     if (m_nFocus < pos)

@@ -37,6 +37,8 @@ public:
     // ---- layout and parts ----
     void Relayout();
     void UpdateScroll(const RECT& rcClient);
+    // The rows shown whole above the tab bar of a client rectangle (sets the row height).
+    int RowsInView(const RECT& rcClient);
     void EnsureFocusVisible();
     // The row under the point, or -1.
     int HitTestRow(int x, int y);

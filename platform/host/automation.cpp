@@ -391,7 +391,9 @@ std::string Run(const std::string& line)
             for (size_t i = 0; i < items.size(); ++i) {
                 const auto& it = items[i];
                 out << i << " id=" << it.id << " text=" << Quote(it.text) << " enabled=" << it.enabled
-                    << " checked=" << it.checked << " popup=" << it.popup << " separator=" << it.separator << '\n';
+                    << " checked=" << it.checked << " popup=" << it.popup << " separator=" << it.separator
+                    << " rect=" << it.rect.left << ',' << it.rect.top << ',' << it.rect.right << ','
+                    << it.rect.bottom << '\n';
             }
         } else if (c == "cancel-menu") {
             OnThreadOf(h, [&] {

@@ -208,7 +208,10 @@ TEST(EndToEnd, SampleProgramDrivenThroughTheAutomationChannel)
     EXPECT_NE(Line(app.Do("tree"), "class=\"QvxSample\" id=0 text=\"Tapped\""), "");
     ASSERT_EQ(app.Do("hold 240 300"), "");
     ASSERT_EQ(app.Do("wait-idle"), "");
-    EXPECT_EQ(app.Do("menu"), "0 id=1201 text=\"Context item\" enabled=1 checked=0 popup=0 separator=0\n");
+    const std::string context = app.Do("menu");
+    EXPECT_EQ(context.rfind("0 id=1201 text=\"Context item\" enabled=1 checked=0 popup=0 separator=0 rect=", 0), 0u)
+        << context;
+    EXPECT_EQ(context.find("rect=0,0,0,0"), std::string::npos) << context;  // shown
     ASSERT_EQ(app.Do("pick 0"), "");
     ASSERT_EQ(app.Do("wait-idle"), "");
     EXPECT_NE(Line(app.Do("tree"), "class=\"QvxSample\" id=0 text=\"Context\""), "");

@@ -11,7 +11,10 @@
 //   softkey left|right | rotate | wait-idle [MS]
 //   screenshot PATH | pixel X Y   (pixel prints RRGGBB)
 //   tree                          (the window tree, see host.h)
-//   menu | pick INDEX | pick TEXT | cancel-menu (TEXT quoted or not)
+//   menu | pick INDEX | pick TEXT | cancel-menu (TEXT quoted or not; menu
+//                                  lists the innermost open popup's items, each
+//                                  with its screen rectangle, 0,0,0,0 when
+//                                  scrolled out of view)
 //   msgbox | answer ok|cancel|yes|no|abort|retry|ignore|ID
 //   mode | sip | cursor | textsize POINTS (the shell's text size: the
 //                                  windows get SH_UIMETRIC_CHANGE)

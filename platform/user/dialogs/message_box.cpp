@@ -82,7 +82,10 @@ private:
         return 0;
     }
     bool Create(HWND owner);
+    void Layout();
     void Paint(HDC hdc);
+
+    static constexpr int kTextId = 0xFFFF;
 
     std::wstring m_caption, m_text;
     UINT m_type;
@@ -107,11 +110,63 @@ bool MessageBoxWindow::Create(HWND owner)
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
         return false;
+    const int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    DeleteDC(dc);
+    m_font = BoxFont(dpiY, false);
+    m_bold = BoxFont(dpiY, true);
+    DWORD ex = WS_EX_DLGMODALFRAME | ((m_type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0);
+    m_hwnd = CreateWindowExW(ex, WC_DIALOG, m_caption.c_str(), WS_POPUP | DS_MODALFRAME, 0, 0, 0, 0, owner, nullptr,
+                             nullptr, nullptr);
+    if (!m_hwnd)
+        return false;
+    auto d = DialogOf(m_hwnd);
+    if (!d)
+        return false;
+    SetWindowLongPtrW(m_hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(m_hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&Proc));
+    SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+
+    HWND text = CreateWindowExW(0, L"STATIC", m_text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
+                                0, 0, m_hwnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTextId)), nullptr,
+                                nullptr);
+    if (!text)
+        return false;
+    SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+
+    const int n = static_cast<int>(m_buttons.size());
+    int def = static_cast<int>((m_type & MB_DEFMASK) >> 8);
+    if (def >= n)
+        def = 0;
+    for (int i = 0; i < n; ++i) {
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
+                      (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND b = CreateWindowExW(0, L"BUTTON", m_buttons[size_t(i)].text, style, 0, 0, 0, 0, m_hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(m_buttons[size_t(i)].id)), nullptr,
+                                 nullptr);
+        if (!b)
+            return false;
+        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+        if (i == def) {
+            d->defId = static_cast<UINT>(m_buttons[size_t(i)].id);
+            d->savedFocus = b;
+        }
+    }
+    Layout();
+    return true;
+}
+
+// Sizes and places the box and its parts for the screen as it is now: as wide
+// as the screen less a margin each side, centred on the work area, the text
+// wrapped to that width. Run again when the screen turns or the work area
+// changes, so an open box is never left at the old screen's width and place.
+void MessageBoxWindow::Layout()
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return;
     const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
     auto X = [&](int n) { return (n * dpiX + 48) / 96; };
     auto Y = [&](int n) { return (n * dpiY + 48) / 96; };
-    m_font = BoxFont(dpiY, false);
-    m_bold = BoxFont(dpiY, true);
 
     const RECT screen = ScreenRect();
     const RECT area = WorkArea();
@@ -142,52 +197,27 @@ bool MessageBoxWindow::Create(HWND owner)
     boxH = std::min<int>(boxH, area.bottom - area.top);
     const int x = screen.left + ((screen.right - screen.left) - boxW) / 2;
     const int y = area.top + std::max<int>(0, ((area.bottom - area.top) - boxH) / 2);
-
-    DWORD ex = WS_EX_DLGMODALFRAME | ((m_type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0);
-    m_hwnd = CreateWindowExW(ex, WC_DIALOG, m_caption.c_str(), WS_POPUP | DS_MODALFRAME, x, y, boxW, boxH, owner,
-                             nullptr, nullptr, nullptr);
-    if (!m_hwnd)
-        return false;
-    auto d = DialogOf(m_hwnd);
-    if (!d)
-        return false;
-    SetWindowLongPtrW(m_hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(m_hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&Proc));
-    SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    SetWindowPos(m_hwnd, nullptr, x, y, boxW, boxH, SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_band = {0, 0, boxW, bandH};
     m_icon = {margin, bandH + margin, margin + iconSize, bandH + margin + iconSize};
     const int bodyTop = bandH + margin;
-    HWND text = CreateWindowExW(0, L"STATIC", m_text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                                textLeft, bodyTop + (bodyH - textH) / 2, tr.right, textH, m_hwnd,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)), nullptr, nullptr);
-    if (!text)
-        return false;
-    SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    const int by = boxH - margin - btnH;
+    // A text taller than the work area allows is cut above the buttons, which stay whole.
+    const int textTop = bodyTop + (bodyH - textH) / 2;
+    const int shownH = std::max(0, std::min(textH, by - margin - textTop));
+    if (HWND text = GetDlgItem(m_hwnd, kTextId))
+        SetWindowPos(text, nullptr, textLeft, textTop, tr.right, shownH, SWP_NOZORDER | SWP_NOACTIVATE);
 
     const int n = static_cast<int>(m_buttons.size());
-    int def = static_cast<int>((m_type & MB_DEFMASK) >> 8);
-    if (def >= n)
-        def = 0;
     const int rowW = n * btnW + (n - 1) * gap;
     int bx = (boxW - rowW) / 2;
-    const int by = boxH - margin - btnH;
-    for (int i = 0; i < n; ++i) {
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                      (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        HWND b = CreateWindowExW(0, L"BUTTON", m_buttons[size_t(i)].text, style, bx, by, btnW, btnH, m_hwnd,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(m_buttons[size_t(i)].id)), nullptr,
-                                 nullptr);
-        if (!b)
-            return false;
-        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-        if (i == def) {
-            d->defId = static_cast<UINT>(m_buttons[size_t(i)].id);
-            d->savedFocus = b;
-        }
+    for (const ButtonSpec& b : m_buttons) {
+        if (HWND h = GetDlgItem(m_hwnd, b.id))
+            SetWindowPos(h, nullptr, bx, by, btnW, btnH, SWP_NOZORDER | SWP_NOACTIVATE);
         bx += btnW + gap;
     }
-    return true;
+    InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
 void MessageBoxWindow::Paint(HDC hdc)
@@ -226,6 +256,9 @@ INT_PTR CALLBACK MessageBoxWindow::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM)
             EndPaint(h, &ps);
         return TRUE;
     }
+    case WM_SETTINGCHANGE:  // the screen turned, or the work area changed
+        self->Layout();
+        return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (id == IDCANCEL && !self->Has(IDCANCEL))

@@ -50,6 +50,12 @@ public:
     int end = 0;    // one past the last row shown
 
     int Count() const { return static_cast<int>(rows.size()); }
+    // Lays the rows out for a work area `wa` (its height bounds the popup's);
+    // the popup's full size.
+    SIZE Measure(const RECT& wa);
+    // Puts the popup at `r` (its rows `fullHeight` tall): scrolls when they do
+    // not fit, keeping the first row shown in range and the hot row in view.
+    void Settle(const RECT& r, int fullHeight);
     int RowHeight(int i) const { return layout[static_cast<size_t>(i)].bottom - layout[static_cast<size_t>(i)].top; }
     int ViewTop() const { return 1 + arrow; }
     int ViewBottom() const { return screen.bottom - screen.top - 1 - arrow; }
@@ -93,10 +99,20 @@ public:
             End(0);
         }
     }
+    // The screen turned or the work area changed (the top popup's window was
+    // told): every open level is placed again on the work area as it is now.
+    void OnSettingChange(HWND wnd)
+    {
+        if (!m_levels.empty() && m_levels.front()->wnd == wnd)
+            FitToWorkArea();
+    }
 
 private:
     bool Notify() const { return !(m_flags & TPM_NONOTIFY); }
-    bool OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude);
+    // Opens a level: the top one at `at` per `align` and `exclude`, a submenu
+    // (`parent` given) beside row `index` of its parent.
+    bool OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude, const Level* parent = nullptr);
+    void FitToWorkArea();
     void OpenSubmenu(size_t levelIndex, int row);
     void CloseFrom(size_t levelIndex);
     void SetHot(Level& l, int row);
@@ -131,6 +147,7 @@ private:
     bool m_penDown = false;
     Level* m_scrollLevel = nullptr;  // the popup whose arrow the pen holds
     int m_scrollDir = 0;
+    RECT m_area{};  // the work area the levels were placed on
 };
 
 std::vector<style::PopupRow> RowsOf(const std::vector<Item>& items)
@@ -186,6 +203,10 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MOUSEACTIVATE:  // the owner stays active while its menu is open
         return MA_NOACTIVATE;
+    case WM_SETTINGCHANGE:
+        if (t_tracker)
+            t_tracker->OnSettingChange(hwnd);
+        return 0;
     case WM_DESTROY:
         if (t_tracker)
             t_tracker->OnPopupDestroyed(hwnd);
@@ -240,7 +261,42 @@ RECT Place(POINT at, SIZE sz, UINT align, const RECT* exclude)
     return RECT{x, y, x + w, y + h};
 }
 
+// A submenu of `sz` beside row `row` of the popup `parent` (at `parentRect`,
+// the row at `rowRect` in its client area): on its right, flipped to the left
+// of the parent when it does not fit there.
+RECT BesideRow(const RECT& parentRect, const RECT& rowRect, SIZE sz)
+{
+    POINT at{parentRect.right - 1, parentRect.top + rowRect.top - 1};
+    RECT r = Place(at, sz, TPM_LEFTALIGN | TPM_TOPALIGN, nullptr);
+    const RECT wa = WorkArea();
+    const int w = r.right - r.left;
+    if (at.x + w > wa.right && parentRect.left - w + 1 >= wa.left) {
+        r.left = parentRect.left - w + 1;
+        r.right = r.left + w;
+    }
+    return r;
+}
+
 // ---------------------------------------------------------------------------
+
+SIZE Level::Measure(const RECT& wa)
+{
+    HDC measure = CreateCompatibleDC(nullptr);
+    SIZE sz = style::LayoutPopupMenu(measure, rows, &layout, wa.bottom - wa.top);
+    arrow = style::PopupScrollArrowHeight(measure);
+    DeleteDC(measure);
+    return sz;
+}
+
+void Level::Settle(const RECT& r, int fullHeight)
+{
+    screen = r;
+    scrolls = r.bottom - r.top < fullHeight;
+    first = scrolls ? std::clamp(first, 0, FirstShowing(Count() - 1)) : 0;
+    Arrange();
+    if (hot >= 0)
+        Reveal(hot);
+}
 
 void Level::Arrange()
 {
@@ -331,7 +387,7 @@ void Level::Cancel()
     tracker->CancelAll();
 }
 
-bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude)
+bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* exclude, const Level* parent)
 {
     if (Notify())
         SendMessageW(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m), MAKELPARAM(index, FALSE));
@@ -342,14 +398,10 @@ bool Tracker::OpenLevel(HMENU m, UINT index, POINT at, UINT align, const RECT* e
         return false;
     level->rows = RowsOf(level->items);
 
-    HDC measure = CreateCompatibleDC(nullptr);
-    RECT wa = WorkArea();
-    SIZE sz = style::LayoutPopupMenu(measure, level->rows, &level->layout, wa.bottom - wa.top);
-    level->arrow = style::PopupScrollArrowHeight(measure);
-    DeleteDC(measure);
-    level->screen = Place(at, sz, align, exclude);
-    level->scrolls = level->screen.bottom - level->screen.top < sz.cy;
-    level->Arrange();
+    m_area = WorkArea();
+    SIZE sz = level->Measure(m_area);
+    level->Settle(parent ? BesideRow(parent->screen, parent->rects[index], sz) : Place(at, sz, align, exclude),
+                  sz.cy);
 
     EnsurePopupClass();
     const RECT& r = level->screen;
@@ -436,20 +488,43 @@ void Tracker::OpenSubmenu(size_t levelIndex, int row)
     const Item& it = l.items[static_cast<size_t>(row)];
     if (!it.submenu || !it.Enabled())
         return;
-    const RECT& rr = l.rects[static_cast<size_t>(row)];
-    POINT at{l.screen.right - 1, l.screen.top + rr.top - 1};
-    // Beside the parent row; flipped to the left of the parent when it does not fit.
-    RECT wa = WorkArea();
-    HMENU sub = it.submenu;
-    if (!OpenLevel(sub, static_cast<UINT>(row), at, TPM_LEFTALIGN | TPM_TOPALIGN, nullptr))
-        return;
-    Level& child = *m_levels.back();
-    int w = child.screen.right - child.screen.left;
-    if (at.x + w > wa.right && l.screen.left - w + 1 >= wa.left) {
-        int x = l.screen.left - w + 1;
-        SetWindowPos(child.wnd, nullptr, x, child.screen.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        child.screen.right = x + w;
-        child.screen.left = x;
+    OpenLevel(it.submenu, static_cast<UINT>(row), POINT{}, 0, nullptr, &l);
+}
+
+void Tracker::FitToWorkArea()
+{
+    const RECT was = m_area, wa = WorkArea();
+    m_area = wa;
+    for (size_t li = 0; li < m_levels.size(); ++li) {
+        Level& l = *m_levels[li];
+        if (!l.wnd)
+            continue;
+        const SIZE sz = l.Measure(wa);
+        RECT r;
+        if (li == 0) {
+            // The top popup keeps to the side and the edge of the work area
+            // it was against (a soft key's menu stays on its key's side, just
+            // above the bar); otherwise its top left corner stays, pushed
+            // inside so that the whole popup shows.
+            const int w = std::min<int>(sz.cx, wa.right - wa.left), h = std::min<int>(sz.cy, wa.bottom - wa.top);
+            int x = l.screen.right >= was.right ? wa.right - w : l.screen.left;
+            int y = l.screen.bottom >= was.bottom ? wa.bottom - h : l.screen.top;
+            x = std::clamp<int>(x, wa.left, wa.right - w);
+            y = std::clamp<int>(y, wa.top, wa.bottom - h);
+            r = RECT{x, y, x + w, y + h};
+        } else {
+            // A submenu goes beside its row where the row is now (the parent,
+            // settled first, shows it: it is the parent's hot row).
+            const Level& parent = *m_levels[li - 1];
+            RECT row = parent.rects[l.indexInParent];
+            if (row.bottom <= row.top)
+                row = RECT{0, parent.ViewTop(), 0, parent.ViewTop()};
+            r = BesideRow(parent.screen, row, sz);
+        }
+        l.Settle(r, sz.cy);
+        SetWindowPos(l.wnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(l.wnd, nullptr, FALSE);
     }
 }
 

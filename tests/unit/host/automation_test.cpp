@@ -216,9 +216,9 @@ TEST_F(Automation, MenusAndMessageBoxesAreReadAndAnsweredOnTheirThread)
         pl::user::PushMessageBox(frame, &box);
     });
     EXPECT_EQ(Exec("menu"),
-              "0 id=32788 text=\"Home\" enabled=1 checked=1 popup=0 separator=0\n"
-              "1 id=0 text=\"\" enabled=1 checked=0 popup=0 separator=1\n"
-              "2 id=32861 text=\"Exit\" enabled=0 checked=0 popup=0 separator=0\n"
+              "0 id=32788 text=\"Home\" enabled=1 checked=1 popup=0 separator=0 rect=0,0,0,0\n"
+              "1 id=0 text=\"\" enabled=1 checked=0 popup=0 separator=1 rect=0,0,0,0\n"
+              "2 id=32861 text=\"Exit\" enabled=0 checked=0 popup=0 separator=0 rect=0,0,0,0\n"
               "ok\n");
     EXPECT_EQ(Exec("pick \"Home\""), "ok\n");
     EXPECT_EQ(Exec("pick 2").rfind("error", 0), 0u);  // disabled

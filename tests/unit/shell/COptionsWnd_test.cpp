@@ -15,16 +15,17 @@ COptionsWnd& Options()
 
 }  // namespace
 
-TEST(OptionsScreen, PageIsOneRowFewerThanFitAboveTheTabBar)
+TEST(OptionsScreen, PageIsTheRowsThatFitAboveTheTabBar)
 {
     // 96 DPI: rows 44 px, tab bar 24 px. 6 * 44 + 24 = 288: six rows fit on a
-    // 288..331-px client, the page is five and the last position 3.
+    // 288..331-px client, the page is six and the last position 2 (the last
+    // row at the bottom, no empty slot under it).
     Device device(240, 300, 96, SCREEN_OPTIONS);
     SCROLLINFO si = device.Scroll();
     EXPECT_EQ(si.nMax, 7);
-    EXPECT_EQ(si.nPage, 5u);
+    EXPECT_EQ(si.nPage, 6u);
     device.SetScrollPos(10);
-    EXPECT_EQ(device.Scroll().nPos, 3);
+    EXPECT_EQ(device.Scroll().nPos, 2);
 }
 
 TEST(OptionsScreen, KeysWalkRowsAndTabBar)

@@ -479,6 +479,136 @@ TEST(TrackPopup, TallMenusScrollToEveryItem)
     }
 }
 
+namespace {
+
+// The screen turned from 480x640 to 640x480 (bands of 52 px above and below
+// the work area), as the screen host does it, for the span of a test.
+class TurnedScreen {
+public:
+    TurnedScreen() : m_screen(pl::user::ScreenRect()), m_area(pl::user::WorkArea()) {}
+    ~TurnedScreen()
+    {
+        pl::user::SetScreenRect(m_screen);
+        pl::user::SetWorkArea(m_area);
+    }
+    // Turns it and tells the window `wnd`, as the host tells every top-level window.
+    void Turn(HWND wnd)
+    {
+        pl::user::SetScreenRect({0, 0, 640, 480});
+        pl::user::SetWorkArea(kArea);
+        SendMessageW(wnd, WM_SETTINGCHANGE, 0, 0);
+    }
+    static constexpr RECT kArea{0, 52, 640, 428};
+
+private:
+    RECT m_screen, m_area;
+};
+
+bool Inside(const RECT& r, const RECT& in)
+{
+    return r.left >= in.left && r.top >= in.top && r.right <= in.right && r.bottom <= in.bottom;
+}
+
+}  // namespace
+
+// A screen turned while a menu is open places it again on the new work area:
+// whole, scrolling when it no longer fits, with every item reachable by the
+// pen where it now shows; a menu against the work area's right and bottom
+// edges (a soft key's) stays against them; an open submenu stays beside its
+// row.
+TEST(TrackPopup, PlacedAgainWhenTheScreenTurns)
+{
+    Owner owner;
+    const int fit = MostThatFit();  // on the upright work area
+    struct Case {
+        const char* name;
+        int count;
+        UINT flags;
+        POINT at;
+    } cases[] = {
+        {"short, at a point", 4, 0, {400, 500}},
+        {"fits upright only", fit, 0, {200, 100}},
+        {"a soft key's", 6, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {480, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnedScreen screen;
+        HMENU m = LongMenu(c.count);
+        int tick = 0;
+        RECT before{}, placed{};
+        Every(owner, [&] {
+            HWND wnd;
+            Current(&wnd);
+            if (tick++ == 0) {
+                GetWindowRect(wnd, &before);
+                screen.Turn(wnd);
+                return true;
+            }
+            GetWindowRect(wnd, &placed);
+            auto items = Current()->Items();
+            for (const auto& v : items)
+                if (Shown(v)) {
+                    EXPECT_TRUE(Inside(v.rect, placed)) << "item off its window";
+                    EXPECT_TRUE(Inside(v.rect, TurnedScreen::kArea));
+                }
+            if (!Shown(items.back())) {
+                Tap(ArrowCentre(1));
+                return true;
+            }
+            Tap(Centre(items.back().rect));
+            return false;
+        });
+        EXPECT_EQ(static_cast<UINT>(TrackPopupMenuEx(m, c.flags | TPM_RETURNCMD | TPM_NONOTIFY, c.at.x, c.at.y,
+                                                     owner.hwnd, nullptr)),
+                  static_cast<UINT>(c.count));
+        EXPECT_TRUE(Inside(placed, TurnedScreen::kArea));
+        if (c.flags & TPM_BOTTOMALIGN) {
+            EXPECT_EQ(placed.right, TurnedScreen::kArea.right);
+            EXPECT_EQ(placed.bottom, TurnedScreen::kArea.bottom);
+        } else {
+            EXPECT_EQ(placed.left, before.left);  // kept where it still fits
+        }
+        DestroyMenu(m);
+        menutest::Drain();
+    }
+
+    // A submenu open at the turn.
+    TurnedScreen screen;
+    HMENU m = TestMenu();
+    int tick = 0;
+    HWND top = nullptr, sub = nullptr;
+    RECT parent{}, child{};
+    Every(owner, [&] {
+        switch (tick++) {
+        case 0:
+            Current(&top);
+            EXPECT_TRUE(Current()->Pick(4));  // "Sub"
+            return true;
+        case 1:
+            Current(&sub);
+            EXPECT_NE(sub, top);
+            screen.Turn(top);
+            return true;
+        default: {
+            GetWindowRect(top, &parent);
+            GetWindowRect(sub, &child);
+            auto items = Current()->Items();
+            Tap(Centre(items.front().rect));
+            return false;
+        }
+        }
+    });
+    EXPECT_EQ(static_cast<UINT>(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, 420, 600, owner.hwnd, nullptr)),
+              4u);
+    EXPECT_TRUE(Inside(parent, TurnedScreen::kArea));
+    EXPECT_TRUE(Inside(child, TurnedScreen::kArea));
+    EXPECT_TRUE(child.left == parent.right - 1 || child.right == parent.left + 1) << "not beside its parent";
+    EXPECT_GE(child.top, parent.top);
+    EXPECT_LT(child.top, parent.bottom);
+    DestroyMenu(m);
+    menutest::Drain();
+}
+
 TEST(TrackPopup, EndsWhenTheOwnerGoesOrTheProgramQuits)
 {
     HMENU m = TestMenu();

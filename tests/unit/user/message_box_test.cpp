@@ -3,6 +3,9 @@
 #include "dialog_support.h"
 
 #include "user/detail/shell_ui.h"
+#include "user/detail/window.h"
+
+#include <cstdlib>
 
 using namespace dlgtest;
 
@@ -129,6 +132,56 @@ TEST(MessageBox, FitsTheScreenAndShowsItsPicture)
     EXPECT_GE(boxRect.top, screen.top);
     EXPECT_LE(boxRect.bottom, screen.bottom);
     EXPECT_GT(textRect.bottom - textRect.top, 120);  // wrapped onto many lines
+}
+
+bool Inside(const RECT& r, const RECT& in)
+{
+    return r.left >= in.left && r.top >= in.top && r.right <= in.right && r.bottom <= in.bottom;
+}
+
+// The screen turns from 480x640 to 640x480 while the box shows, as the screen
+// host turns it (work area between bands of 52 px): the box is as wide as the
+// new screen less its margins, centred on the new work area, its text and
+// buttons inside it; a text too tall for the turned work area is cut above
+// the buttons, which stay whole and answer a tap.
+TEST(MessageBox, FittedAgainWhenTheScreenTurns)
+{
+    std::wstring longText(1200, L'x');
+    for (size_t i = 7; i < longText.size(); i += 8)
+        longText[i] = L' ';
+    for (const std::wstring& text : {std::wstring(L"Do you want to delete the selected item(s)?"), longText}) {
+        SCOPED_TRACE(text.size());
+        const RECT turnedArea{0, 52, 640, 428};
+        RECT upright{}, turned{}, shown{}, yes{}, no{};
+        const RECT screen = pl::user::ScreenRect(), area = pl::user::WorkArea();
+        Script({[&] {
+            HWND box = nullptr;
+            ASSERT_NE(OpenBox(&box), nullptr);
+            GetWindowRect(box, &upright);
+            pl::user::SetScreenRect({0, 0, 640, 480});
+            pl::user::SetWorkArea(turnedArea);
+            SendMessageW(box, WM_SETTINGCHANGE, 0, 0);
+            GetWindowRect(box, &turned);
+            GetWindowRect(GetDlgItem(box, 0xFFFF), &shown);
+            GetWindowRect(GetDlgItem(box, IDYES), &yes);
+            GetWindowRect(GetDlgItem(box, IDNO), &no);
+            TapWindow(GetDlgItem(box, IDNO));
+        }});
+        EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), L"Quorvelix", MB_YESNO | MB_ICONQUESTION), IDNO);
+        pl::user::SetScreenRect(screen);
+        pl::user::SetWorkArea(area);
+        const int margin = upright.left;  // upright: as wide as the screen less a margin each side
+        EXPECT_GT(margin, 0);
+        EXPECT_EQ(upright.right, 480 - margin);
+        EXPECT_EQ(turned.left, margin);
+        EXPECT_EQ(turned.right, 640 - margin);
+        EXPECT_TRUE(Inside(turned, turnedArea));
+        EXPECT_LE(std::abs((turned.top - turnedArea.top) - (turnedArea.bottom - turned.bottom)), 1) << "not centred";
+        for (const RECT& part : {shown, yes, no})
+            EXPECT_TRUE(Inside(part, turned));
+        EXPECT_LE(shown.bottom, yes.top) << "the text runs over the buttons";
+        EXPECT_GT(shown.right - shown.left, (upright.right - upright.left) / 2);
+    }
 }
 
 TEST(MessageBox, RefusesBadArguments)
