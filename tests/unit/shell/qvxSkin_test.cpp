@@ -5,6 +5,7 @@
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "torrents/CDownloadsWnd.h"
+#include "torrents/CDownloadsWnd_ViewTest.h"
 
 #include <functional>
 #include <mutex>
@@ -261,6 +262,7 @@ TEST(Skin, SwitchesPlaceTheSharedScrollBarAndPaintingLeavesIt)
         g_Downloads.m_Downloads = rows;
     }
     Device device(240, 320, 96, SCREEN_TORRENTS);
+    SetListViewForTests(&device.View());
     g_DownloadsWnd.Rebuild();
     g_Skin.OnSize(RELAYOUT_REQUEST, 0, 0);
     device.Paint();
@@ -268,7 +270,8 @@ TEST(Skin, SwitchesPlaceTheSharedScrollBarAndPaintingLeavesIt)
     ASSERT_EQ(device.Scroll().nPos, 20);
 
     // Each step, then the position it leaves: before any paint, and after a
-    // paint and a setting change all the same.
+    // paint (and on the Torrents screen a setting change) all the same; -1 for
+    // another screen, whose position is its own.
     const struct {
         const char* what;
         std::function<void()> step;
@@ -294,6 +297,8 @@ TEST(Skin, SwitchesPlaceTheSharedScrollBarAndPaintingLeavesIt)
         }
         device.Paint();
         EXPECT_EQ(device.Scroll().nPos, pos) << "moved by painting";
+        if (s.pos < 0)
+            continue;  // another screen lays its own range out at a setting change
         g_Skin.OnSettingChange(0, nullptr);
         device.Paint();
         EXPECT_EQ(device.Scroll().nPos, pos) << "moved by a setting change";
@@ -305,4 +310,5 @@ TEST(Skin, SwitchesPlaceTheSharedScrollBarAndPaintingLeavesIt)
         g_Downloads.m_Downloads.clear();
     }
     g_DownloadsWnd.Rebuild();
+    SetListViewForTests(nullptr);
 }
