@@ -73,11 +73,10 @@ lt::settings_pack ConstructionSettings()
     // transfers faster (up to 1.7 times with four seeders). 128 KiB was slower
     // again, 1 MiB already slower and larger.
     pack.set_int(lt::settings_pack::recv_socket_buffer_size, 256 * 1024);
-    // Connections we open go over TCP, as the engine the program was designed on
-    // did; peers may still come in over uTP. The engine tries uTP first and waits
-    // utp_connect_timeout (3 s) for a peer that does not answer it before trying
-    // TCP: measured on loopback against TCP-only seeders, the first byte came 3.9 s
-    // later than over TCP.
+    // Connections we open go over TCP; peers may still come in over uTP. The
+    // engine tries uTP first and waits utp_connect_timeout (3 s) for a peer that
+    // does not answer it before trying TCP: measured on loopback against TCP-only
+    // seeders, the first byte came 3.9 s later than over TCP.
     pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
     return pack;
 }

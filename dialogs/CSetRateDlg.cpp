@@ -26,10 +26,11 @@ BOOL CSetRateDlg::OnInitDialog()
 
 void CSetRateDlg::OnOK()
 {
-    // A field that holds no number (empty, or too large) returns the value the
-    // caller gave, so a slip of the pen never becomes "no limit".
+    // An empty field returns the value the caller gave, so a slip of the pen
+    // never becomes "no limit". Digits too many for a number are a rate above
+    // any limit, as a smaller number above the caller's range is.
     int n = 0;
-    if (ReadNumberField(this, 1001, &n))
+    if (ReadUnsignedNumberField(this, 1001, &n))
         m_nValue = n;
     EndDialog(IDOK);
 }

@@ -8,11 +8,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "program/CQuorvelixApp.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
+#include "app/qvxRegistry.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
 #include <commctrl.h>
 #include "dialogs/CUrlCallBack.h"
@@ -121,6 +123,48 @@ bool NameTaken(DWORD error)
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED;
 }
 
+// The hidden file of the fetch under way, kept in the registry (written to
+// disk at once) from the moment it is made until it is gone: what a program
+// ended during a fetch leaves behind is then known by its full name, and no
+// file of the user's is ever taken for it.
+const wchar_t kFetchSection[] = L"Fetch";
+const wchar_t kFetchValue[] = L"strPending";
+
+// The transfer writes into "<hidden file>.part" and six letters or digits
+// beside the hidden file, and renames it onto that file when complete.
+bool IsPartialOf(const CString& fileName, const CString& fetchName)
+{
+    const CString prefix = fetchName + L".part";
+    if (fileName.GetLength() != prefix.GetLength() + 6 || fileName.Left(prefix.GetLength()) != prefix)
+        return false;
+    for (int i = prefix.GetLength(); i < fileName.GetLength(); ++i) {
+        const WCHAR c = fileName[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z')))
+            return false;
+    }
+    return true;
+}
+
+void RemoveFetchFiles(const CString& fetchPath)
+{
+    DeleteFileW(fetchPath);
+    const int slash = fetchPath.ReverseFind(L'\\');
+    const CString folder = fetchPath.Left(slash + 1);
+    const CString fetchName = fetchPath.Mid(slash + 1);
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW(fetchPath + L".part*", &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<CString> partials;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPartialOf(found.cFileName, fetchName))
+            partials.push_back(folder + found.cFileName);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    for (const CString& partial : partials)
+        DeleteFileW(partial);
+}
+
 }  // namespace
 
 CString CTorrentURLDlg::NumberedName(const CString& name, int n)
@@ -144,12 +188,37 @@ CString CTorrentURLDlg::ReserveFetchPath(const CString& folder, const CString& n
         HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
+            qvxRegistry().WriteString(kFetchSection, kFetchValue, path);
             return path;
         }
         if (!NameTaken(GetLastError()))
             return CString();
     }
     return CString();
+}
+
+void CTorrentURLDlg::ReleaseFetchPath(const CString& fetchPath)
+{
+    if (fetchPath.IsEmpty())
+        return;
+    RemoveFetchFiles(fetchPath);
+    qvxRegistry registry;
+    if (registry.ReadString(kFetchSection, kFetchValue) == fetchPath)
+        registry.WriteString(kFetchSection, kFetchValue, L"");
+}
+
+void CTorrentURLDlg::RemoveFetchLeftovers()
+{
+    const CString pending = qvxRegistry().ReadString(kFetchSection, kFetchValue);
+    // Only a hidden fetch file's own name: a damaged record never names another.
+    const int slash = pending.ReverseFind(L'\\');
+    const CString name = pending.Mid(slash + 1);
+    if (slash < 0 || name.GetLength() <= 7 || name[0] != L'.' || name.Right(6) != L".fetch") {
+        if (!pending.IsEmpty())
+            qvxRegistry().WriteString(kFetchSection, kFetchValue, L"");
+        return;
+    }
+    ReleaseFetchPath(pending);
 }
 
 CString CTorrentURLDlg::PlaceFetchedFile(const CString& fetched, const CString& folder, const CString& name)
@@ -317,6 +386,7 @@ void CTorrentURLDlg::DownloadWorker()
     // or an earlier fetch) is never replaced.
     HRESULT hr = S_OK;
     const CString name = GetFileNameFromUrl(m_strUrl);
+    RemoveFetchLeftovers();
     const CString fetchPath = ReserveFetchPath(m_strSaveFolder, name);
     if (fetchPath.IsEmpty()) {
         const DWORD error = GetLastError();
@@ -340,6 +410,7 @@ void CTorrentURLDlg::DownloadWorker()
         if (m_nFetchState == FETCH_RUNNING) {
             const CString placed = PlaceFetchedFile(fetchPath, m_strSaveFolder, name);
             if (!placed.IsEmpty()) {
+                ReleaseFetchPath(fetchPath);
                 m_strResultPath = placed;
                 m_nFetchState = FETCH_DONE;
                 m_bDone = TRUE;
@@ -355,8 +426,7 @@ void CTorrentURLDlg::DownloadWorker()
             hr = E_ABORT;
         }
     }
-    if (!fetchPath.IsEmpty())
-        DeleteFileW(fetchPath);
+    ReleaseFetchPath(fetchPath);
     {
         std::lock_guard<std::mutex> guard(m_FetchLock);
         if (m_nFetchState == FETCH_RUNNING)
@@ -370,14 +440,23 @@ void CTorrentURLDlg::DownloadWorker()
     DWORD len = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                nullptr, static_cast<DWORD>(hr), static_cast<DWORD>((SUBLANG_DEFAULT << 10) | LANG_NEUTRAL),
                                reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+    // One line: the log shows a record on one row, where line feeds vanish and
+    // would run the code into the message.
     CString text;
     if (len && message) {
-        text.Format(L"URL Download Exit Code = 0x%08lX\n\n%s", static_cast<unsigned long>(static_cast<DWORD>(hr)), message);
+        CString reason(message);
+        reason.Trim();
+        text.Format(L"URL Download Exit Code = 0x%08lX: %s", static_cast<unsigned long>(static_cast<DWORD>(hr)),
+                    (LPCWSTR)reason);
         LocalFree(message);
     } else {
-        text.Format(L"Download failed.  Error = 0x%08lX\n\nNo message available.", static_cast<unsigned long>(static_cast<DWORD>(hr)));
+        text.Format(L"Download failed.  Error = 0x%08lX: No message available.",
+                    static_cast<unsigned long>(static_cast<DWORD>(hr)));
     }
     theApp.Log(LOG_ERROR, L"%s", (LPCWSTR)text);
+    // The bar read full as the error page came in: back to empty, so that it
+    // never reads as a finished fetch.
+    SetProgress(0, 0);
     m_bRunning = FALSE;
     m_bThreadStarted = FALSE;
     g_Options.m_bCancelUrlDownload = TRUE;

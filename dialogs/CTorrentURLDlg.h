@@ -37,9 +37,16 @@ public:
     // "stem (n).ext" (the number before the extension).
     static CString NumberedName(const CString& name, int n);
     // Makes an empty hidden file in folder for a fetch of name to write
-    // into, under a name no other file has; its path, or empty with the last
-    // error set.
+    // into, under a name no other file has, and records it as a fetch under
+    // way; its path, or empty with the last error set.
     static CString ReserveFetchPath(const CString& folder, const CString& name);
+    // Removes a hidden file ReserveFetchPath made, with the transfer's partial
+    // file beside it, and its record.
+    static void ReleaseFetchPath(const CString& fetchPath);
+    // Removes what a fetch under way when the program was ended left behind:
+    // the recorded hidden file and the transfer's partial file beside it, and
+    // nothing else. At start and before each fetch.
+    static void RemoveFetchLeftovers();
     // Moves a fetched file to name in folder, or to the first free
     // NumberedName: a file already there is never replaced. The new path, or
     // empty with the last error set.

@@ -2,6 +2,8 @@
 
 #include <aygshell.h>
 
+#include <climits>
+
 #include "framework/qvInterface.h"
 
 void SetDialogFonts(CWnd* pDlg, int nBold, std::initializer_list<int> ids)
@@ -33,5 +35,21 @@ BOOL ReadNumberField(CWnd* pDlg, int nId, int* pnValue)
     if (!bTranslated)
         return FALSE;
     *pnValue = n;
+    return TRUE;
+}
+
+BOOL ReadUnsignedNumberField(CWnd* pDlg, int nId, int* pnValue)
+{
+    if (ReadNumberField(pDlg, nId, pnValue))
+        return TRUE;
+    CString text;
+    pDlg->GetDlgItemText(nId, text);
+    text.Trim();
+    if (text.IsEmpty())
+        return FALSE;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] < L'0' || text[i] > L'9')
+            return FALSE;
+    *pnValue = INT_MAX;
     return TRUE;
 }

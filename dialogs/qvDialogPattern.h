@@ -17,3 +17,8 @@ BOOL CreateDialogMenuBar(CWnd* pDlg, UINT nBarId);
 // Reads a number field as a signed integer. FALSE (and *pnValue untouched)
 // when the field holds no number or one too large for 32 bits.
 BOOL ReadNumberField(CWnd* pDlg, int nId, int* pnValue);
+
+// Reads a number field of digits as ReadNumberField does, except that digits
+// too many for 32 bits read as INT_MAX: a number above every range its caller
+// checks, never mistaken for an empty field.
+BOOL ReadUnsignedNumberField(CWnd* pDlg, int nId, int* pnValue);

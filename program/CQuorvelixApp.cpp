@@ -8,6 +8,7 @@
 
 #include "program/CAboutDlg.h"
 #include "app/qvxOptions.h"
+#include "dialogs/CTorrentURLDlg.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
@@ -173,6 +174,8 @@ BOOL CQuorvelixApp::InitInstance()
     pFrame->UpdateWindow();
     g_uSHUIMetricChange = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
     CheckDataFolder();
+    // A fetch the last run was ended in left its hidden files behind.
+    CTorrentURLDlg::RemoveFetchLeftovers();
 
     const CString cmdLine = GetCommandLineText();
     if (!cmdLine.IsEmpty())

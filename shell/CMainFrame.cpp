@@ -7,6 +7,8 @@
 #include "program/CQuorvelixApp.h"
 #include "app/qvxDownloads.h"
 #include "framework/qvInterface.h"
+#include "framework/qvUtils.h"
+#include "qvxdevice.h"
 #include "res/resource.h"
 #include "program/qvxCopyData.h"
 
@@ -216,11 +218,30 @@ CString CMainFrame::ParseTorrentArgument(LPCWSTR pszArgument)
     return text;
 }
 
+CString CMainFrame::OutsideDeviceMessage(const CString& path)
+{
+    if (path.IsEmpty() || path[0] == L'\\')
+        return CString();
+    CString format, text;
+    format.LoadString(6230);
+    const std::string root = pl::GetDeviceRoot();
+    text.Format(format, (LPCWSTR)path, Utf8ToWString(root.c_str()).c_str());
+    return text;
+}
+
 void CMainFrame::OpenTorrentArgument(LPCWSTR pszArgument)
 {
     if (m_wndView.GetSafeHwnd())
         m_wndView.BringWindowToTop();
     const CString path = ParseTorrentArgument(pszArgument);
-    if (!path.IsEmpty() && m_wndView.GetSafeHwnd())
-        m_wndView.SendMessage(WM_QVX_ADDTORRENT, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(path)));
+    if (path.IsEmpty() || !m_wndView.GetSafeHwnd())
+        return;
+    // Read as a device path it would name another file beneath the root, or
+    // none: the user is told where the program takes files from.
+    const CString outside = OutsideDeviceMessage(path);
+    if (!outside.IsEmpty()) {
+        ::MessageBoxW(m_wndView.GetSafeHwnd(), outside, L"Quorvelix", MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_wndView.SendMessage(WM_QVX_ADDTORRENT, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(path)));
 }

@@ -24,6 +24,11 @@ public:
     void OpenTorrentArgument(LPCWSTR pszArgument);
     // What OpenTorrentArgument takes out of an argument; empty when nothing.
     static CString ParseTorrentArgument(LPCWSTR pszArgument);
+    // What the user is told of a path OpenTorrentArgument took that lies outside
+    // the device's files; empty for a path on the device. A start turns every
+    // path beneath the device root into a device path, which begins with '\';
+    // one it cannot place there it passes on as it was given.
+    static CString OutsideDeviceMessage(const CString& path);
     // Opens the help page shipped beside the program in the help viewer: the
     // help key, Home's Help row and the Help menu item all lead there.
     static void ShowHelpPage();

@@ -41,6 +41,7 @@ void qvxSkin::SetCurrentScreen(int nScreen)
 {
     m_nScreen = nScreen;
     g_Options.dwCurrSelect = static_cast<DWORD>(nScreen);
+    FollowTorrentsView();
 }
 
 // ---------------------------------------------------------------------------
@@ -219,7 +220,6 @@ void qvxSkin::FollowTorrentsView()
 
 void qvxSkin::OnPaint(int left, int top, int right, int bottom, CDC* pDC)
 {
-    FollowTorrentsView();
     CRect rc(left, top, right, bottom);
     DrawBackground(pDC, rc);
     switch (m_nScreen) {
@@ -238,7 +238,6 @@ void qvxSkin::OnPaint(int left, int top, int right, int bottom, CDC* pDC)
 
 void qvxSkin::OnSize(UINT nType, int cx, int cy)
 {
-    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: m_wndHome.OnSize(nType, cx, cy); break;
     case SCREEN_TORRENTS:
@@ -255,7 +254,6 @@ void qvxSkin::OnSize(UINT nType, int cx, int cy)
 
 void qvxSkin::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
 {
-    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: m_wndHome.OnSettingChange(uFlags, lpszSection); break;
     case SCREEN_TORRENTS:
@@ -272,7 +270,6 @@ void qvxSkin::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
 
 BOOL qvxSkin::OnLButtonDown(UINT nFlags, int x, int y)
 {
-    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: return m_wndHome.OnLButtonDown(nFlags, x, y);
     case SCREEN_TORRENTS:
@@ -289,7 +286,6 @@ BOOL qvxSkin::OnLButtonDown(UINT nFlags, int x, int y)
 
 BOOL qvxSkin::OnLButtonUp(UINT nFlags, int x, int y)
 {
-    FollowTorrentsView();
     if (m_nScreen != SCREEN_TORRENTS)
         return 0;
     if (!g_DownloadsWnd.m_bDetail)
@@ -301,7 +297,6 @@ BOOL qvxSkin::OnLButtonUp(UINT nFlags, int x, int y)
 
 BOOL qvxSkin::OnMouseMove(UINT nFlags, int x, int y)
 {
-    FollowTorrentsView();
     if (m_nScreen != SCREEN_TORRENTS)
         return 0;
     if (!g_DownloadsWnd.m_bDetail)
@@ -313,7 +308,6 @@ BOOL qvxSkin::OnMouseMove(UINT nFlags, int x, int y)
 
 BOOL qvxSkin::OnTapAndHold(int x, int y)
 {
-    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_TORRENTS:
         if (!g_DownloadsWnd.m_bDetail)
@@ -336,7 +330,6 @@ BOOL qvxSkin::OnTapAndHold(int x, int y)
 
 BOOL qvxSkin::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME: return m_wndHome.OnKeyDown(nChar, nRepCnt, nFlags);
     case SCREEN_TORRENTS:
@@ -353,7 +346,6 @@ BOOL qvxSkin::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 BOOL qvxSkin::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME:
     case SCREEN_OPTIONS: return CHomeWnd::OnVScroll(nSBCode, nPos, pScrollBar);
@@ -370,7 +362,6 @@ BOOL qvxSkin::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 
 void qvxSkin::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
 {
-    FollowTorrentsView();
     switch (m_nScreen) {
     case SCREEN_HOME:
     case SCREEN_OPTIONS: COptionsWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu); break;
@@ -400,7 +391,7 @@ void qvxSkin::RefreshDownloads()
 
 void qvxSkin::CloseDetail()
 {
-    g_DownloadsWnd.m_bDetail = 0;
+    g_DownloadsWnd.SetDetail(0);
 }
 
 void qvxSkin::LaunchHomeAction()

@@ -177,18 +177,20 @@ public:
     // True while the Torrents screen shows a detail pane.
     BOOL IsDetailShown() const;
 
-    // Follows what the Torrents screen shows, before an event reaches it: a
-    // detail pane that comes into view (from the list, another tab or another
-    // screen) opens at its top with its header in view, and the list comes
-    // back at the scroll position it had when the detail view opened. The list
-    // and the panes share the view's one scroll bar, so without this each
-    // would open at the other's position.
+    // Follows a switch of what the Torrents screen shows, called where the
+    // screen, the detail view or its tab changes (SetCurrentScreen,
+    // CDownloadsWnd::SetDetail and SetDetailTab): a detail pane that comes into
+    // view (from the list, another tab or another screen) opens at its top with
+    // its header in view, and the list comes back at the scroll position it had
+    // when it was left. The list and the panes share the view's one scroll bar,
+    // so without this each would open at the other's position. Nothing happens
+    // when what shows has not changed.
     void FollowTorrentsView();
 
 private:
     void DrawBackground(CDC* pDC, const RECT& rc);
 
-    // What the Torrents screen showed at the last event: -2 another screen,
+    // What the Torrents screen showed at the last switch: -2 another screen,
     // -1 the list, 0 to 7 a detail tab.
     int m_nShown;
     // The list's scroll position when it was last left.

@@ -149,6 +149,11 @@ public:
     void ShowSortMenu();
     // For the detail frame: opens the detail view on the current tab.
     void OpenDetail();
+    // Open (1) or close (0) the detail view, and the detail tab shown. Every
+    // switch goes through these: the screen container follows it at once
+    // (the list and the panes share the view's scroll bar).
+    void SetDetail(int bDetail);
+    void SetDetailTab(int nTab);
 
 protected:
     void DrawHeader(CDC* pDC, const CRect& rc);

@@ -121,7 +121,7 @@ int CDownloadsWnd_Base::GetTabBarHeight()
 
 void CDownloadsWnd_Base::CloseDetail()
 {
-    g_DownloadsWnd.m_bDetail = FALSE;
+    g_DownloadsWnd.SetDetail(FALSE);
     RequestRelayout();
 }
 
@@ -535,7 +535,7 @@ BOOL CDownloadsWnd_Base::HitTestScreenIcons(int x, int y)
         if (!m_rcScreenIcons[k].PtInRect(CPoint(x, y)))
             continue;
         if (k == 1)
-            g_DownloadsWnd.m_bDetail = FALSE;
+            g_DownloadsWnd.SetDetail(FALSE);
         m_nFocus = k < 2 ? k - 13 : k - 10;
         g_Options.m_nPendingFocus = m_nFocus;
         g_Skin.SetCurrentScreen(k);
@@ -549,12 +549,12 @@ void CDownloadsWnd_Base::DoNavAction()
     switch (m_nFocus) {
     case -13: g_Skin.SetCurrentScreen(0); break;
     case -12:
+        g_DownloadsWnd.SetDetail(FALSE);
         g_Skin.SetCurrentScreen(1);
-        g_DownloadsWnd.m_bDetail = FALSE;
         break;
-    case -11: g_DownloadsWnd.m_nDetailTab = (g_DownloadsWnd.m_nDetailTab + 7) % 8; break;
+    case -11: g_DownloadsWnd.SetDetailTab((g_DownloadsWnd.m_nDetailTab + 7) % 8); break;
     case -10: g_DownloadsWnd.OpenDetail(); break;
-    case -9: g_DownloadsWnd.m_nDetailTab = (g_DownloadsWnd.m_nDetailTab + 1) % 8; break;
+    case -9: g_DownloadsWnd.SetDetailTab((g_DownloadsWnd.m_nDetailTab + 1) % 8); break;
     case -8: g_Skin.SetCurrentScreen(2); break;
     case -7: g_Skin.SetCurrentScreen(3); break;
     default: break;

@@ -39,7 +39,7 @@ void CDownloadsWnd::OnDownloadsCommand(UINT nID)
         listview::Invalidate();
         break;
     case 32812:
-        m_bDetail = 1;
+        SetDetail(1);
         listview::Invalidate();
         break;
     default: break;
@@ -154,8 +154,9 @@ void CDownloadsWnd::RemoveSelected()
 
 void CDownloadsWnd::ShowDetailTab(UINT nID)
 {
-    m_nDetailTab = static_cast<int>(nID) - 32813;
-    m_bDetail = 1;
+    // The tab first: opening the view then shows it at once.
+    SetDetailTab(static_cast<int>(nID) - 32813);
+    SetDetail(1);
     listview::Invalidate();
     listview::Relayout();
 }

@@ -238,7 +238,7 @@ int CDownloadsWnd::HitTestScreenIcons(int x, int y)
     for (int i = 0; i < 4; ++i) {
         if (m_rcScreenIcon[i].PtInRect(CPoint(x, y))) {
             if (i == 1)
-                m_bDetail = 0;
+                SetDetail(0);
             m_nFocus = kScreenFocus[i];
             g_Options.m_nPendingFocus = m_nFocus;
             listview::SetCurrentScreen(i);
@@ -268,12 +268,12 @@ void CDownloadsWnd::DoNavAction()
     switch (m_nFocus) {
     case -13: listview::SetCurrentScreen(0); break;
     case -12:
+        SetDetail(0);
         listview::SetCurrentScreen(1);
-        m_bDetail = 0;
         break;
-    case -11: m_nDetailTab = m_nDetailTab <= 0 ? 7 : m_nDetailTab - 1; break;
-    case -10: m_bDetail = 1; break;
-    case -9: m_nDetailTab = m_nDetailTab >= 7 ? 0 : m_nDetailTab + 1; break;
+    case -11: SetDetailTab(m_nDetailTab <= 0 ? 7 : m_nDetailTab - 1); break;
+    case -10: SetDetail(1); break;
+    case -9: SetDetailTab(m_nDetailTab >= 7 ? 0 : m_nDetailTab + 1); break;
     case -8: listview::SetCurrentScreen(2); break;
     case -7: listview::SetCurrentScreen(3); break;
     default: break;
@@ -436,6 +436,18 @@ void CDownloadsWnd::ShowSortMenu()
 
 void CDownloadsWnd::OpenDetail()
 {
-    m_bDetail = 1;
+    SetDetail(1);
     listview::Invalidate();
+}
+
+void CDownloadsWnd::SetDetail(int bDetail)
+{
+    m_bDetail = bDetail;
+    listview::FollowDetailSwitch();
+}
+
+void CDownloadsWnd::SetDetailTab(int nTab)
+{
+    m_nDetailTab = nTab;
+    listview::FollowDetailSwitch();
 }

@@ -114,6 +114,11 @@ void SetCurrentScreen(int nScreen)
     g_Skin.SetCurrentScreen(nScreen);
 }
 
+void FollowDetailSwitch()
+{
+    g_Skin.FollowTorrentsView();
+}
+
 int RunRateDialog(const CString& strTitle, const CString& strDescription, int* pnValue)
 {
     CSetRateDlg dlg;

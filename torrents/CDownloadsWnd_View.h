@@ -32,6 +32,9 @@ void TrackMenu(CMenu* pMenu, CPoint ptScreen);
 
 // qvxSkin::SetCurrentScreen on the screen container.
 void SetCurrentScreen(int nScreen);
+// qvxSkin::FollowTorrentsView: the detail view opened or closed, or its tab
+// changed.
+void FollowDetailSwitch();
 
 // The value dialog for a rate: title, description, value in KB/s in and out;
 // IDOK or IDCANCEL.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -545,6 +546,53 @@ struct HeldAnswer {
         };
     }
 };
+
+// A program ended (killed) during a fetch leaves its hidden fetch file and the
+// transfer's partial file in the folder; the next start removes them, and only
+// them: the user's files named like them stay.
+TEST_F(AddE2E, UrlFetchCutByAKillLeavesNothingAfterTheNextStart)
+{
+    Program app("url-killed");
+    Prepare(app);
+    qvx::test::HttpTestServer server;
+    qvx::test::HttpRoute stall;
+    stall.body = "d8:announce";
+    stall.announcedLength = 5000;
+    stall.stall = true;
+    server.Route("/cut.torrent", stall);
+    const std::vector<std::string> users = {".notes.fetch", ".cut.torrent.fetch.partial", "cut.torrent"};
+    for (const auto& name : users)
+        qvx::test::WriteFileBytes(app.DeviceRoot() / name, "the user's own");
+    auto hidden = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(app.DeviceRoot())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(".cut", 0) == 0 && std::find(users.begin(), users.end(), name) == users.end())
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+    Launch(app, "RIGHT", 1, 96);
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Type(app, 1052, server.Url("/cut.torrent"));
+    Pick(app, "Run");
+    // The transfer is under way: the partial file holds the first bytes.
+    ASSERT_TRUE(WaitFor([&] { return hidden().size() == 2; }, 20s)) << LogText(app);
+    const std::vector<std::string> left = hidden();
+    EXPECT_EQ(left[0], ".cut.torrent.fetch");
+    EXPECT_EQ(left[1].rfind(".cut.torrent.fetch.part", 0), 0u) << left[1];
+    app.Signal(SIGKILL);
+    EXPECT_EQ(app.Wait(), 128 + SIGKILL);
+    EXPECT_EQ(hidden(), left);
+
+    ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+    EXPECT_TRUE(hidden().empty()) << left[1];
+    for (const auto& name : users)
+        EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / name), "the user's own") << name;
+    EXPECT_EQ(app.Exit(), 0);
+}
 
 // A fetch that completes while "Do you want to cancel?" is open: the user
 // answers No, and the fetched torrent's add dialog opens as the question closes.

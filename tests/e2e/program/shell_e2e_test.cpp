@@ -106,6 +106,30 @@ TEST(ProgramStart, ASecondStartHandsItsCommandLineOverAndEnds)
     EXPECT_EQ(app.Exit(), 0);
 }
 
+// A .torrent handed over from outside the device's files is named as such,
+// with the folder the device's files are; no add dialog opens.
+TEST(ProgramStart, ATorrentOutsideTheDeviceIsNamedAsOutsideItsFiles)
+{
+    Program app("outside");
+    ASSERT_TRUE(app.Start());
+    const std::filesystem::path outside = app.Home() / "elsewhere" / "outside.torrent";
+    qvx::test::WriteFileBytes(outside, "d4:infod6:lengthi1e4:name1:x12:piece lengthi16384e6:pieces20:"
+                                       "aaaaaaaaaaaaaaaaaaaaee");
+    EXPECT_EQ(app.RunSecond({outside.string()}), 255);
+    std::string box;
+    ASSERT_TRUE(qvx::test::WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s))
+        << app.Tree();
+    EXPECT_NE(box.find("outside.torrent cannot be read."), std::string::npos) << box;
+    EXPECT_NE(box.find("outside the device's files"), std::string::npos) << box;
+    EXPECT_NE(box.find(std::filesystem::canonical(app.DeviceRoot()).string()), std::string::npos) << box;
+    EXPECT_EQ(box.find("No such file"), std::string::npos) << box;
+    app.Shot("outside-torrent-box");
+    EXPECT_EQ(app.Do("answer ok"), "");
+    EXPECT_EQ(app.Do("wait-idle"), "");
+    EXPECT_EQ(app.Tree().find("class=\"#32770\""), std::string::npos) << app.Tree();
+    EXPECT_EQ(app.Exit(), 0);
+}
+
 TEST(ProgramStart, TheAssociationIsWrittenOnce)
 {
     Program app("association");

@@ -535,6 +535,58 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
 
 namespace {
 
+// The rate dialog keeps what is typed: a number above the range means no
+// limit however many digits it has, as 2000 does. Each round sets 250 KB/s
+// first, so that a dialog which kept the old limit shows it.
+TEST_F(TorrentsE2E, RateDialogTakesEveryNumberAboveTheRangeAsNoLimit)
+{
+    fs::path dir = Dir("rate-typed");
+    Content c = Make(dir, "typed", 200000);
+    Program app("rate-typed");
+    Prepare(app, {c}, 4, true);
+    auto setLimit = [&](const std::string& digits, const std::string& shot) {
+        Pick(app, {"Set Download Limit..."});
+        ASSERT_TRUE(qvx::test::WaitFor([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+        const std::string field = TreeLine(app.Tree(), " id=1001 ");
+        ASSERT_NE(field, "");
+        ASSERT_EQ(app.Do("tap " + qvx::test::CentreOf(field)), "");
+        ASSERT_EQ(app.Do("key END"), "");
+        for (int i = 0; i < 12; ++i)
+            ASSERT_EQ(app.Do("key BACK"), "");
+        for (char digit : digits)
+            ASSERT_EQ(app.Do(std::string("key ") + digit), "");
+        app.Do("wait-idle");
+        EXPECT_NE(TreeLine(app.Tree(), " id=1001 .*text=\"" + digits + "\""), "") << app.Tree();
+        if (!shot.empty())
+            app.Shot(shot);
+        ASSERT_EQ(app.Do("softkey right"), "");  // OK
+        ASSERT_TRUE(qvx::test::WaitFor([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+    };
+    const struct {
+        const char* typed;
+        const char* screen;
+    } rounds[] = {{"3000000000", "--screen=480x640@192"}, {"99999999999", "--screen=240x320@96"}};
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.typed);
+        ASSERT_TRUE(app.Start({r.screen}));
+        ListGeometry g = Geometry(app);
+        const int rowY = std::string(r.screen).find("@96") != std::string::npos ? g.top + 24 + 22 : g.RowY(0);
+        ASSERT_EQ(app.Do("hold " + std::to_string(g.left + 60) + " " + std::to_string(rowY)), "");
+        app.Do("wait-idle");
+        ASSERT_EQ(app.Do("pick Details"), "");
+        app.Do("wait-idle");
+        ASSERT_EQ(app.Do("pick Transfers"), "");
+        app.Do("wait-idle");
+        setLimit("250", "");
+        setLimit(r.typed, std::string("rate-typed-") + r.typed);
+        ASSERT_EQ(app.Exit(), 0);
+        std::vector<std::string> saved = Saved(app);
+        ASSERT_EQ(saved.size(), 1u);
+        // "name paused stopped completed upload download": no download limit.
+        EXPECT_EQ(saved[0].substr(saved[0].rfind(' ') + 1), "-1") << saved[0];
+    }
+}
+
 // The remove questions are modal to the list: while each is open, taps on other
 // rows and on a filter tab change nothing, and the command removes exactly the
 // downloads selected when Remove was chosen. The questions are answered by

@@ -19,10 +19,12 @@
 #include "dialogs/CSpeedGuideDlg.h"
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
+#include "framework/qvUtils.h"
 #include "host/detail/host.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -603,13 +605,27 @@ TEST_F(SettingsPagesTest, SpeedGuideWithAStoredRowOutsideTheListChangesNothing)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// The number typed comes back as entered; an empty field gives back the value
+// the caller gave. Every number above the range, however many digits it has,
+// becomes the caller's "no limit" as 2000 does.
 TEST_F(SettingsPagesTest, RateDialogReturnsTheNumberAsEntered)
 {
     const struct {
         const wchar_t* typed;
         int value;
-    } cases[] = {{L"0", 0}, {L"250", 250}, {L"", 40}, {L"99999999999", 40}};
+        int limit;  // bytes/s as the list's rate command stores it, -1 no limit
+    } cases[] = {
+        {L"0", 0, -1},
+        {L"250", 250, 256000},
+        {L"", 40, 40960},
+        {L"2000", 2000, -1},
+        {L"2147483647", INT_MAX, -1},
+        {L"3000000000", INT_MAX, -1},
+        {L"99999999999", INT_MAX, -1},
+        {L"000000000000000000001", 1, 1024},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed \"" << std::string(c.typed, c.typed + wcslen(c.typed)) << "\"");
         CSetRateDlg dlg;
         dlg.m_strTitle = L"Upload Limit";
         dlg.m_strDescription = L"KB/s, 0 for no limit";
@@ -626,6 +642,7 @@ TEST_F(SettingsPagesTest, RateDialogReturnsTheNumberAsEntered)
         EXPECT_EQ(desc, L"KB/s, 0 for no limit");
         EXPECT_EQ(value, L"40");
         EXPECT_EQ(dlg.m_nValue, c.value);
+        EXPECT_EQ(KilobytesToBytesLimit(dlg.m_nValue), c.limit);
     }
 }
 

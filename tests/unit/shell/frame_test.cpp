@@ -8,6 +8,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CMainView.h"
 #include "sandbox.h"
+#include "qvxdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,6 +47,50 @@ TEST(CommandLine, OnlyAQuotedTorrentPathOpensTheAddDialog)
     };
     for (const auto& c : cases)
         EXPECT_STREQ(CMainFrame::ParseTorrentArgument(c.argument), c.path) << c.argument;
+}
+
+// A .torrent the start could not place on the device, because it lies outside
+// the device root, is named as lying outside the device's files, with the
+// folder they are; one beneath the root reaches the add dialog as a device path.
+TEST(CommandLine, AFileOutsideTheDeviceIsNamedAsSuch)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = pl::GetDeviceRoot();
+    const fs::path outside = qvx::test::Sandbox::Current().MakeDir("outside");  // beside the root
+    qvx::test::WriteFileBytes(outside / "elsewhere.torrent", "d4:infoe");
+    qvx::test::WriteFileBytes(root / "inside.torrent", "d4:infoe");
+    const std::wstring rootText = Utf8ToWString(root.string().c_str());
+    const struct {
+        std::string given;  // as the start was given it
+        bool outside;
+    } cases[] = {
+        {(outside / "elsewhere.torrent").string(), true},
+        {(outside / "missing.torrent").string(), true},
+        {(root / "inside.torrent").string(), false},
+        {(root / "missing.torrent").string(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        // What a start passes on: the device path, else the path as given.
+        std::wstring passed = HostToDevicePath(c.given);
+        EXPECT_EQ(passed.empty(), c.outside);
+        if (passed.empty())
+            passed = Utf8ToWString(c.given.c_str());
+        const CString path = CMainFrame::ParseTorrentArgument((L"\"" + passed + L"\"").c_str());
+        ASSERT_STREQ(path, passed.c_str());
+        const CString text = CMainFrame::OutsideDeviceMessage(path);
+        if (!c.outside) {
+            EXPECT_STREQ(text, L"");
+            continue;
+        }
+        const std::wstring shown(text);
+        EXPECT_NE(shown.find(L"outside the device's files"), std::wstring::npos) << WideToUtf8(text);
+        EXPECT_NE(shown.find(passed), std::wstring::npos) << WideToUtf8(text);
+        EXPECT_NE(shown.find(L"folder " + rootText + L"."), std::wstring::npos) << WideToUtf8(text);
+        EXPECT_EQ(shown.find(L"No such file"), std::wstring::npos);
+    }
+    fs::remove_all(outside);
+    fs::remove(root / "inside.torrent");
 }
 
 // ---------------------------------------------------------------------------

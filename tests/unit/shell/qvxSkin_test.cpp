@@ -2,6 +2,13 @@
 // shared scroll rule, the soft-key menus and the commands it carries out.
 #include "screens_test_util.h"
 
+#include "app/qvDownload.h"
+#include "app/qvxDownloads.h"
+#include "torrents/CDownloadsWnd.h"
+#include "torrents/CDownloadsWnd_ViewTest.h"
+
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -234,4 +241,74 @@ TEST(Skin, ClearLogsEmptiesTheLogsScreen)
     g_Skin.ClearLogs();
     EXPECT_EQ(g_Skin.m_wndLogs.GetLineCount(), 0);
     EXPECT_EQ(g_Skin.m_wndLogs.m_nTotalRows, 0);
+}
+
+// The list and the detail panes share the view's scroll bar. A switch of the
+// screen, of the detail view or of its tab places the bar at once, before
+// anything is painted: a pane that comes into view at its top, the list back at
+// the rows it was left at. Painting and a setting change never move it.
+TEST(Skin, SwitchesPlaceTheSharedScrollBarAndPaintingLeavesIt)
+{
+    std::vector<vqvObjectSPtr<qvDownload>> rows;
+    for (int i = 0; i < 40; ++i) {
+        vqvObjectSPtr<qvDownload> d;
+        d.New();
+        d->m_strName.Format(L"Row %02d", i);
+        d->m_nTotalSize = 1000;
+        rows.push_back(d);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_Downloads.m_Lock);
+        g_Downloads.m_Downloads = rows;
+    }
+    Device device(240, 320, 96, SCREEN_TORRENTS);
+    SetListViewForTests(&device.View());
+    g_DownloadsWnd.Rebuild();
+    g_Skin.OnSize(RELAYOUT_REQUEST, 0, 0);
+    device.Paint();
+    device.SetScrollPos(20);
+    ASSERT_EQ(device.Scroll().nPos, 20);
+
+    // Each step, then the position it leaves: before any paint, and after a
+    // paint (and on the Torrents screen a setting change) all the same; -1 for
+    // another screen, whose position is its own.
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        int pos;
+    } steps[] = {
+        {"details open", [] { g_DownloadsWnd.SetDetail(1); }, 0},
+        {"the pane scrolled by the user", [&] { device.SetScrollPos(3); }, 3},
+        {"another tab", [] { g_DownloadsWnd.SetDetailTab(3); }, 0},
+        {"details closed", [] { g_DownloadsWnd.SetDetail(0); }, 20},
+        {"Home", [] { g_Skin.SetCurrentScreen(SCREEN_HOME); }, -1},
+        {"Torrents again", [] { g_Skin.SetCurrentScreen(SCREEN_TORRENTS); }, 20},
+        {"a tab chosen from the menu", [] { g_DownloadsWnd.ShowDetailTab(32814); }, 0},
+        {"Logs", [] { g_Skin.SetCurrentScreen(SCREEN_LOGS); }, -1},
+        {"Torrents with the details open", [] { g_Skin.SetCurrentScreen(SCREEN_TORRENTS); }, 0},
+        {"the container closes them", [] { g_Skin.CloseDetail(); }, 20},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        const int pos = device.Scroll().nPos;
+        if (s.pos >= 0) {
+            EXPECT_EQ(pos, s.pos);
+        }
+        device.Paint();
+        EXPECT_EQ(device.Scroll().nPos, pos) << "moved by painting";
+        if (s.pos < 0)
+            continue;  // another screen lays its own range out at a setting change
+        g_Skin.OnSettingChange(0, nullptr);
+        device.Paint();
+        EXPECT_EQ(device.Scroll().nPos, pos) << "moved by a setting change";
+    }
+    g_DownloadsWnd.SetDetail(0);
+    g_DownloadsWnd.SetDetailTab(0);
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_Downloads.m_Lock);
+        g_Downloads.m_Downloads.clear();
+    }
+    g_DownloadsWnd.Rebuild();
+    SetListViewForTests(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <libtorrent/torrent_info.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,9 @@
 #include "http_test_server.h"
 #include "kernel/detail/clock.h"
 #include "sandbox.h"
+#include "eventually.h"
+#include "framework/qvUtils.h"
+#include "qvxdevice.h"
 #include "user/detail/shell_ui.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +48,7 @@ struct TestApp : CWinApp {
 
 // Stand-ins for the common controls the templates use, when the platform
 // does not offer them: enough for texts, a selection and progress reports.
-int g_progressPos = -1, g_progressMax = -1, g_progressSteps = 0, g_paintsWhileHashing = 0;
+int g_progressPos = -1, g_progressMax = -1, g_progressSteps = 0, g_paintsWhileHashing = 0, g_progressPeak = 0;
 LRESULT g_comboSel = -1;
 
 LRESULT CALLBACK EditStandIn(HWND h, UINT m, WPARAM w, LPARAM l)
@@ -70,6 +74,7 @@ LRESULT CALLBACK ProgressCounter(HWND h, UINT m, WPARAM w, LPARAM l)
         g_progressMax = static_cast<int>(l);
     if (m == PBM_SETPOS) {
         g_progressPos = static_cast<int>(w);
+        g_progressPeak = std::max(g_progressPeak, g_progressPos);
         ++g_progressSteps;
     }
     if (m == WM_PAINT && g_progressSteps > 0 && g_progressPos + 1 < g_progressMax)
@@ -615,6 +620,111 @@ TEST_F(AddDialogs, UrlFetchNeverReplacesAFile)
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
         ++entries;
     EXPECT_EQ(entries, 6u);  // no hidden fetch file left behind
+}
+
+// What a fetch under way when the program ended leaves (its hidden file and
+// the transfer's partial file beside it) goes at the next start, or else at the
+// next fetch; the user's files named like them stay, whatever they hold.
+TEST_F(AddDialogs, UrlFetchLeftoversGoAtTheNextStartOrFetchAndNothingElse)
+{
+    const fs::path folder = Sandbox::Current().DeviceRoot() / "left";
+    fs::create_directories(folder);
+    const std::vector<std::string> users = {
+        ".notes.fetch",                    // no fetch made it
+        ".song.torrent.fetch.partial",     // not six letters or digits
+        ".song.torrent.fetch.partAB12C",   // five
+        ".song.torrent.fetch.partAB12C-",  // not a letter or digit
+        "song.torrent",
+        "song.torrent.fetch.partAB12Cd",   // not hidden: another name
+    };
+    for (const auto& name : users)
+        qvx::test::WriteFileBytes(folder / name, "the user's own");
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto expected = users;
+    std::sort(expected.begin(), expected.end());
+
+    qvx::test::HttpTestServer server;
+    server.Route("/other.torrent", qvx::test::HttpRoute{200, "", "d5:other4:filee"});
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "the next start" : "the next fetch");
+        // The fetch under way: the hidden file it made and the partial file the
+        // transfer writes beside it.
+        const CString hidden = CTorrentURLDlg::ReserveFetchPath(L"\\left", L"song.torrent");
+        ASSERT_STREQ(hidden, L"\\left\\.song.torrent.fetch");
+        qvx::test::WriteFileBytes(folder / ".song.torrent.fetch.partQ7x9Zk", "half a torrent");
+        ASSERT_EQ(listing().size(), users.size() + 2);
+        if (atStart) {
+            CTorrentURLDlg::RemoveFetchLeftovers();
+            EXPECT_EQ(listing(), expected);
+            CTorrentURLDlg::RemoveFetchLeftovers();  // nothing more to do
+        } else {
+            g_Options.strLastSavePath = L"\\left";
+            CTorrentURLDlg dlg;
+            Script({[&] {
+                std::string url = server.Url("/other.torrent");
+                SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(url.begin(), url.end()).c_str());
+                Command(dlg.m_hWnd, 32870);
+            }});
+            EXPECT_EQ(dlg.DoModal(), IDOK);
+            EXPECT_TRUE(dlg.m_bDone);
+            EXPECT_EQ(qvx::test::ReadFileBytes(folder / "other.torrent"), "d5:other4:filee");
+            fs::remove(folder / "other.torrent");
+        }
+        EXPECT_EQ(listing(), expected);
+        for (const auto& name : users)
+            EXPECT_EQ(qvx::test::ReadFileBytes(folder / name), "the user's own") << name;
+    }
+}
+
+// A fetch the server refuses leaves the bar empty, not full as the error page
+// made it, and logs one line with its code and the reason apart.
+TEST_F(AddDialogs, UrlFailureEmptiesTheBarAndLogsOneLine)
+{
+    qvx::test::HttpTestServer server;
+    server.Route("/gone.torrent", qvx::test::HttpRoute{404, "", std::string(20000, 'x')});
+    const BOOL debugLog = g_Options.bDebugLog;
+    g_Options.bDebugLog = TRUE;
+    const fs::path logFile = DeviceToHostPath(GetDataFilePath(L"Quorvelix3.log"));
+    fs::remove(logFile);
+    CTorrentURLDlg dlg;
+    Script({
+        [&] {
+            HWND bar = GetDlgItem(dlg.m_hWnd, 1055);
+            g_progressProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_WNDPROC));
+            SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgressCounter));
+            g_progressPos = -1;
+            g_progressPeak = 0;
+            std::string url = server.Url("/gone.torrent");
+            SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(url.begin(), url.end()).c_str());
+            Command(dlg.m_hWnd, 32870);
+        },
+        // The download thread's last step; what it posted is taken before the next.
+        [&] { ASSERT_TRUE(qvx::test::Eventually([&] { return !dlg.m_bThreadStarted; })); },
+        [&] {
+            EXPECT_GT(g_progressPeak, 0);
+            EXPECT_EQ(g_progressPos, 0);
+            EXPECT_TRUE(IsWindow(dlg.m_hWnd));  // still open for another try
+            Command(dlg.m_hWnd, IDCANCEL);
+        },
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(dlg.m_bDone);
+    g_Options.bDebugLog = debugLog;
+    // UTF-16LE with a byte-order mark: the ASCII of the record is every other byte.
+    std::string log;
+    const std::string bytes = qvx::test::ReadFileBytes(logFile);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        log += bytes[i];
+    const size_t at = log.find("Download failed.  Error = 0x800C0008: No message available.\r\n");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("0x800C0008\n"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(Sandbox::Current().DeviceRoot() / "Downloads" / "gone.torrent"));
 }
 
 // The 120,000 ms limit counts the time since the fetch started, also when
