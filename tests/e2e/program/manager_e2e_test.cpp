@@ -742,6 +742,10 @@ TEST_F(ManagerE2E, AnAddWhoseDialogClosedSurvivesAKillAtAnyMoment)
         }
         // Every record read back has its stored .torrent.
         EXPECT_EQ(saved.size(), listed.size() + (isListed ? 1 : 0)) << "round " << round;
+        std::cout << "round " << round << ": killed "
+                  << (killAtClose ? std::string("as the dialog closed") : std::to_string(after) + " ms after OK")
+                  << ", dialog " << (closed ? "closed" : "open") << ", " << (isListed ? "listed" : "not listed")
+                  << std::endl;
     }
     std::cout << "kill rounds " << rounds << " (seed " << seed << "): " << atClose << " killed as the dialog closed, "
               << rounds - atClose << " at 0-40 ms after OK; dialog seen closed " << acknowledged << ", of those lost "
