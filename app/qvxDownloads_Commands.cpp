@@ -179,6 +179,13 @@ BOOL qvxDownloads::StoreTorrentCopy(vqvObjectSPtr<qvDownload> download, const CS
             continue;
         // Fails rather than replaces when a file of that name came meanwhile.
         if (CopyFileW(strSourcePath, target, TRUE)) {
+            // On stable storage before the list that names it is saved: a list
+            // that outlives the copy drops the download at the next start.
+            HANDLE hCopy = CreateFileW(target, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (hCopy != INVALID_HANDLE_VALUE) {
+                FlushFileBuffers(hCopy);
+                CloseHandle(hCopy);
+            }
             std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
             download->m_strName = candidate;
             return TRUE;

@@ -533,7 +533,9 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
                              {tracker.AnnounceUrl()});
     const Content small = Make(dir, "small", "s.bin", 2000, 6, dir / "small.torrent");
     tracker.Allow(big.hash);
-    qvx::test::Seeder seeder;
+    qvx::test::SeederOptions slow;
+    slow.uploadRateLimit = 128 * 1024;  // still writing when the disk fills up
+    qvx::test::Seeder seeder(slow);
     seeder.Seed(big.torrent, dir / "seed");
     Prepare(app, {"--stopped", "--log"}, 4, listed);
     const std::uintmax_t listSize = fs::file_size(app.DataFolder() / "qvxDLDs.wsv");
@@ -547,7 +549,7 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     ASSERT_LT(fs::file_size(app.DataFolder() / "Quorvelix3.log"), 4000u);
     // Added while there is room; then the disk fills up.
     Add(app, big.torrent);
-    EXPECT_EQ(Answer(app, "ok", 2s), "");
+    ASSERT_FALSE(Showing(app)) << app.Do("msgbox");
     ASSERT_EQ(SavedCount(app), 61);
     struct rlimit limit = {12000, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
@@ -624,6 +626,44 @@ TEST_F(ManagerE2E, ADownloadStoppedByAFullDiskGoesOnAfterPauseAndResume)
     EXPECT_TRUE(WaitFor([&] { return Received(want, got) == fs::file_size(want); }, 120s))
         << Received(want, got) << " of " << fs::file_size(want) << " bytes\n" << LogText(app);
     ASSERT_EQ(app.Exit(), 0);
+}
+
+// Move Data never puts a download's files where another listed download keeps
+// its own: moving \dl\same to \other, where a second download of that name
+// keeps \other\same, is refused with a message naming it, and no file moves.
+TEST_F(ManagerE2E, MoveDataIsRefusedWhereAnotherDownloadKeepsItsFiles)
+{
+    const fs::path dir = Dir("move");
+    Program app("move");
+    const Content first = Make(dir / "a", "same", "data.bin", 30000, 41, dir / "first.torrent");
+    const Content second = Make(dir / "b", "same", "data.bin", 20000, 42, dir / "second.torrent");
+    Prepare(app, {"--stopped"}, 4, {});
+    int status = -1;
+    qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP,
+                                {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "first",
+                                 first.torrent.string(), "\\dl\\", "second", second.torrent.string(), "\\other\\"},
+                                &status);
+    ASSERT_EQ(status, 0);
+    qvx::test::MakePayload(app.DeviceRoot() / "dl" / "same", first.layout, 41);
+    qvx::test::MakePayload(app.DeviceRoot() / "other" / "same", second.layout, 42);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    const ListGeometry g = Geometry(app);
+    Tap(app, g.left + 200, g.RowY(0));
+    Pick(app, {"Details", "General"});
+    Pick(app, {"Move Data..."});
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select Folder"; }, 30s)) << app.Tree();
+    qvx::test::steps::TapOn(app, "item depth=1 text=\"other\"");
+    ASSERT_EQ(app.Do("softkey right"), "");
+    app.Do("wait-idle 10000");
+    app.Shot("move-refused-480x640");
+    const std::string box = Answer(app, "ok");
+    EXPECT_NE(box.find("first.torrent was not moved: its files would go to \\\\other\\\\same, where the download "
+                       "second.torrent keeps its own"),
+              std::string::npos)
+        << box;
+    ASSERT_EQ(app.Exit(), 0);
+    EXPECT_EQ(qvx::test::PayloadMismatch(app.DeviceRoot() / "dl" / "same", first.layout, 41), "");
+    EXPECT_EQ(qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 42), "");
 }
 
 // The data folder's disk has one page free when the user confirms an add: the
