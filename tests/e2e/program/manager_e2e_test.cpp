@@ -1,11 +1,12 @@
 // Downloads stay what the user chose, on the real program: torrents added from
 // the Home screen through the file picker and the add dialog, two of them with
-// one name; an add whose torrent cannot be stored; the
+// one name (never in one place: the add and Move Data refuse it); an add whose
+// torrent cannot be stored, and one the list on disk has no room for; the
 // queue moved and sorted with one download slot; a program killed right after
-// an add; every download removed; and a data disk that fills up. Peers and the
-// tracker are on 127.0.0.1. What the user did is checked where it shows: the
-// message box, the data on disk, the log file and the downloads list the program
-// leaves.
+// an add, and killed around OK over and over; every download removed; and a
+// data disk that fills up. Peers and the tracker are on 127.0.0.1 and
+// 127.0.0.2. What the user did is checked where it shows: the message box, the
+// data on disk, the log file and the downloads list the program leaves.
 #include "picker_steps.h"
 #include "program_driver.h"
 #include "sandbox.h"
