@@ -441,6 +441,89 @@ BOOL qvDownload::HasSkippedFiles()
     return FALSE;
 }
 
+CString qvDownload::DataPathIn(const CString& folder)
+{
+    if (folder.IsEmpty())
+        return CString();
+    CString top;
+    {
+        Guard lock(m_Lock);
+        if (m_Files.empty())
+            return CString();
+        // Every file path of the torrent begins with its top entry: the name of
+        // the one file, or of the folder the engine makes for the files.
+        top = m_Files.front().m_strPath;
+    }
+    top.Replace(L'/', L'\\');
+    const int slash = top.Find(L'\\');
+    if (slash >= 0)
+        top = top.Left(slash);
+    if (top.IsEmpty())
+        return CString();
+    CString path = folder;
+    if (path[path.GetLength() - 1] != L'\\')
+        path += L"\\";
+    return path + top;
+}
+
+CString qvDownload::DataPath()
+{
+    CString folder;
+    {
+        Guard lock(m_Lock);
+        folder = m_strSavePath;
+    }
+    return DataPathIn(folder);
+}
+
+CString qvDownload::MoveTargetDataPath()
+{
+    CString folder;
+    {
+        Guard lock(m_Lock);
+        folder = m_strMoveTarget;
+    }
+    return DataPathIn(folder);
+}
+
+namespace {
+
+CString WithoutFinalBackslash(const CString& path)
+{
+    CString text = path;
+    text.Replace(L'/', L'\\');
+    while (text.GetLength() > 1 && text[text.GetLength() - 1] == L'\\')
+        text = text.Left(text.GetLength() - 1);
+    return text;
+}
+
+bool SameNames(const CString& a, const CString& b)
+{
+    return CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH, a,
+                          a.GetLength(), b, b.GetLength()) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+BOOL qvDownload::SameDevicePath(const CString& a, const CString& b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return FALSE;
+    return SameNames(WithoutFinalBackslash(a), WithoutFinalBackslash(b));
+}
+
+BOOL qvDownload::IsSameOrBeneath(const CString& path, const CString& folder)
+{
+    if (path.IsEmpty() || folder.IsEmpty())
+        return FALSE;
+    const CString p = WithoutFinalBackslash(path);
+    const CString f = WithoutFinalBackslash(folder);
+    if (SameNames(p, f))
+        return TRUE;
+    const CString prefix = f == L"\\" ? f : f + L"\\";
+    return p.GetLength() > prefix.GetLength() && SameNames(p.Left(prefix.GetLength()), prefix);
+}
+
 CString qvDownload::GetTorrentFilePath()
 {
     {

@@ -171,6 +171,19 @@ public:
     CString GetNextAnnounceText();
     CString GetCreationDateText();
     BOOL HasSkippedFiles();
+    // Where the engine keeps the download's data under folder (a device path):
+    // the folder followed by the torrent's top entry (its one file, or the folder
+    // holding its files). Empty without files or without a folder.
+    CString DataPathIn(const CString& folder);
+    // DataPathIn of the save folder; DataPathIn of the move target while a move
+    // is under way (empty otherwise).
+    CString DataPath();
+    CString MoveTargetDataPath();
+    // Whether two device paths name the same file or folder, compared as the
+    // device compares names (without regard to case); a final "\" is ignored.
+    static BOOL SameDevicePath(const CString& a, const CString& b);
+    // Whether path is folder or lies beneath it, compared the same way.
+    static BOOL IsSameOrBeneath(const CString& path, const CString& folder);
     BOOL TorrentFileExists();
     // Whether the device can store a .torrent named after this download name (the
     // name rule applied): the add refuses a download whose name it cannot.
@@ -213,7 +226,9 @@ public:
     // failed with the data where it was.
     void MoveStorageDone(bool moved, const std::string& enginePath);
     // Deletes every file of the download and the engine's part file; folders stay.
-    void DeleteDownloadedFiles();
+    // A file that is one of keptPaths or lies beneath one of them stays too (the
+    // data of another download that uses the same place).
+    void DeleteDownloadedFiles(const std::vector<CString>& keptPaths = {});
     // Deletes the stored .torrent; true when it is gone (also when it was missing).
     BOOL DeleteTorrentFile();
     // With the message text of a tracker alert: drops the failing tracker (and

@@ -366,7 +366,7 @@ CString qvDownload::PartFileName()
     return L"." + infoHash + L".parts";
 }
 
-void qvDownload::DeleteDownloadedFiles()
+void qvDownload::DeleteDownloadedFiles(const std::vector<CString>& keptPaths)
 {
     CString folder;
     std::vector<CString> paths;
@@ -379,8 +379,13 @@ void qvDownload::DeleteDownloadedFiles()
     if (folder.IsEmpty())
         return;
     for (const CString& path : paths) {
-        if (IsPathInsideFolder(path))
-            DeleteFileW(folder + path);
+        if (!IsPathInsideFolder(path))
+            continue;
+        const CString full = folder + path;
+        if (std::any_of(keptPaths.begin(), keptPaths.end(),
+                        [&](const CString& kept) { return IsSameOrBeneath(full, kept); }))
+            continue;
+        DeleteFileW(full);
     }
     // The engine keeps the pieces of skipped files that overlap wanted ones here.
     const CString partFile = PartFileName();

@@ -59,6 +59,16 @@ enum {
 
 typedef std::vector<vqvObjectSPtr<qvDownload>> qvDownloadList;
 
+// Why qvxDownloads::AddDownloadFromFile refused a download; all empty when it was
+// refused as AddDownload refuses (stopping, already listed, a name the device
+// cannot store).
+struct qvxAddRefusal {
+    // A listed download keeps its data where the new one's would go.
+    vqvObjectSPtr<qvDownload> spDataPathUser;
+    DWORD dwCopyError = 0;  // its .torrent could not be stored
+    DWORD dwSaveError = 0;  // the list holding it could not be saved
+};
+
 // The session-wide figures the worker copies from the engine on every pass.
 struct qvxSessionStatus {
     INT64 total_download = 0;  // bytes received, protocol included
@@ -179,15 +189,21 @@ public:
     // ---- commands (user-interface thread) ----
     // The new download's id; 0 (and nothing changes) when stopping, already listed,
     // or when its name cannot name a stored .torrent on the device (logged). An
-    // accepted download is in the list file before this returns.
-    DWORD AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront);
-    // The add of a .torrent the user chose: its copy is stored for the download
-    // (StoreTorrentCopy), then the download is added. FALSE when refused; then
-    // *pdwCopyError is the reason the copy failed, or 0 when the download was
-    // refused as AddDownload refuses (stopping, already listed, a name the device
-    // cannot store), with nothing copied.
+    // accepted download is in the list file before this returns: when the list
+    // cannot be saved the add is refused too, with the cause in *pdwSaveError.
+    DWORD AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront, DWORD* pdwSaveError = nullptr);
+    // The add of a .torrent the user chose. Refused when a listed download keeps
+    // its data at the new one's data path (for a seeding add, bSeed, only when
+    // that download is not complete: two seeds reading the same files harm
+    // nothing); else its copy is stored (StoreTorrentCopy) and the download is
+    // added. TRUE once it is listed and in the list file; FALSE when refused, with
+    // nothing copied or listed and the reason in *pRefusal.
     BOOL AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const CString& strTorrentPath, BOOL bAtFront,
-                              DWORD* pdwCopyError);
+                              qvxAddRefusal* pRefusal, BOOL bSeed = FALSE);
+    // The listed download other than `except` whose data is at dataPath (or goes
+    // there with a move under way); with bSkipComplete a complete download does
+    // not count. Empty when there is none.
+    vqvObjectSPtr<qvDownload> DataPathUser(const CString& dataPath, const qvDownload* except, BOOL bSkipComplete);
     // Copies the .torrent at strSourcePath into the torrents folder under a name
     // no other download's copy has: the download's name with the ".torrent"
     // ending, else that name with " (2)", " (3)", ... before the ending. Never
@@ -231,7 +247,8 @@ public:
     int GetDhtNodes();
 
     // ---- downloads list file (qvxDownloads_List.cpp) ----
-    BOOL SaveList();
+    // FALSE when the list could not be saved, with the cause in *pdwError.
+    BOOL SaveList(DWORD* pdwError = nullptr);
     // which: 0 the list file, 1 its backup.
     BOOL LoadList(int which);
     BOOL Serialize(CArchive& ar, int version);

@@ -19,8 +19,10 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 // ---------------------------------------------------------------------------------
 // Adding
 
-DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront)
+DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront, DWORD* pdwSaveError)
 {
+    if (pdwSaveError)
+        *pdwSaveError = 0;
     if (!download)
         return 0;
     // Refused now rather than dropped at the next start, when its stored .torrent
@@ -42,41 +44,83 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
     else
         m_Downloads.push_back(download);
     // Saved now, not once the worker has reached it: a download the user
-    // confirmed must survive the program's end, however long the queue ahead of it.
-    SaveList();
+    // confirmed must survive the program's end, however long the queue ahead of
+    // it. One the list on disk cannot hold is not accepted: it would be gone
+    // after the next start while the user believes it added.
+    DWORD saveError = 0;
+    if (!SaveList(&saveError)) {
+        const int at = IndexOf(download, 0);
+        if (at >= 0)
+            m_Downloads.erase(m_Downloads.begin() + at);
+        --m_nNextId;
+        if (!download->m_strTrackerPassword.IsEmpty())
+            ForgetTrackerPassword(download->m_strInfoHash);  // the save put it in credential storage
+        if (pdwSaveError)
+            *pdwSaveError = saveError;
+        return 0;
+    }
     m_bAddWaiting = 1;
     StartWorker();
     return download->m_nId;
 }
 
 BOOL qvxDownloads::AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const CString& strTorrentPath,
-                                       BOOL bAtFront, DWORD* pdwCopyError)
+                                       BOOL bAtFront, qvxAddRefusal* pRefusal, BOOL bSeed)
 {
-    if (pdwCopyError)
-        *pdwCopyError = 0;
-    if (!download)
+    qvxAddRefusal refusal;
+    const auto refuse = [&] {
+        if (pRefusal)
+            *pRefusal = refusal;
         return FALSE;
+    };
+    if (!download)
+        return refuse();
     // One hold of the lock from the checks to the add: nothing can take the
-    // name or the info-hash in between.
+    // name, the info-hash or the data path in between.
     Guard lock(m_Lock);
     if (m_bShutdown || HasInfoHash(download))
-        return FALSE;  // nothing copied
+        return refuse();  // nothing copied
+    // Two downloads writing one set of files overwrite each other, and removing
+    // one with its files would take the other's.
+    refusal.spDataPathUser = DataPathUser(download->DataPath(), download.m_pObject, bSeed);
+    if (refusal.spDataPathUser)
+        return refuse();
     if (!qvDownload::IsStorableName(download->m_strName)) {
         AddDownload(download, bAtFront);  // refuses it and says why
-        return FALSE;
+        return refuse();
     }
     DWORD error = 0;
     if (!StoreTorrentCopy(download, strTorrentPath, &error)) {
-        if (pdwCopyError)
-            *pdwCopyError = error ? error : ERROR_GEN_FAILURE;
-        return FALSE;
+        refusal.dwCopyError = error ? error : ERROR_GEN_FAILURE;
+        return refuse();
     }
-    AddDownload(download, bAtFront);
-    if (IndexOf(download, 0) >= 0)
+    AddDownload(download, bAtFront, &refusal.dwSaveError);
+    if (IndexOf(download, 0) >= 0) {
+        if (pRefusal)
+            *pRefusal = qvxAddRefusal();
         return TRUE;
+    }
     // Refused after all: the copy is no one's.
     DeleteFileW(GetTorrentsFolder() + download->m_strName);
-    return FALSE;
+    return refuse();
+}
+
+vqvObjectSPtr<qvDownload> qvxDownloads::DataPathUser(const CString& dataPath, const qvDownload* except,
+                                                     BOOL bSkipComplete)
+{
+    if (dataPath.IsEmpty())
+        return vqvObjectSPtr<qvDownload>();
+    Guard lock(m_Lock);
+    for (const vqvObjectSPtr<qvDownload>& listed : m_Downloads) {
+        if (listed.m_pObject == except)
+            continue;
+        if (bSkipComplete && (listed->m_bCompleted || listed->IsFinishedOrSeeding()))
+            continue;
+        if (qvDownload::SameDevicePath(listed->DataPath(), dataPath) ||
+            qvDownload::SameDevicePath(listed->MoveTargetDataPath(), dataPath))
+            return listed;
+    }
+    return vqvObjectSPtr<qvDownload>();
 }
 
 BOOL qvxDownloads::StoreTorrentCopy(vqvObjectSPtr<qvDownload> download, const CString& strSourcePath,
@@ -135,6 +179,13 @@ BOOL qvxDownloads::StoreTorrentCopy(vqvObjectSPtr<qvDownload> download, const CS
             continue;
         // Fails rather than replaces when a file of that name came meanwhile.
         if (CopyFileW(strSourcePath, target, TRUE)) {
+            // On stable storage before the list that names it is saved: a list
+            // that outlives the copy drops the download at the next start.
+            HANDLE hCopy = CreateFileW(target, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (hCopy != INVALID_HANDLE_VALUE) {
+                FlushFileBuffers(hCopy);
+                CloseHandle(hCopy);
+            }
             std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
             download->m_strName = candidate;
             return TRUE;
@@ -348,8 +399,31 @@ void qvxDownloads::DeleteWorker()
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             download->DetachHandle();
         }
-        if (!download->m_bCompleted)
-            download->DeleteDownloadedFiles();
+        if (!download->m_bCompleted) {
+            // Lists written before two downloads were kept apart may hold two
+            // that share their data: what a listed download uses stays.
+            std::vector<CString> inUse;
+            CString sharer;
+            {
+                Guard lock(m_Lock);
+                const CString own = download->DataPath();
+                for (const vqvObjectSPtr<qvDownload>& listed : m_Downloads) {
+                    for (const CString& path : {listed->DataPath(), listed->MoveTargetDataPath()}) {
+                        if (path.IsEmpty())
+                            continue;
+                        inUse.push_back(path);
+                        if (sharer.IsEmpty() &&
+                            (qvDownload::IsSameOrBeneath(path, own) || qvDownload::IsSameOrBeneath(own, path)))
+                            sharer = listed->m_strName;
+                    }
+                }
+                if (!sharer.IsEmpty())
+                    theApp.Log(LOG_INFO, L"The files of %s at %s are kept: %s uses them",
+                               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(own),
+                               static_cast<LPCWSTR>(sharer));
+            }
+            download->DeleteDownloadedFiles(inUse);
+        }
         download->DeleteTorrentFile();
         // The tracker password lives in credential storage, not in the record.
         ForgetTrackerPassword(download->m_strInfoHash);

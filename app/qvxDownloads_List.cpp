@@ -136,9 +136,16 @@ void qvxDownloads::ForgetTrackerPassword(const CString& strInfoHash)
 
 // ---- saving ----
 
-BOOL qvxDownloads::SaveList()
+BOOL qvxDownloads::SaveList(DWORD* pdwError)
 {
     Guard lock(m_Lock);
+    if (pdwError)
+        *pdwError = 0;
+    const auto failed = [pdwError](DWORD error) {
+        if (pdwError)
+            *pdwError = error ? error : ERROR_WRITE_FAULT;
+        return FALSE;
+    };
     const CString listPath = ListFilePath(0);
     const CString backupPath = ListFilePath(1);
 
@@ -153,12 +160,13 @@ BOOL qvxDownloads::SaveList()
 
     // A backup that failed to load is the very name the new backup is written under.
     if ((m_nUnreadLists & (1 << 1)) && !KeepUnreadListAside(1))
-        return FALSE;
+        return failed(ERROR_ACCESS_DENIED);
 
     HANDLE hFile = CreateFileW(backupPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
-        ReportSaveFailure(backupPath, GetLastError());
-        return FALSE;
+        const DWORD error = GetLastError();
+        ReportSaveFailure(backupPath, error);
+        return failed(error);
     }
     BOOL bWritten = FALSE;
     DWORD error = 0;
@@ -189,14 +197,15 @@ BOOL qvxDownloads::SaveList()
         // A partial backup must not pass for a list interrupted before its move.
         DeleteFileW(backupPath);
         ReportSaveFailure(backupPath, error ? error : ERROR_WRITE_FAULT);
-        return FALSE;
+        return failed(error);
     }
 
     if ((m_nUnreadLists & (1 << 0)) && !KeepUnreadListAside(0))
-        return FALSE;  // the complete backup stays; the unread list is left as it is
+        return failed(ERROR_ACCESS_DENIED);  // the complete backup stays; the unread list is left as it is
     if (!MoveFileExW(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ReportSaveFailure(listPath, GetLastError());
-        return FALSE;
+        const DWORD error = GetLastError();
+        ReportSaveFailure(listPath, error);
+        return failed(error);
     }
     m_dwLastSaveError = 0;
     return TRUE;

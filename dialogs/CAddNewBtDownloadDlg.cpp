@@ -195,10 +195,14 @@ void CAddNewBtDownloadDlg::OnOK()
     m_spDownload->m_strInfoHash = m_strInfoHash;
     CString torrentComment(Utf8ToWString(m_pTorrentInfo->comment().c_str()).c_str());
     m_spDownload->m_strComment.Format(L"%s ... %s", (LPCWSTR)torrentComment, (LPCWSTR)m_strComment);
+    // An OK after a refusal fills the download again.
+    m_spDownload->m_PieceMap.clear();
     FillTorrentTotals(*m_spDownload, *m_pTorrentInfo);
     m_spDownload->m_bSequential = m_bSequential;
     m_spDownload->m_strCreatedBy = CString(Utf8ToWString(m_pTorrentInfo->creator().c_str()).c_str());
-    EndDialog(IDOK);
+    const int result = m_fnAccept ? m_fnAccept(this, m_bTopOfQueue) : IDOK;
+    if (result == IDOK || result == IDCANCEL)
+        EndDialog(result);
 }
 
 void CAddNewBtDownloadDlg::OnSize(UINT nType, int cx, int cy)

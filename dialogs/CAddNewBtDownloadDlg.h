@@ -6,6 +6,7 @@
 //     CAddNewBtDownloadDlg dlg;                 // no parent window
 //     dlg.m_strTorrentPath = path;
 //     dlg.m_spDownload = download;              // a new, empty qvDownload
+//     dlg.m_fnAccept = ...;                     // adds the download at OK
 //     if (dlg.DoModal() == IDOK) ... dlg.m_strName, dlg.m_bTopOfQueue ...
 //
 // Everything else the user chose is in the download when DoModal returns IDOK.
@@ -15,6 +16,7 @@
 
 #include <libtorrent/fwd.hpp>
 
+#include <functional>
 #include <memory>
 
 #include "app/qvDownload.h"
@@ -35,6 +37,12 @@ public:
     CString m_strSaveFolder;                // exchanged with the folder line
     CString m_strInfoHash;                  // 40 lowercase hex digits
     std::unique_ptr<lt::torrent_info> m_pTorrentInfo;  // lent to the Files page
+    // Set by the opener: called by OnOK once the download is filled, with the
+    // queue choice, before the dialog closes, so that the dialog is gone only
+    // once the add is made. IDOK closes the dialog as accepted, IDCANCEL as
+    // refused (the opener has told the user why); any other result keeps it
+    // open, so that another folder can be chosen. Without it OK just closes.
+    std::function<int(CWnd* pDialog, BOOL bTopOfQueue)> m_fnAccept;
 
     // ---- the dialog's arithmetic and texts, shared with the seeding dialog ----
 

@@ -130,6 +130,8 @@ void CAddNewTorrentSeeding::OnOK()
     m_spDownload->m_strSavePath = folder;
     m_spDownload->m_strName = CAddNewBtDownloadDlg::TorrentName(*m_pTorrentInfo);
     m_spDownload->m_strInfoHash = m_strInfoHash;
+    // An OK after a refusal fills the download again.
+    m_spDownload->m_PieceMap.clear();
     CAddNewBtDownloadDlg::FillTorrentTotals(*m_spDownload, *m_pTorrentInfo);
 
     int files = m_pTorrentInfo->num_files();
@@ -137,6 +139,9 @@ void CAddNewTorrentSeeding::OnOK()
         EndDialog(IDCANCEL);
         return;
     }
+    m_spDownload->m_ResumeData.clear();
     m_spDownload->BuildSeedResumeData(*m_pTorrentInfo, SeedDataPath(folder, *m_spDownload, files));
-    EndDialog(IDOK);
+    const int result = m_fnAccept ? m_fnAccept(this, TRUE) : IDOK;
+    if (result == IDOK || result == IDCANCEL)
+        EndDialog(result);
 }

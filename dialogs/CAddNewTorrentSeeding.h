@@ -5,13 +5,15 @@
 //     CAddNewTorrentSeeding dlg;                // no parent window
 //     dlg.m_strTorrentPath = path;
 //     dlg.m_spDownload = download;              // a new, empty qvDownload
-//     if (dlg.DoModal() == IDOK) ... dlg.m_strName ...  (add at the top of the queue)
+//     dlg.m_fnAccept = ...;                     // adds the download at OK
+//     if (dlg.DoModal() == IDOK) ... dlg.m_strName ...
 #pragma once
 
 #include <afxwin.h>
 
 #include <libtorrent/fwd.hpp>
 
+#include <functional>
 #include <memory>
 
 #include "app/qvDownload.h"
@@ -29,6 +31,9 @@ public:
     std::unique_ptr<lt::torrent_info> m_pTorrentInfo;
     CString m_strInfoHash;
     CString m_strSourceFolder;
+    // Called by OnOK with the download filled, before the dialog closes (as the
+    // add dialog's, CAddNewBtDownloadDlg::m_fnAccept).
+    std::function<int(CWnd* pDialog, BOOL bTopOfQueue)> m_fnAccept;
 
     // The folder handed to the seed resume data: for one file the folder with
     // the file's path inside the torrent, for several files the folder alone.

@@ -19,6 +19,17 @@
 
 // ---- PNG icons (131-207) and bitmaps: add them here. ----
 
+// ---- Texts of the string table the code names. ----
+// Two downloads never share their files: the add, seeding and move refusals
+// (each a format: the download, the place its files would take, the download
+// already there).
+#define IDS_ADD_DATA_PATH_USED 6230
+#define IDS_SEED_DATA_PATH_USED 6231
+#define IDS_MOVE_DATA_PATH_USED 6232
+// An add refused because the list holding it could not be saved (the download,
+// the data folder, the cause).
+#define IDS_ADD_NOT_SAVED 6233
+
 // Each area's own ids.
 #include "resource-shell.h"
 #include "resource-screens.h"

@@ -215,37 +215,68 @@ LRESULT CMainView::OnAddTorrent(WPARAM wParam, LPARAM lParam)
     const int nKind = static_cast<int>(wParam);
     CString strName;
     BOOL bTopOfQueue = FALSE;
+    // The dialog closes with OK only once the download is listed and the list
+    // holding it is on disk (AcceptAdd): what the user saw accepted survives the
+    // program's end, whenever it comes.
     if (RunAddDialog(nKind, strPath, spDownload, strName, bTopOfQueue) != IDOK)
         return 0;
-    if (nKind != 0)
-        bTopOfQueue = TRUE;
-    // The manager stores the copy under a name no other download's copy has (the
-    // torrent's name when free) and names it in the download; a copy that
-    // cannot be made refuses the add, as the download could never start.
-    DWORD dwError = 0;
-    if (!g_Downloads.AddDownloadFromFile(spDownload, strPath, bTopOfQueue, &dwError)) {
-        if (dwError) {
-            const CString strReason = qvxDownloads::FileErrorText(dwError);
-            CString strTarget = GetTorrentsFolder();
-            theApp.Log(LOG_ERROR, L"%s was not added: its torrent file %s could not be copied to %s: %s",
-                       static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(strTarget),
-                       static_cast<LPCWSTR>(strReason));
-            CString strText;
-            strText.Format(L"%s was not added.\n\nIts torrent file could not be copied to %s: %s.",
-                           static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
-                           static_cast<LPCWSTR>(strReason));
-            MessageBox(strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
-            InvalidateRect(nullptr, FALSE);
-            return 0;
-        }
-    } else {
-        theApp.Log(LOG_INFO, L"%s", static_cast<LPCWSTR>(spDownload->m_strName));
-        theApp.Log(LOG_DEBUG, L"%s", static_cast<LPCWSTR>(GetTorrentsFolder() + spDownload->m_strName));
-    }
     g_Skin.RefreshDownloads();
     g_Skin.SetCurrentScreen(1);
     InvalidateRect(nullptr, FALSE);
     return 0;
+}
+
+int CMainView::AcceptAdd(CWnd* pOwner, int nKind, const CString& strPath, vqvObjectSPtr<qvDownload> spDownload,
+                         BOOL bTopOfQueue)
+{
+    if (!spDownload)
+        return IDCANCEL;
+    // A seed goes first in the queue.
+    if (nKind != 0)
+        bTopOfQueue = TRUE;
+    const CString strName = spDownload->m_strName;
+    HWND hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
+    // The manager stores the copy under a name no other download's copy has (the
+    // torrent's name when free) and names it in the download; a copy that
+    // cannot be made refuses the add, as the download could never start.
+    qvxAddRefusal refusal;
+    if (g_Downloads.AddDownloadFromFile(spDownload, strPath, bTopOfQueue, &refusal, nKind != 0)) {
+        theApp.Log(LOG_INFO, L"%s", static_cast<LPCWSTR>(spDownload->m_strName));
+        theApp.Log(LOG_DEBUG, L"%s", static_cast<LPCWSTR>(GetTorrentsFolder() + spDownload->m_strName));
+        return IDOK;
+    }
+    if (refusal.spDataPathUser) {
+        // The dialog stays open so that another folder can be chosen.
+        CString strFormat, strText;
+        strFormat.LoadString(nKind != 0 ? IDS_SEED_DATA_PATH_USED : IDS_ADD_DATA_PATH_USED);
+        strText.Format(strFormat, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(spDownload->DataPath()),
+                       static_cast<LPCWSTR>(refusal.spDataPathUser->m_strName));
+        ::MessageBoxW(hOwner, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (refusal.dwCopyError) {
+        const CString strReason = qvxDownloads::FileErrorText(refusal.dwCopyError);
+        CString strTarget = GetTorrentsFolder();
+        theApp.Log(LOG_ERROR, L"%s was not added: its torrent file %s could not be copied to %s: %s",
+                   static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(strTarget),
+                   static_cast<LPCWSTR>(strReason));
+        CString strText;
+        strText.Format(L"%s was not added.\n\nIts torrent file could not be copied to %s: %s.",
+                       static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
+                       static_cast<LPCWSTR>(strReason));
+        ::MessageBoxW(hOwner, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    } else if (refusal.dwSaveError) {
+        const CString strReason = qvxDownloads::FileErrorText(refusal.dwSaveError);
+        const CString strFolder = GetDataFolder();
+        theApp.Log(LOG_ERROR, L"%s was not added: your downloads could not be saved to %s: %s",
+                   static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strFolder), static_cast<LPCWSTR>(strReason));
+        CString strFormat, strText;
+        strFormat.LoadString(IDS_ADD_NOT_SAVED);
+        strText.Format(strFormat, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strFolder),
+                       static_cast<LPCWSTR>(strReason));
+        ::MessageBoxW(hOwner, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return IDCANCEL;
 }
 
 // ---------------------------------------------------------------------------
@@ -423,12 +454,21 @@ CMainView::AddDialogFn CMainView::s_pfnAddDialogForTests = nullptr;
 INT_PTR CMainView::RunAddDialog(int nKind, const CString& strPath, vqvObjectSPtr<qvDownload> spDownload,
                                 CString& strName, BOOL& bTopOfQueue)
 {
-    if (s_pfnAddDialogForTests)
-        return s_pfnAddDialogForTests(nKind, strPath, spDownload, strName, bTopOfQueue);
+    if (s_pfnAddDialogForTests) {
+        const INT_PTR result = s_pfnAddDialogForTests(nKind, strPath, spDownload, strName, bTopOfQueue);
+        if (result != IDOK)
+            return result;
+        // As the dialog's OK would: the add is made before the dialog would close.
+        return AcceptAdd(g_pMainView, nKind, strPath, spDownload, bTopOfQueue) == IDOK ? IDOK : IDCANCEL;
+    }
+    const auto accept = [nKind, strPath, spDownload](CWnd* pDialog, BOOL bTop) {
+        return AcceptAdd(pDialog, nKind, strPath, spDownload, bTop);
+    };
     if (nKind == 0) {
         CAddNewBtDownloadDlg dlg(g_pMainView);
         dlg.m_strTorrentPath = strPath;
         dlg.m_spDownload = spDownload;
+        dlg.m_fnAccept = accept;
         const INT_PTR result = dlg.DoModal();
         if (result == IDOK) {
             strName = dlg.m_strName;
@@ -439,6 +479,7 @@ INT_PTR CMainView::RunAddDialog(int nKind, const CString& strPath, vqvObjectSPtr
     CAddNewTorrentSeeding dlg(nullptr);
     dlg.m_strTorrentPath = strPath;
     dlg.m_spDownload = spDownload;
+    dlg.m_fnAccept = accept;
     const INT_PTR result = dlg.DoModal();
     if (result == IDOK)
         strName = dlg.m_strName;

@@ -31,10 +31,18 @@ public:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
-    // The add dialog for a .torrent path. Kind 0 downloads, any other seeds. On OK
-    // the name and the queue flag come back and the result is IDOK.
+    // The add dialog for a .torrent path. Kind 0 downloads, any other seeds. IDOK
+    // once the download is added (AcceptAdd); then the name and the queue flag
+    // come back.
     static INT_PTR RunAddDialog(int nKind, const CString& strPath, vqvObjectSPtr<qvDownload> spDownload,
                                 CString& strName, BOOL& bTopOfQueue);
+    // The add confirmed in a dialog (pOwner owns the messages): the download goes
+    // to the manager, which lists it and saves the list. IDOK when added; 0 when
+    // a listed download keeps its data where this one's would go (the user was
+    // told, and may choose another folder); IDCANCEL when refused for good (told
+    // when there is a cause to tell).
+    static int AcceptAdd(CWnd* pOwner, int nKind, const CString& strPath, vqvObjectSPtr<qvDownload> spDownload,
+                         BOOL bTopOfQueue);
 
     // Tests stand in for the add dialogs with a function of RunAddDialog's shape.
     typedef INT_PTR (*AddDialogFn)(int, const CString&, vqvObjectSPtr<qvDownload>, CString&, BOOL&);

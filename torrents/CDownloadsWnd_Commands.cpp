@@ -11,6 +11,7 @@
 #include "app/qvxOptions.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvUtils.h"
+#include "res/resource.h"
 #include "torrents/CDownloadsWnd_View.h"
 
 namespace {
@@ -226,6 +227,17 @@ void CDownloadsWnd::MoveStorage()
     if (listview::RunSelectFolderDialog(&path) != IDOK)
         return;
     g_Options.strLastSavePath = path;
+    // Two downloads in one place would write into each other's files.
+    const CString target = download->DataPathIn(path);
+    if (vqvObjectSPtr<qvDownload> user = g_Downloads.DataPathUser(target, download.m_pObject, FALSE)) {
+        CString format, text;
+        format.LoadString(IDS_MOVE_DATA_PATH_USED);
+        text.Format(format, static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(target),
+                    static_cast<LPCWSTR>(user->m_strName));
+        theApp.Log(LOG_ERROR, L"%s", static_cast<LPCWSTR>(text));
+        listview::Tell(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     download->MoveStorage(path);
 }
 

@@ -155,10 +155,15 @@ int Ask(UINT nTextId, UINT nType)
 {
     CString text;
     text.LoadString(nTextId);
+    return Tell(text, nType);
+}
+
+int Tell(const CString& strText, UINT nType)
+{
     // Owned by the view, so the main window is disabled while the question
     // shows: the list it asks about cannot change under it.
     CWnd* view = View();
-    return ::MessageBoxW(view ? view->GetSafeHwnd() : nullptr, text, L"Quorvelix", nType);
+    return ::MessageBoxW(view ? view->GetSafeHwnd() : nullptr, strText, L"Quorvelix", nType);
 }
 
 }  // namespace listview

@@ -47,5 +47,7 @@ int RunSelectFolderDialog(CString* pstrPath);
 // Message box owned by the view (the main window is disabled while it shows),
 // as the commands ask their questions.
 int Ask(UINT nTextId, UINT nType);
+// The same with a text made by the caller.
+int Tell(const CString& strText, UINT nType);
 
 }  // namespace listview

@@ -1,24 +1,34 @@
 // Downloads stay what the user chose, on the real program: torrents added from
 // the Home screen through the file picker and the add dialog, two of them with
-// one name; an add whose torrent cannot be stored; the
+// one name (never in one place: the add and Move Data refuse it); an add whose
+// torrent cannot be stored, and one the list on disk has no room for; the
 // queue moved and sorted with one download slot; a program killed right after
-// an add; every download removed; and a data disk that fills up. Peers and the
-// tracker are on 127.0.0.1. What the user did is checked where it shows: the
-// message box, the data on disk, the log file and the downloads list the program
-// leaves.
+// an add, and killed around OK over and over; every download removed; and a
+// data disk that fills up. Peers and the tracker are on 127.0.0.1 and
+// 127.0.0.2. What the user did is checked where it shows: the message box, the
+// data on disk, the log file and the downloads list the program leaves.
+#include "picker_steps.h"
 #include "program_driver.h"
 #include "sandbox.h"
 #include "swarm.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -32,6 +42,34 @@ using qvx::test::Program;
 using qvx::test::TopCaption;
 using qvx::test::TreeLine;
 using qvx::test::WaitFor;
+
+// A file system of `bytes` mounted on `folder` for this thread and the programs
+// it starts, in a mount namespace of their own: nothing outside sees it, and it
+// goes with them. "" when mounted, else why it could not be (no namespace
+// allowed here). Call it before any other thread is started: a user namespace,
+// which a user other than root needs, is refused to a process of several threads.
+std::string PrivateFileSystem(const fs::path& folder, std::uint64_t bytes)
+{
+    auto why = [](const std::string& what) { return what + ": " + std::strerror(errno); };
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return why("unshare");
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    // Mounts made from here on stay in this namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return why("making the mounts private");
+    fs::create_directories(folder);
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        return why("mount");
+    return "";
+}
+
 
 struct Content {
     std::string name;
@@ -112,12 +150,11 @@ protected:
         return n;
     }
 
-    // A .torrent added as a user adds one: Views > Home, the Home screen's "Add
-    // Torrent", the file picker (showing the device root, where the torrent is
-    // put as the only one), then OK from the add dialog's soft-key menu; the
-    // program idle again (the add handled) or showing a message box. (A second
-    // start's hand-over is not used: its add dialog can end up behind the frame.)
-    void Add(Program& app, const fs::path& torrent)
+    // The add dialog opened as a user opens it: Views > Home, the Home screen's
+    // "Add Torrent", the file picker (showing the device root, where the torrent
+    // is put as the only one). (A second start's hand-over is not used: its add
+    // dialog can end up behind the frame.)
+    void OpenAdd(Program& app, const fs::path& torrent)
     {
         for (const auto& e : fs::directory_iterator(app.DeviceRoot()))
             if (e.path().extension() == ".torrent")
@@ -137,13 +174,30 @@ protected:
         app.Do("wait-idle 10000");
         ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
         app.Do("wait-idle 10000");
+    }
+
+    // OK from the add dialog's soft-key menu; then the dialog gone and the
+    // program idle again (the add handled), or a message box showing.
+    void Confirm(Program& app)
+    {
         ASSERT_EQ(app.Do("softkey right"), "");
         app.Do("wait-idle 10000");
         ASSERT_EQ(app.Do("pick \"OK\""), "") << app.Do("menu");
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) != "Add Torrent Download"; }, 30s)) << app.Tree();
-        ASSERT_TRUE(WaitFor([&] { return app.Do("wait-idle 1000") == "" || app.Do("msgbox").rfind("error", 0) != 0; },
-                            60s));
+        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) != "Add Torrent Download" || Showing(app); }, 30s))
+            << app.Tree();
+        ASSERT_TRUE(WaitFor([&] { return app.Do("wait-idle 1000") == "" || Showing(app); }, 60s));
     }
+
+    // A .torrent added as a user adds one: the add dialog opened, then OK.
+    void Add(Program& app, const fs::path& torrent)
+    {
+        OpenAdd(app, torrent);
+        if (!HasFatalFailure())
+            Confirm(app);
+    }
+
+    // Whether a message box shows.
+    static bool Showing(Program& app) { return app.Do("msgbox").rfind("error", 0) != 0; }
 
     // The message box's text once one shows ("" when none came), answered.
     static std::string Answer(Program& app, const std::string& button, std::chrono::seconds limit = 15s)
@@ -230,36 +284,63 @@ protected:
     }
 };
 
-// Two torrents of one name (different files and piece sizes): both download
-// from the loopback seeder, each keeps its own stored .torrent, and after a
-// restart each record still names its own torrent.
-TEST_F(ManagerE2E, TwoTorrentsOfOneNameBothDownloadAndComeBackWithTheirOwnTorrents)
+// Two torrents of one name, each holding a data.bin of its own, seeded from
+// 127.0.0.2. The first downloads into \same. The second, confirmed for the same
+// folder, would write into the first's files: it is refused with a message
+// naming the first, and the dialog stays, so another folder is chosen, where it
+// downloads. The first keeps its bytes; each keeps its own stored .torrent,
+// and after a restart each record still names its own torrent.
+TEST_F(ManagerE2E, ASecondTorrentOfOneNameNeverWritesIntoTheFirstsFiles)
 {
     const fs::path dir = Dir("same-name");
     qvx::test::Tracker tracker(dir / "tracker");
     Program app("same-name");
-    const Content first = Make(dir / "a", "same", "a.bin", 300000, 1, dir / "first.torrent",
+    const Content first = Make(dir / "a", "same", "data.bin", 300000, 1, dir / "first.torrent",
                                {tracker.AnnounceUrl()}, 16 * 1024);
-    const Content second = Make(dir / "b", "same", "b.bin", 200000, 2, dir / "second.torrent",
+    const Content second = Make(dir / "b", "same", "data.bin", 200000, 2, dir / "second.torrent",
                                 {tracker.AnnounceUrl()}, 32 * 1024);
     ASSERT_NE(first.hash, second.hash);
     tracker.Allow(first.hash);
     tracker.Allow(second.hash);
-    qvx::test::Seeder seeder;
+    qvx::test::SeederOptions options;
+    options.address = "127.0.0.2";
+    qvx::test::Seeder seeder(options);
     seeder.Seed(first.torrent, dir / "a" / "seed");
     seeder.Seed(second.torrent, dir / "b" / "seed");
 
     Prepare(app, {}, 4);
+    fs::create_directories(app.DeviceRoot() / "other");
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     Add(app, first.torrent);
-    Add(app, second.torrent);
-    // Both save into the dialog's folder (the device root), one name, two files.
+    EXPECT_EQ(Answer(app, "ok", 2s), "");
+    // It saves into the dialog's folder, the device root.
     const fs::path data = app.DeviceRoot() / "same";
+    ASSERT_TRUE(WaitFor([&] { return qvx::test::PayloadMismatch(data, first.layout, 1).empty(); }, 60s))
+        << qvx::test::PayloadMismatch(data, first.layout, 1);
+
+    OpenAdd(app, second.torrent);
+    ASSERT_FALSE(HasFatalFailure());
+    Confirm(app);
+    app.Shot("same-name-refused-480x640");
+    const std::string box = Answer(app, "ok");
+    EXPECT_NE(box.find("same cannot be saved there"), std::string::npos) << box;
+    EXPECT_NE(box.find("\\\\same, where the download same.torrent keeps its own"), std::string::npos) << box;
+    EXPECT_EQ(TopCaption(app), "Add Torrent Download");
+    EXPECT_EQ(SavedCount(app), 1);
+
+    // Another folder, and OK again: added, and it downloads there.
+    Pick(app, {"Select Folder"});
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select Folder"; }, 30s)) << app.Tree();
+    qvx::test::steps::TapOn(app, "item depth=1 text=\"other\"");
+    ASSERT_EQ(app.Do("softkey right"), "");
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
+    app.Do("wait-idle 10000");
+    Confirm(app);
+    EXPECT_EQ(Answer(app, "ok", 2s), "");
     EXPECT_TRUE(WaitFor([&] {
-        return qvx::test::PayloadMismatch(data, first.layout, 1).empty() &&
-               qvx::test::PayloadMismatch(data, second.layout, 2).empty();
-    }, 60s)) << qvx::test::PayloadMismatch(data, first.layout, 1) << " / "
-             << qvx::test::PayloadMismatch(data, second.layout, 2);
+        return qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 2).empty();
+    }, 60s)) << qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 2);
+    EXPECT_EQ(qvx::test::PayloadMismatch(data, first.layout, 1), "");
     app.Shot("same-name-480x640");
     ASSERT_EQ(app.Exit(), 0);
 
@@ -271,7 +352,7 @@ TEST_F(ManagerE2E, TwoTorrentsOfOneNameBothDownloadAndComeBackWithTheirOwnTorren
     ASSERT_EQ(app.Exit(), 0);
     EXPECT_EQ(Dump(app, "--dump-hashes"), expected);
     EXPECT_EQ(qvx::test::PayloadMismatch(data, first.layout, 1), "");
-    EXPECT_EQ(qvx::test::PayloadMismatch(data, second.layout, 2), "");
+    EXPECT_EQ(qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 2), "");
 }
 
 // The torrents folder replaced by a plain file: the add is refused with a
@@ -435,8 +516,9 @@ TEST_F(ManagerE2E, RemovingEveryDownloadEmptiesTheListFile)
 
 // The data disk fills up (a file-size limit on the running program stands in:
 // the platform reports it as a full disk, and the engine cannot write past it).
-// Every save of the list fails from then on, but the log says so once; the
-// download that cannot write its data says why, once.
+// Every save of the list fails from then on, but the log says so once; an add
+// then is refused with a message, as the list could not hold it; the download
+// that cannot write its data says why, once.
 TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
 {
     const fs::path dir = Dir("full");
@@ -452,7 +534,9 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
                              {tracker.AnnounceUrl()});
     const Content small = Make(dir, "small", "s.bin", 2000, 6, dir / "small.torrent");
     tracker.Allow(big.hash);
-    qvx::test::Seeder seeder;
+    qvx::test::SeederOptions slow;
+    slow.uploadRateLimit = 128 * 1024;  // still writing when the disk fills up
+    qvx::test::Seeder seeder(slow);
     seeder.Seed(big.torrent, dir / "seed");
     Prepare(app, {"--stopped", "--log"}, 4, listed);
     const std::uintmax_t listSize = fs::file_size(app.DataFolder() / "qvxDLDs.wsv");
@@ -464,20 +548,26 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_LT(fs::file_size(app.DataFolder() / "Quorvelix3.log"), 4000u);
+    // Added while there is room; then the disk fills up.
+    Add(app, big.torrent);
+    ASSERT_FALSE(Showing(app)) << app.Do("msgbox");
+    ASSERT_EQ(SavedCount(app), 61);
     struct rlimit limit = {12000, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
 
-    // Two adds: the saves after each accept and each engine add all fail.
-    Add(app, big.torrent);
+    // The list holding the next add cannot be saved: refused, and said why.
     Add(app, small.torrent);
+    const std::string box = Answer(app, "ok");
+    EXPECT_NE(box.find("small was not added"), std::string::npos) << box;
+    EXPECT_NE(box.find("the disk is full"), std::string::npos) << box;
     const std::string line = "Your downloads could not be saved: writing";
     // The engine cannot write past the limit either (how it words that depends
     // on its disk back end); the download says so once.
     EXPECT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << LogText(app);
-    EXPECT_TRUE(WaitFor([&] { return Count(LogText(app), "small.torrent") > 0; }, 30s));
     app.Do("wait-idle 10000");
     const std::string log = LogText(app);
     EXPECT_EQ(Count(log, line), 1u) << log;
+    EXPECT_EQ(Count(log, "small was not added: your downloads could not be saved"), 1u) << log;
     // Each cause once, however many reads and writes failed.
     std::istringstream lines(log);
     std::vector<std::string> told;
@@ -488,14 +578,15 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     std::sort(told.begin(), told.end());
     EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << log;
     EXPECT_NE(log.find("qvxDLDs.wbk failed: the disk is full"), std::string::npos) << log;
-    EXPECT_EQ(SavedCount(app), 60);  // the list on disk stays whole
+    EXPECT_EQ(SavedCount(app), 61);  // the list on disk stays whole
+    EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "small.torrent"));
 
     // Room again (the screenshot is a file too): the exit saves everything.
     limit.rlim_cur = RLIM_INFINITY;
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
     app.Shot("disk-full-480x640");
     ASSERT_EQ(app.Exit(), 0);
-    EXPECT_EQ(SavedCount(app), 62);
+    EXPECT_EQ(SavedCount(app), 61);
     EXPECT_EQ(Count(LogText(app), line), 1u);
 }
 
@@ -536,6 +627,172 @@ TEST_F(ManagerE2E, ADownloadStoppedByAFullDiskGoesOnAfterPauseAndResume)
     EXPECT_TRUE(WaitFor([&] { return Received(want, got) == fs::file_size(want); }, 120s))
         << Received(want, got) << " of " << fs::file_size(want) << " bytes\n" << LogText(app);
     ASSERT_EQ(app.Exit(), 0);
+}
+
+// Move Data never puts a download's files where another listed download keeps
+// its own: moving \dl\same to \other, where a second download of that name
+// keeps \other\same, is refused with a message naming it, and no file moves.
+TEST_F(ManagerE2E, MoveDataIsRefusedWhereAnotherDownloadKeepsItsFiles)
+{
+    const fs::path dir = Dir("move");
+    Program app("move");
+    const Content first = Make(dir / "a", "same", "data.bin", 30000, 41, dir / "first.torrent");
+    const Content second = Make(dir / "b", "same", "data.bin", 20000, 42, dir / "second.torrent");
+    Prepare(app, {"--stopped"}, 4, {});
+    int status = -1;
+    qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP,
+                                {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "first",
+                                 first.torrent.string(), "\\dl\\", "second", second.torrent.string(), "\\other\\"},
+                                &status);
+    ASSERT_EQ(status, 0);
+    qvx::test::MakePayload(app.DeviceRoot() / "dl" / "same", first.layout, 41);
+    qvx::test::MakePayload(app.DeviceRoot() / "other" / "same", second.layout, 42);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    const ListGeometry g = Geometry(app);
+    Tap(app, g.left + 200, g.RowY(0));
+    Pick(app, {"Details", "General"});
+    Pick(app, {"Move Data..."});
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select Folder"; }, 30s)) << app.Tree();
+    qvx::test::steps::TapOn(app, "item depth=1 text=\"other\"");
+    ASSERT_EQ(app.Do("softkey right"), "");
+    app.Do("wait-idle 10000");
+    app.Shot("move-refused-480x640");
+    const std::string box = Answer(app, "ok");
+    EXPECT_NE(box.find("first.torrent was not moved: its files would go to \\\\other\\\\same, where the download "
+                       "second.torrent keeps its own"),
+              std::string::npos)
+        << box;
+    ASSERT_EQ(app.Exit(), 0);
+    EXPECT_EQ(qvx::test::PayloadMismatch(app.DeviceRoot() / "dl" / "same", first.layout, 41), "");
+    EXPECT_EQ(qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 42), "");
+}
+
+// The data folder's disk has one page free when the user confirms an add: the
+// stored copy of the .torrent fits, the list holding the new download does
+// not. The add is refused with a message naming the cause, the copy is removed
+// and nothing is listed; with room again the same add goes through.
+TEST_F(ManagerE2E, AnAddTheDiskHasNoRoomToListIsRefused)
+{
+    Program app("one-page");
+    const std::string why = PrivateFileSystem(app.DataFolder(), 1024 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << "a small file system for the data folder needs a private mount namespace, which this "
+                        "machine refuses (" << why << ")";
+    struct Unmount {
+        fs::path folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{app.DataFolder()};
+    const fs::path dir = Dir("one-page");
+    const Content listed = Make(dir, "listed", "f.bin", 20000, 31, dir / "listed.torrent");
+    const Content added = Make(dir, "added", "f.bin", 20000, 32, dir / "added.torrent");
+    Prepare(app, {"--stopped"}, 4, {listed});
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    OpenAdd(app, added.torrent);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Everything but one page taken.
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(app.DataFolder().c_str(), &disk), 0);
+    const fs::path filler = app.DataFolder() / "filler";
+    qvx::test::WriteFileBytes(filler, std::string((disk.f_bavail - 1) * disk.f_frsize, 'x'));
+    ASSERT_EQ(::statvfs(app.DataFolder().c_str(), &disk), 0);
+    ASSERT_EQ(disk.f_bavail, 1u);
+
+    Confirm(app);
+    app.Shot("one-page-refused-480x640");
+    const std::string box = Answer(app, "ok");
+    EXPECT_NE(box.find("added was not added"), std::string::npos) << box;
+    EXPECT_NE(box.find("could not be saved"), std::string::npos) << box;
+    EXPECT_NE(box.find("the disk is full"), std::string::npos) << box;
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
+    EXPECT_EQ(SavedCount(app), 1);
+    for (const auto& e : fs::directory_iterator(app.DataFolder() / "Torrents"))
+        EXPECT_EQ(e.path().filename().string().rfind("added", 0), std::string::npos) << e.path();
+
+    // Room again: the same add goes through.
+    fs::remove(filler);
+    Add(app, added.torrent);
+    EXPECT_EQ(Answer(app, "ok", 2s), "");
+    EXPECT_EQ(SavedCount(app), 2);
+    ASSERT_EQ(app.Exit(), 0);
+    const std::vector<std::string> saved = Dump(app);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].substr(0, 14), "added.torrent ");
+}
+
+// The program killed around OK in the add dialog, over and over: at a random
+// moment after OK, or as soon as the dialog is seen closed. An add whose
+// dialog was seen closed before the kill is always in the list the next start
+// reads. QVX_KILL_ROUNDS sets the number of rounds (a few by default), and
+// QVX_KILL_SEED the random moments; the figures are printed.
+TEST_F(ManagerE2E, AnAddWhoseDialogClosedSurvivesAKillAtAnyMoment)
+{
+    const char* roundsText = std::getenv("QVX_KILL_ROUNDS");
+    const int rounds = roundsText && *roundsText ? std::atoi(roundsText) : 6;
+    const char* seedText = std::getenv("QVX_KILL_SEED");
+    const unsigned seed = seedText && *seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                                : std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> moment(0, 40);  // ms after OK was picked
+
+    const fs::path dir = Dir("kill-loop");
+    // Listed downloads make the save take a while, as on a used device.
+    std::vector<Content> listed;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "listed" + std::to_string(i);
+        listed.push_back(Make(dir, name, "f.bin", 20000, 300 + static_cast<std::uint64_t>(i),
+                              dir / (name + ".torrent")));
+    }
+    const Content added = Make(dir, "added", "f.bin", 20000, 299, dir / "added.torrent");
+    int acknowledged = 0, lost = 0, unacknowledgedListed = 0, unacknowledgedAbsent = 0, atClose = 0;
+    for (int round = 0; round < rounds && !HasFatalFailure(); ++round) {
+        Program app("kill-" + std::to_string(round));
+        Prepare(app, {"--stopped"}, 4, listed);
+        ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+        OpenAdd(app, added.torrent);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(app.Do("softkey right"), "");
+        app.Do("wait-idle 10000");
+        const bool killAtClose = round % 2 == 0;
+        const int after = moment(random);
+        ASSERT_EQ(app.Do("pick \"OK\""), "");
+        bool closed = false;
+        if (killAtClose) {
+            closed = WaitFor([&] { return TopCaption(app) != "Add Torrent Download"; }, 30s);
+            ++atClose;
+        } else {
+            // The kill's moment is what is tried here, not a wait for anything.
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            closed = TopCaption(app) != "Add Torrent Download";
+        }
+        app.Signal(SIGKILL);
+        ASSERT_EQ(app.Wait(), 128 + SIGKILL);
+        const std::vector<std::string> saved = Dump(app);
+        const bool isListed =
+            std::any_of(saved.begin(), saved.end(), [](const std::string& l) { return l.rfind("added", 0) == 0; });
+        if (closed) {
+            ++acknowledged;
+            if (!isListed) {
+                ++lost;
+                ADD_FAILURE() << "round " << round << (killAtClose ? " (killed at the close)" : " (killed after ")
+                              << (killAtClose ? "" : std::to_string(after) + " ms)")
+                              << ": the dialog had closed, the download is not listed";
+            }
+        } else {
+            ++(isListed ? unacknowledgedListed : unacknowledgedAbsent);
+        }
+        // Every record read back has its stored .torrent.
+        EXPECT_EQ(saved.size(), listed.size() + (isListed ? 1 : 0)) << "round " << round;
+        std::cout << "round " << round << ": killed "
+                  << (killAtClose ? std::string("as the dialog closed") : std::to_string(after) + " ms after OK")
+                  << ", dialog " << (closed ? "closed" : "open") << ", " << (isListed ? "listed" : "not listed")
+                  << std::endl;
+    }
+    std::cout << "kill rounds " << rounds << " (seed " << seed << "): " << atClose << " killed as the dialog closed, "
+              << rounds - atClose << " at 0-40 ms after OK; dialog seen closed " << acknowledged << ", of those lost "
+              << lost << "; killed before the dialog closed " << unacknowledgedListed + unacknowledgedAbsent
+              << " (listed anyway " << unacknowledgedListed << ", not listed " << unacknowledgedAbsent << ")\n";
+    EXPECT_EQ(lost, 0);
 }
 
 }  // namespace

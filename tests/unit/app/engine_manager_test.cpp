@@ -7,6 +7,7 @@
 #include "app/qvxEngineSession.h"
 
 #include "engine_test_util.h"
+#include "eventually.h"
 #include "sandbox.h"
 
 #include <gtest/gtest.h>
@@ -853,6 +854,46 @@ TEST_F(EngineManagerTest, ADownloadTheUserAddsGoesToTheEngineWithoutWaitingForTh
     EXPECT_EQ(waiting, std::vector<DWORD>{}) << "pauses while the new download waited for the engine";
     ASSERT_LT(i, pauses.size());
     EXPECT_EQ(pauses[i].ms, 1000u);  // the pause after an add
+}
+
+// Lists written before two downloads were kept apart may hold two that share
+// their data. Removing one with its files leaves every file the other uses (also
+// one beneath its folder, and at a move's target), and says so in the log; the
+// files of a download that shares nothing go.
+TEST_F(EngineManagerTest, RemovingWithFilesLeavesWhatAnotherListedDownloadUses)
+{
+    g_Options.bDebugLog = 1;
+    ListOnlyManager manager;
+    auto make = [](const wchar_t* name, int n, const wchar_t* folder, std::vector<const wchar_t*> paths) {
+        auto d = NewDownload(name, HashOf(n), folder);
+        for (const wchar_t* path : paths) {
+            DownloadFileEntry entry;
+            entry.m_strPath = path;
+            d->m_Files.push_back(entry);
+        }
+        return d;
+    };
+    auto kept = make(L"kept", 40, L"\\Data\\", {L"same\\data.bin", L"same\\sub\\deep.bin"});
+    auto moving = make(L"moving", 41, L"\\Old\\", {L"there\\m.bin"});
+    moving->m_strMoveTarget = L"\\Data\\";
+    auto removed = make(L"removed", 42, L"\\data", {L"SAME\\data.bin", L"same\\sub\\deep.bin", L"same\\own.bin",
+                                                    L"there\\m.bin"});
+    auto alone = make(L"alone", 43, L"\\Data\\", {L"alone\\a.bin"});
+    for (const wchar_t* file : {L"\\Data\\same\\data.bin", L"\\Data\\same\\sub\\deep.bin", L"\\Data\\same\\own.bin",
+                                L"\\Data\\there\\m.bin", L"\\Data\\alone\\a.bin"})
+        WriteDeviceFile(file, "bytes");
+    for (auto& d : {kept, moving, removed, alone})
+        manager.m_Downloads.push_back(d);
+
+    manager.DeleteDownloads({removed, alone});
+    ASSERT_TRUE(Eventually([&] { return manager.m_bDeleteWorkerStarted == 0; }));
+    EXPECT_TRUE(fs::exists(HostPath(L"\\Data\\same\\data.bin")));
+    EXPECT_TRUE(fs::exists(HostPath(L"\\Data\\same\\sub\\deep.bin")));
+    EXPECT_TRUE(fs::exists(HostPath(L"\\Data\\same\\own.bin")));  // beneath the other's top folder
+    EXPECT_TRUE(fs::exists(HostPath(L"\\Data\\there\\m.bin")));   // where a move goes
+    EXPECT_FALSE(fs::exists(HostPath(L"\\Data\\alone\\a.bin")));
+    EXPECT_EQ(Count(LogText(), "The files of removed at \\data\\SAME are kept: kept uses them"), 1u) << LogText();
+    EXPECT_EQ(Count(LogText(), "The files of alone"), 0u);
 }
 
 }  // namespace

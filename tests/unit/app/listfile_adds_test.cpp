@@ -5,6 +5,8 @@
 // once while the cause lasts.
 #include "listfile_test_util.h"
 
+#include <wincred.h>
+
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -121,11 +123,11 @@ TEST_F(ListFileAdds, EachDownloadGetsAStoredTorrentOfItsOwn)
 // Two torrents of one name: after a restart each record finds its own torrent.
 TEST_F(ListFileAdds, TwoTorrentsOfOneNameComeBackWithTheirOwnTorrents)
 {
-    DWORD error = 0;
+    qvxAddRefusal refusal;
     ASSERT_TRUE(m_downloads->AddDownloadFromFile(NewDownload(L"same.bin", 1), Source("a.torrent", "first"), FALSE,
-                                                 &error));
+                                                 &refusal));
     ASSERT_TRUE(m_downloads->AddDownloadFromFile(NewDownload(L"same.bin", 2), Source("b.torrent", "second"), FALSE,
-                                                 &error));
+                                                 &refusal));
     qvxDownloads& next = Restarted();
     ASSERT_TRUE(next.LoadList(0));
     ASSERT_EQ(next.m_Downloads.size(), 2u);
@@ -135,8 +137,9 @@ TEST_F(ListFileAdds, TwoTorrentsOfOneNameComeBackWithTheirOwnTorrents)
 
     // The same torrent again is refused as before, and nothing is copied.
     const size_t files = std::distance(fs::directory_iterator(m_torrentsHost), fs::directory_iterator());
-    EXPECT_FALSE(next.AddDownloadFromFile(NewDownload(L"same.bin", 2), Source("c.torrent", "second"), FALSE, &error));
-    EXPECT_EQ(error, 0u);
+    EXPECT_FALSE(next.AddDownloadFromFile(NewDownload(L"same.bin", 2), Source("c.torrent", "second"), FALSE, &refusal));
+    EXPECT_EQ(refusal.dwCopyError, 0u);
+    EXPECT_EQ(refusal.dwSaveError, 0u);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_torrentsHost), fs::directory_iterator()),
               static_cast<std::ptrdiff_t>(files));
 }
@@ -149,21 +152,22 @@ TEST_F(ListFileAdds, ACopyThatCannotBeMadeRefusesTheAdd)
     const CString source = Source("a.torrent", "torrent");
     fs::remove_all(m_torrentsHost);
     qvx::test::WriteFileBytes(m_torrentsHost, "a plain file where the folder belongs");
-    DWORD error = 0;
-    EXPECT_FALSE(m_downloads->AddDownloadFromFile(NewDownload(L"first", 1), source, FALSE, &error));
-    EXPECT_NE(error, 0u);
-    EXPECT_EQ(std::wstring(qvxDownloads::FileErrorText(error)), L"the folder does not exist or is not a folder");
+    qvxAddRefusal refusal;
+    EXPECT_FALSE(m_downloads->AddDownloadFromFile(NewDownload(L"first", 1), source, FALSE, &refusal));
+    EXPECT_NE(refusal.dwCopyError, 0u);
+    EXPECT_EQ(std::wstring(qvxDownloads::FileErrorText(refusal.dwCopyError)),
+              L"the folder does not exist or is not a folder");
     EXPECT_TRUE(m_downloads->m_Downloads.empty());
     EXPECT_FALSE(fs::exists(ListHost()));
 
     // A source that is gone: refused with its own reason.
     fs::remove(m_torrentsHost);
     fs::create_directories(m_torrentsHost);
-    EXPECT_FALSE(m_downloads->AddDownloadFromFile(NewDownload(L"first", 1), L"\\gone.torrent", FALSE, &error));
-    EXPECT_EQ(std::wstring(qvxDownloads::FileErrorText(error)), L"the file does not exist");
+    EXPECT_FALSE(m_downloads->AddDownloadFromFile(NewDownload(L"first", 1), L"\\gone.torrent", FALSE, &refusal));
+    EXPECT_EQ(std::wstring(qvxDownloads::FileErrorText(refusal.dwCopyError)), L"the file does not exist");
     EXPECT_TRUE(m_downloads->m_Downloads.empty());
 
-    EXPECT_TRUE(m_downloads->AddDownloadFromFile(NewDownload(L"second", 2), source, FALSE, &error));
+    EXPECT_TRUE(m_downloads->AddDownloadFromFile(NewDownload(L"second", 2), source, FALSE, &refusal));
     EXPECT_EQ(SavedCount(), 1);
 }
 
@@ -171,11 +175,11 @@ TEST_F(ListFileAdds, ACopyThatCannotBeMadeRefusesTheAdd)
 // only the worker's next save: with every download removed it names none.
 TEST_F(ListFileAdds, AddsAndRemovalsReachTheListFileAtOnce)
 {
-    DWORD error = 0;
+    qvxAddRefusal refusal;
     std::vector<vqvObjectSPtr<qvDownload>> added;
     for (int i = 0; i < 3; ++i) {
         added.push_back(NewDownload((L"d" + std::to_wstring(i)).c_str(), i + 1));
-        ASSERT_TRUE(m_downloads->AddDownloadFromFile(added.back(), Source("s.torrent", "t"), i == 2, &error));
+        ASSERT_TRUE(m_downloads->AddDownloadFromFile(added.back(), Source("s.torrent", "t"), i == 2, &refusal));
         EXPECT_EQ(SavedCount(), i + 1);
     }
     {
@@ -253,6 +257,125 @@ TEST_F(ListFileAdds, AFailedSaveIsNamedOnceWhileItsCauseLasts)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(LogCount(full), 3u);
     EXPECT_TRUE(m_downloads->SaveList());
+}
+
+// Two downloads writing one set of files overwrite each other: an add whose
+// data path (save folder and the torrent's top entry, compared as the device
+// compares names) is a listed download's is refused with that download named,
+// and nothing is copied or saved. A seed may share the files of a complete
+// download, and a move under way counts at its target.
+TEST_F(ListFileAdds, TwoDownloadsNeverShareADataPath)
+{
+    auto withFiles = [](vqvObjectSPtr<qvDownload> d, const wchar_t* folder, std::vector<const wchar_t*> paths) {
+        d->m_strSavePath = folder;
+        for (const wchar_t* path : paths) {
+            DownloadFileEntry entry;
+            entry.m_strPath = path;
+            d->m_Files.push_back(entry);
+        }
+        return d;
+    };
+    struct Case {
+        const char* what;
+        const wchar_t* folder;
+        std::vector<const wchar_t*> files;
+        BOOL seed;
+        BOOL listedComplete;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"one folder, one name", L"\\dl\\", {L"same\\data.bin"}, FALSE, FALSE, true},
+        {"other files under the same top folder", L"\\dl\\", {L"same\\x.bin", L"same\\y\\z.bin"}, FALSE, FALSE, true},
+        {"another case, no final backslash", L"\\DL", {L"SAME\\Data.bin"}, FALSE, FALSE, true},
+        {"one file in place of the folder", L"\\dl\\", {L"same"}, FALSE, FALSE, true},
+        {"a folder inside the other's", L"\\dl\\same\\", {L"same\\data.bin"}, FALSE, FALSE, false},
+        {"another folder", L"\\other\\", {L"same\\data.bin"}, FALSE, FALSE, false},
+        {"another name", L"\\dl\\", {L"same2\\data.bin"}, FALSE, FALSE, false},
+        {"the moving one's target", L"\\moved\\", {L"same\\data.bin"}, FALSE, FALSE, true},
+        {"a seed of an unfinished one's files", L"\\dl\\", {L"same\\data.bin"}, TRUE, FALSE, true},
+        {"a seed of a complete one's files", L"\\dl\\", {L"same\\data.bin"}, TRUE, TRUE, false},
+        {"a download over a complete one's files", L"\\dl\\", {L"same\\data.bin"}, FALSE, TRUE, true},
+    };
+    int n = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_torrentsHost);
+        fs::create_directories(m_torrentsHost);
+        Emptied();
+        vqvObjectSPtr<qvDownload> first = withFiles(NewDownload(L"same", n++), L"\\dl\\", {L"same\\data.bin"});
+        first->m_bCompleted = c.listedComplete;
+        qvxAddRefusal refusal;
+        ASSERT_TRUE(m_downloads->AddDownloadFromFile(first, Source("a.torrent", "first"), FALSE, &refusal));
+        // A move the engine is making counts at its target too.
+        vqvObjectSPtr<qvDownload> moving =
+            withFiles(NewDownload(L"moving", n++), L"\\dl\\", {L"same2\\data.bin"});
+        ASSERT_TRUE(m_downloads->AddDownloadFromFile(moving, Source("m.torrent", "moving"), FALSE, &refusal));
+        moving->m_Files.front().m_strPath = L"same\\data.bin";
+        moving->m_strSavePath = L"\\elsewhere\\";
+        moving->m_strMoveTarget = L"\\moved\\";
+        ASSERT_TRUE(m_downloads->SaveList());
+        const std::string before = ListBytes();
+
+        vqvObjectSPtr<qvDownload> second = withFiles(NewDownload(L"same", n++), c.folder, c.files);
+        const BOOL added = m_downloads->AddDownloadFromFile(second, Source("b.torrent", "second"), FALSE, &refusal,
+                                                            c.seed);
+        EXPECT_EQ(added, c.refused ? FALSE : TRUE);
+        if (c.refused) {
+            ASSERT_TRUE(refusal.spDataPathUser);
+            EXPECT_EQ(refusal.spDataPathUser.m_pObject,
+                      std::string(c.what) == "the moving one's target" ? moving.m_pObject : first.m_pObject);
+            EXPECT_EQ(refusal.dwCopyError, 0u);
+            EXPECT_EQ(m_downloads->m_Downloads.size(), 2u);
+            EXPECT_EQ(ListBytes(), before);
+            EXPECT_EQ(std::distance(fs::directory_iterator(m_torrentsHost), fs::directory_iterator()), 2);
+        } else {
+            EXPECT_FALSE(refusal.spDataPathUser);
+            EXPECT_EQ(m_downloads->m_Downloads.size(), 3u);
+            EXPECT_EQ(SavedCount(), 3);
+        }
+    }
+}
+
+// An add that the list on disk cannot hold (no room for the save) is refused
+// with the cause: nothing listed, the stored copy removed, the list on disk as
+// it was, no password left in credential storage. With room the same add goes
+// through. A file-size limit stands in for the full disk.
+TEST_F(ListFileAdds, AnAddTheListCannotHoldIsRefusedAndLeavesNothing)
+{
+    vqvObjectSPtr<qvDownload> big = NewDownload(L"big", 1);
+    big->m_strComment = CString(L'x', 60000);  // about 120 KB in the file
+    m_downloads->m_Downloads.push_back(big);
+    ASSERT_TRUE(m_downloads->SaveList());
+    const std::string before = ListBytes();
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;  // the copy and the log file stay far below it
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    vqvObjectSPtr<qvDownload> d = NewDownload(L"refused", 2);
+    d->m_strTrackerUser = L"user";
+    d->m_strTrackerPassword = L"secret";
+    qvxAddRefusal refusal;
+    const BOOL added = m_downloads->AddDownloadFromFile(d, Source("r.torrent", "torrent"), FALSE, &refusal);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(added);
+    EXPECT_EQ(refusal.dwSaveError, static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(refusal.dwCopyError, 0u);
+    EXPECT_FALSE(refusal.spDataPathUser);
+    EXPECT_EQ(m_downloads->m_Downloads.size(), 1u);
+    EXPECT_EQ(ListBytes(), before);
+    EXPECT_FALSE(fs::exists(m_torrentsHost / "refused.torrent"));
+    PCREDENTIALW credential = nullptr;
+    EXPECT_FALSE(CredReadW(L"Quorvelix/tracker/" + d->m_strInfoHash, CRED_TYPE_GENERIC, 0, &credential));
+
+    // With room the same add goes through.
+    EXPECT_TRUE(m_downloads->AddDownloadFromFile(d, Source("r.torrent", "torrent"), FALSE, &refusal));
+    EXPECT_EQ(SavedCount(), 2);
+    EXPECT_EQ(Stored("refused.torrent"), "torrent");
 }
 
 }  // namespace
