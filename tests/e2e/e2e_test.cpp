@@ -28,6 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The channel's own bound for a bare wait-idle is 5 s; a loaded machine may need
+// far longer to come up, and the answer comes as soon as the program is idle.
+const std::string kWaitIdle = "wait-idle 60000";
+
 class Sample {
 public:
     explicit Sample(const std::string& socket) : m_socket(socket)
@@ -138,7 +142,7 @@ TEST(EndToEnd, SampleProgramDrivenThroughTheAutomationChannel)
     std::string sock = (box.RuntimeDir() / "sample.sock").string();
     Sample app(sock);
     ASSERT_TRUE(app.Connect());
-    ASSERT_EQ(app.Do("wait-idle 10000"), "");
+    ASSERT_EQ(app.Do(kWaitIdle), "");
 
     // The frame fills the work area between the task bar and the soft keys.
     std::string tree = app.Do("tree");
@@ -234,7 +238,7 @@ TEST(EndToEnd, QvxctlPrintsAnswersAndFailsOnErrors)
     std::string sock = (box.RuntimeDir() / "ctl.sock").string();
     Sample app(sock);
     ASSERT_TRUE(app.Connect());
-    ASSERT_EQ(app.Do("wait-idle 10000"), "");
+    ASSERT_EQ(app.Do(kWaitIdle), "");
     std::string cmd = std::string(QVX_QVXCTL) + " --socket " + sock + " mode";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

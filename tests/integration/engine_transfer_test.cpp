@@ -195,7 +195,7 @@ TEST_F(EngineTransferTest, DownloadCompletesWithItsDataEventsAndLogLines)
     EXPECT_TRUE(download->m_bInSession);
     EXPECT_EQ(download->GetState(), DOWNLOAD_STATE_SEEDING);
     EXPECT_EQ(download->GetProgress(), 1.0f);
-    ASSERT_TRUE(WaitFor([&] { return HasEvent(download, "Saving data"); }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return HasEvent(download, "Saving data"); }, 30s));
     EXPECT_TRUE(HasEvent(download, "Downloading Done!"));
     EXPECT_TRUE(HasEvent(download, "Tracker Response: "));
     EXPECT_FALSE(download->m_ResumeData.empty());
@@ -338,7 +338,7 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
             const lt::torrent_flags_t flags = handle.status().flags;
             return (flags & lt::torrent_flags::auto_managed) && !(flags & lt::torrent_flags::paused);
         },
-        10s));
+        30s));
 
     // Stop: out of the map at once, out of the engine once its resume data came.
     manager.StopDownloads({download});
@@ -348,7 +348,7 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
         std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
         EXPECT_TRUE(manager.m_pEngine->m_Handles.empty());
     }
-    ASSERT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }, 30s));
     EXPECT_FALSE(download->m_ResumeData.empty());
     lt::error_code ec;
     const lt::add_torrent_params resumed = lt::read_resume_data(download->m_ResumeData, ec);
@@ -381,7 +381,7 @@ TEST_F(EngineTransferTest, RemoveWithAndWithoutData)
     EXPECT_EQ(dropped->m_dwStorageMode, 1u);  // a skipped file: sparse
     const fs::path skipped = HostPath(L"\\Downloads\\Drop\\skip.bin");
     const fs::path partFile = HostPath(L"\\Downloads\\") / ("." + drop.hash + ".parts");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(partFile); }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(partFile); }, 30s));
     EXPECT_FALSE(fs::exists(skipped));
 
     // The torrent list marks downloads whose files stay as completed.
@@ -424,7 +424,7 @@ TEST_F(EngineTransferTest, MoveTheDataWhileItRuns)
                 early = true;
             return moved;
         },
-        20s));
+        30s));
     EXPECT_FALSE(early);
     EXPECT_EQ(download->m_strSavePath, L"\\Elsewhere\\");
     std::this_thread::sleep_for(300ms);  // a few more refreshes
@@ -456,7 +456,7 @@ TEST_F(EngineTransferTest, AFailedMoveOfAPausedDownloadKeepsTheFolderThatHoldsTh
                     return true;
             return false;
         },
-        20s));
+        30s));
     EXPECT_TRUE(download->m_strMoveTarget.IsEmpty());
     EXPECT_EQ(download->m_strSavePath, L"\\Downloads\\");
     EXPECT_EQ(Mismatch(album), "");
@@ -530,7 +530,7 @@ TEST_F(EngineTransferTest, QueueMovesInTheListAndInTheEngine)
     qvxDownloads& manager = Manager();
     manager.AddDownload(a, FALSE);
     manager.AddDownload(b, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return a->m_bInSession && b->m_bInSession; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return a->m_bInSession && b->m_bInSession; }, 30s));
     EXPECT_EQ(a->GetQueuePosition(), 0);
     EXPECT_EQ(b->GetQueuePosition(), 1);
     // One download slot: the second waits.
@@ -538,7 +538,7 @@ TEST_F(EngineTransferTest, QueueMovesInTheListAndInTheEngine)
     b->MoveQueuePosition(1);  // top
     ASSERT_TRUE(WaitFor([&] { return b->GetQueuePosition() == 0 && a->GetQueuePosition() == 1; }, 30s));
     ASSERT_TRUE(WaitFor([&] { return Done(b) > 0 && !(b->GetHandle().status().flags & lt::torrent_flags::paused); },
-                        20s));
+                        30s));
     manager.MoveDownloads({b}, a, TRUE);
     EXPECT_TRUE(manager.GetDownload(0) == b);
     EXPECT_TRUE(manager.GetDownload(1) == a);
@@ -652,7 +652,7 @@ TEST_F(EngineTransferTest, MissingTorrentStaysOutAndIsRetried)
             const auto s = m_sleeps.Sleeps();
             return std::count(s.begin(), s.end(), 1000u) >= 3;
         },
-        20s));
+        30s));
     EXPECT_FALSE(first->m_bInSession);
     EXPECT_FALSE(second->m_bInSession);  // held back behind it
     CopyTorrent(late);
@@ -737,7 +737,7 @@ TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhil
 
     // Paused, swapped, resumed: the resume is refused, and the log names the folder.
     manager.PauseDownloads({download});
-    ASSERT_TRUE(WaitFor(engineHolds, 5s));
+    ASSERT_TRUE(WaitFor(engineHolds, 30s));
     swap();
     manager.ResumeDownloads({download});
     EXPECT_TRUE(download->m_bPaused);
@@ -757,7 +757,7 @@ TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhil
     swapBack();
     manager.ResumeDownloads({download});
     EXPECT_FALSE(download->m_bPaused);
-    ASSERT_TRUE(WaitFor([&] { return !(handle.status().flags & lt::torrent_flags::paused); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return !(handle.status().flags & lt::torrent_flags::paused); }, 30s));
     const std::int64_t before = Done(download);
     ASSERT_TRUE(WaitFor([&] { return Done(download) > before + 64 * 1024; }, 30s))
         << "state " << handle.status().state << " error " << handle.status().errc.message() << " peers "
@@ -766,8 +766,8 @@ TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhil
 
     // Swapped while it runs: the next pass pauses it.
     swap();
-    ASSERT_TRUE(WaitFor([&] { return download->m_bPaused != FALSE; }, 10s));
-    ASSERT_TRUE(WaitFor(engineHolds, 5s));
+    ASSERT_TRUE(WaitFor([&] { return download->m_bPaused != FALSE; }, 30s));
+    ASSERT_TRUE(WaitFor(engineHolds, 30s));
     EXPECT_EQ(Count(LogText(), "Swapped.torrent was paused: its save folder \\Downloads\\"), 1u) << LogText();
     EXPECT_TRUE(outsideUntouched());
 

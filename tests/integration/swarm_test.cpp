@@ -192,7 +192,7 @@ TEST(Swarm, MultiFileTorrentDownloadsFromSeederThroughOpentracker)
 
     Leecher leecher;
     const lt::torrent_handle h = leecher.Add(dir / "album.torrent", dir / "leech");
-    ASSERT_TRUE(leecher.WaitFinished(h, 20s)) << leecher.Log();
+    ASSERT_TRUE(leecher.WaitFinished(h, 30s)) << leecher.Log();
     EXPECT_GE(leecher.PeersFromTrackers(), 1) << "the seeder should come from opentracker\n" << leecher.Log();
     EXPECT_EQ(qvx::test::PayloadMismatch(dir / "leech/Album", kLayout, kSeed), "");
     EXPECT_GT(seeder.TotalUploaded(), 3 * 1024 * 1024);
@@ -210,7 +210,7 @@ TEST(Swarm, OpentrackerRefusesTorrentsOffItsWhitelist)
 
     Leecher leecher;
     leecher.Add(dir / "album.torrent", dir / "leech");
-    ASSERT_TRUE(leecher.WaitFor([&] { return !leecher.TrackerErrors().empty(); }, 10s)) << leecher.Log();
+    ASSERT_TRUE(leecher.WaitFor([&] { return !leecher.TrackerErrors().empty(); }, 30s)) << leecher.Log();
     EXPECT_NE(leecher.TrackerErrors().front().find("not authorized"), std::string::npos) << leecher.Log();
 }
 
@@ -254,14 +254,14 @@ TEST(Swarm, TrackerLoginReachesTheTracker)
 
         const std::string expected = qvx::test::LoginTracker::BasicCredentials(c.user, c.password);
         EXPECT_TRUE(leecher.WaitFor(
-            [&] { return !tracker.Requests().empty(); }, 10s)) << leecher.Log();
+            [&] { return !tracker.Requests().empty(); }, 30s)) << leecher.Log();
         EXPECT_TRUE(tracker.WaitForRequest([&](const auto& r) { return r.authorization == expected; }, 30s))
             << "first request's Authorization: '"
             << (tracker.Requests().empty() ? std::string("<none>") : tracker.Requests().front().authorization)
             << "', expected '" << expected << "'";
         ASSERT_FALSE(tracker.Requests().empty());
         EXPECT_EQ(tracker.Requests().front().target.substr(0, 10), "/announce?");
-        ASSERT_TRUE(leecher.WaitFinished(h, 20s)) << leecher.Log();
+        ASSERT_TRUE(leecher.WaitFinished(h, 30s)) << leecher.Log();
         EXPECT_EQ(qvx::test::PayloadMismatch(dir / (std::string("leech-") + c.user) / "Album", kLayout, kSeed), "");
     }
 }
@@ -279,7 +279,7 @@ TEST(Swarm, ChildProcessesNeverOutliveTheirFixture)
         EXPECT_TRUE(WaitNoLiveMembers(p.Group(), 30s));
     }
     {  // a program that ends by itself reports its exit code
-        qvx::test::ChildProcess p({"sh", "-c", "exit 7"}, dir, {}, 10s);
+        qvx::test::ChildProcess p({"sh", "-c", "exit 7"}, dir, {}, 30s);
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (p.Running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);

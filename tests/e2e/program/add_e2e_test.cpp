@@ -68,7 +68,7 @@ protected:
     }
 
     // Waits until the top dialog has this caption.
-    bool Showing(Program& app, const std::string& caption, std::chrono::seconds limit = 15s)
+    bool Showing(Program& app, const std::string& caption, std::chrono::seconds limit = 30s)
     {
         return WaitFor([&] { return TopCaption(app) == caption; }, limit);
     }
@@ -279,7 +279,7 @@ TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
     EXPECT_EQ(Text(app, 1007), "\\\\dl");
     Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
 
     // The copy in the torrents folder, and the data: the two chosen files
     // complete, the unwanted one never complete on disk.
@@ -353,7 +353,7 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
     EXPECT_EQ(Text(app, 1007), "\\\\media");
     Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
 
     // The written torrent as the engine reads it.
     const fs::path written = app.DeviceRoot() / "pics.torrent";
@@ -422,10 +422,10 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
         Type(app, 1052, server.Url(c.path));
         Pick(app, "Run");
         ++failed;
-        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 20s)) << c.path << LogText(app);
+        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 30s)) << c.path << LogText(app);
         EXPECT_EQ(logged("FAIL: INET"), failed);
         // Still open, ready for another try; nothing left behind.
-        EXPECT_TRUE(WaitFor([&] { return MenuItems(app) == "Select Folder\nRun\n"; }, 10s)) << c.path;
+        EXPECT_TRUE(WaitFor([&] { return MenuItems(app) == "Select Folder\nRun\n"; }, 30s)) << c.path;
         EXPECT_EQ(TopCaption(app), "Get Torrent URL");
         EXPECT_FALSE(fs::exists(app.DeviceRoot() / c.file)) << c.path;
     }
@@ -433,11 +433,11 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
 
     Type(app, 1052, server.Url("/files/tune.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "tune.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), good.body);
     Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "tune.bin.torrent"));
     EXPECT_EQ(app.Exit(), 0);
 }
@@ -461,14 +461,14 @@ TEST_F(AddE2E, UrlTypedRightAwayContinuesTheSchemeShown)
     Act(app, "text 127.0.0.1:1/a.torrent");
     EXPECT_EQ(Text(app, 1052), "http://127.0.0.1:1/a.torrent");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     // Opened again, the field starts afresh and takes typing the same way.
     press("RETURN");
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Act(app, "text h/b.torrent");
     EXPECT_EQ(Text(app, 1052), "http://h/b.torrent");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
 }
 
@@ -499,13 +499,13 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     Type(app, 1052, server.Url("/slow.torrent"));
     const int before = server.Requests();
     Pick(app, "Run");
-    ASSERT_TRUE(WaitFor([&] { return server.Requests() > before; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return server.Requests() > before; }, 30s));
     EXPECT_EQ(MenuItems(app), "Stop\n");
     Shot(app, "url-running-480");
     auto answer = [&](const std::string& button) {
         Act(app, "softkey left");
         std::string box;
-        WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s);
+        WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 30s);
         EXPECT_NE(box.find("text=\"Do you want to cancel?\""), std::string::npos) << box;
         Shot(app, "url-cancel-question-480");
         Act(app, "answer " + button);
@@ -514,8 +514,8 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     EXPECT_EQ(TopCaption(app), "Get Torrent URL");
     EXPECT_EQ(MenuItems(app), "Stop\n");
     answer("yes");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
-    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("Error = 0x80004004") != std::string::npos; }, 10s)) << LogText(app);
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("Error = 0x80004004") != std::string::npos; }, 30s)) << LogText(app);
     EXPECT_FALSE(fs::exists(app.DeviceRoot() / "slow.torrent"));
 
     // Again from the Home screen (the action row still shows the URL action).
@@ -523,11 +523,11 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/get/caf%C3%A9.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "song.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "caf\xC3\xA9.torrent"), good.body);
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
 }
 
@@ -562,21 +562,21 @@ TEST_F(AddE2E, UrlFinishedUnderTheQuestionOpensTheAddDialogAfterNo)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/late.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(WaitFor([&] { return server.Requests() > 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return server.Requests() > 0; }, 30s));
     Act(app, "softkey left");
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 30s));
     EXPECT_NE(box.find("text=\"Do you want to cancel?\""), std::string::npos) << box;
 
     // The answer arrives and the file is complete while the user still reads the question.
     held.released = true;
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 20s)) << LogText(app);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 30s)) << LogText(app);
     EXPECT_NE(app.Do("msgbox").find("Do you want to cancel?"), std::string::npos);
     Act(app, "answer no");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "late.bin");
     Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "late.bin.torrent"));
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "late.torrent"), body);
     EXPECT_EQ(app.Exit(), 0);
@@ -604,10 +604,10 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     Pick(app, "Run");
     // Not a torrent: the add dialog says it cannot be read.
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s)) << LogText(app);
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 30s)) << LogText(app);
     EXPECT_NE(box.find("cannot be read"), std::string::npos) << box;
     Act(app, "answer ok");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important.doc"), doc);
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important (1).doc"), "<html>a page, not a document</html>");
 
@@ -615,10 +615,10 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/files/tune.torrent"));
     Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "fresh.bin");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), older);
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune (1).torrent"), fresh);
     // Nothing half-made is left beside them.
@@ -682,7 +682,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     EXPECT_EQ(Text(app, 1007), "\\\\media");
     Shot(app, "seeding-after-create-480");
     Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     Shot(app, "seeding-list-480");
 
     const fs::path written = app.DeviceRoot() / "My Torrent.torrent";
@@ -717,7 +717,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     EXPECT_NE(TreeLine(app.Do("tree items"), "text=\"My Torrent.torrent\""), "") << app.Do("tree items");
     Shot(app, "seeding-picker-480");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
     // Saved as seeding: complete from the first moment, never downloaded.
     const std::string saved = SavedDownloads(app);
@@ -748,7 +748,7 @@ TEST_F(AddE2E, CreateWithSeedClearedOffersNothingAndAnEmptySourceIsExplained)
     Type(app, 1064, "nothing");
     Pick(app, "Run");
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 30s));
     EXPECT_NE(box.find("The source is empty (0 bytes): there is nothing to share."), std::string::npos) << box;
     EXPECT_EQ(box.find("v2"), std::string::npos) << box;
     Act(app, "answer ok");
@@ -767,8 +767,8 @@ TEST_F(AddE2E, CreateWithSeedClearedOffersNothingAndAnEmptySourceIsExplained)
     ASSERT_TRUE(Showing(app, "Create Torrent"));
     Type(app, 1064, "full.torrent");
     Pick(app, "Run");
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 20s)) << LogText(app);
-    app.Do("wait-idle 10000");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 30s)) << LogText(app);
+    app.Do("wait-idle");
     EXPECT_EQ(TopCaption(app), "") << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
     EXPECT_EQ(SavedDownloads(app), "");
@@ -809,7 +809,7 @@ TEST_F(AddE2E, CommentPageShowsTheCommentTypedBefore)
     Act(app, "softkey left");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
     Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
     // The downloads list holds texts as UTF-16.
     std::string wide;
@@ -907,7 +907,7 @@ TEST_P(AddLayoutE2E, EveryDialogFitsItsScreen)
     Page(app, "Tracker Login", "Tracker Login", "login");
     Page(app, "Comment", "Edit Input Dlg", "comment");
     Act(app, "softkey left");
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s));
 
     const int dpi = screen.find("@96") != std::string::npos ? 96 : 192;
     Launch(app, "LEFT", 1, dpi);
@@ -916,13 +916,13 @@ TEST_P(AddLayoutE2E, EveryDialogFitsItsScreen)
     Page(app, "Others", "Others", "others");
     Page(app, "Set Creator", "Edit Input Dlg", "creator");
     Act(app, "softkey left");
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s));
 
     Launch(app, "LEFT", 2, dpi);
     ASSERT_TRUE(Showing(app, "Get Torrent URL"));
     Check(app, "url");
     Act(app, "softkey left");
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s));
 
     Launch(app, "RIGHT", 1, dpi);  // add for seeding
     ASSERT_TRUE(Showing(app, "Select File Dlg"));

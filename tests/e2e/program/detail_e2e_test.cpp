@@ -458,7 +458,7 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     ASSERT_TRUE(d.Shows(shot, "skipped.bin", normal, kWhite, &at));
     // The pane leaves the repaint to the view's next refresh (within a second).
     d.Tap(at.x + 10, at.y + 5);
-    EXPECT_TRUE(d.ShowsSoon("files-marked", [&](const Shot& s) { return d.Shows(s, "skipped.bin", bold); }, 10s))
+    EXPECT_TRUE(d.ShowsSoon("files-marked", [&](const Shot& s) { return d.Shows(s, "skipped.bin", bold); }, 30s))
         << "the tapped file is not marked";
     std::string menu = d.Menu();
     ASSERT_NE(menu.find("Don't Download|"), std::string::npos) << menu;
@@ -750,7 +750,7 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
         d.Tap(v.left + d.X(60), (paneRow(longRow).top + paneRow(longRow).bottom) / 2);
         EXPECT_TRUE(d.ShowsSoon("swarm-marked", [&](const Shot& s) {
             return d.m_look.FindWhite(s, inside, "...", bold);
-        }, 10s)) << "the tapped file is not marked";
+        }, 30s)) << "the tapped file is not marked";
         EXPECT_NE(d.Menu().find("Don't Download|"), std::string::npos);
         close();
 

@@ -129,16 +129,16 @@ protected:
         ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
         ASSERT_EQ(app.Do("tap " + std::to_string(std::stoi(m[1]) + 75 * 2) + " " + std::to_string(std::stoi(m[2]) + 22 * 2)),
                   "");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select File Dlg"; }, 30s)) << app.Tree();
         const std::string header = TreeLine(app.Tree(), "class=\"SysHeader32\"");
         ASSERT_TRUE(std::regex_search(header, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
         ASSERT_EQ(app.Do("tap 100 " + std::to_string(std::stoi(m[4]) + 18)), "");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         ASSERT_EQ(app.Do("softkey right"), "");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         ASSERT_EQ(app.Do("pick \"OK\""), "") << app.Do("menu");
         ASSERT_TRUE(WaitFor([&] { return TopCaption(app) != "Add Torrent Download"; }, 30s)) << app.Tree();
         ASSERT_TRUE(WaitFor([&] { return app.Do("wait-idle 1000") == "" || app.Do("msgbox").rfind("error", 0) != 0; },
@@ -146,14 +146,14 @@ protected:
     }
 
     // The message box's text once one shows ("" when none came), answered.
-    static std::string Answer(Program& app, const std::string& button, std::chrono::seconds limit = 15s)
+    static std::string Answer(Program& app, const std::string& button, std::chrono::seconds limit = 30s)
     {
         std::string box;
         WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, limit);
         if (box.rfind("error", 0) == 0)
             return "";
         app.Do("answer " + button);
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         return box;
     }
 
@@ -199,17 +199,17 @@ protected:
         ASSERT_EQ(app.Do("tap " + std::to_string(x) + " " + std::to_string(y)), "");
         if (key)
             app.Do(std::string("key ") + key + " up");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
     }
 
     // The soft-key menu's item texts, "a|b|...", the menu closed again.
     std::string SoftKeyMenu(Program& app)
     {
         app.Do("softkey right");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         const std::string items = app.Do("menu");
         app.Do("cancel-menu");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         std::string out;
         std::istringstream in(items);
         std::smatch m;
@@ -222,10 +222,10 @@ protected:
     void Pick(Program& app, const std::vector<std::string>& path)
     {
         app.Do("softkey right");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         for (const std::string& item : path) {
             ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item;
-            app.Do("wait-idle 10000");
+            app.Do("wait-idle");
         }
     }
 };
@@ -361,7 +361,7 @@ TEST_F(ManagerE2E, WithOneSlotTheFirstRowIsTheOneThatRuns)
     // The first sort of a run is descending: sorrel, rhubarb, quince, pear.
     Tap(app, g.SortX(), g.SortY());
     ASSERT_EQ(app.Do("pick \"File Name\""), "") << app.Do("menu");
-    app.Do("wait-idle 10000");
+    app.Do("wait-idle");
     EXPECT_TRUE(WaitFor([&] { return bytes(SORREL) > 0; }, 60s)) << "sorrel, the first row, never started";
     app.Shot("queue-sorted-480x640");
     EXPECT_EQ(bytes(RHUBARB), 0u) << "rhubarb, the second row, ran";
@@ -475,7 +475,7 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     // on its disk back end); the download says so once.
     EXPECT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << LogText(app);
     EXPECT_TRUE(WaitFor([&] { return Count(LogText(app), "small.torrent") > 0; }, 30s));
-    app.Do("wait-idle 10000");
+    app.Do("wait-idle");
     const std::string log = LogText(app);
     EXPECT_EQ(Count(log, line), 1u) << log;
     // Each cause once, however many reads and writes failed.

@@ -81,7 +81,7 @@ std::string TopDialog(Program& app)
 void Act(Program& app, const std::string& command)
 {
     ASSERT_EQ(app.Do(command), "") << command;
-    app.Do("wait-idle 10000");
+    app.Do("wait-idle");
 }
 
 // A soft-key menu item, through its submenus.
@@ -91,7 +91,7 @@ void Pick(Program& app, const std::vector<std::string>& path)
     for (const std::string& item : path) {
         const std::string menu = app.Do("menu");
         ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item << "\n" << menu;
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
     }
 }
 
@@ -106,7 +106,7 @@ void HoldEnter(Program& app, const std::function<bool()>& opens)
     EXPECT_TRUE(WaitFor(opens)) << app.Tree();
     std::this_thread::sleep_until(down + 100ms);
     ASSERT_EQ(app.Do("key RETURN up"), "");
-    app.Do("wait-idle 10000");
+    app.Do("wait-idle");
 }
 
 void Shot(Program& app, const std::string& name)
@@ -180,7 +180,7 @@ TEST_P(HandOverE2E, TheAddDialogComesOnTopAndAnswersWhateverIsOpen)
             ASSERT_TRUE(WaitFor([&] { return TopDialog(app) == "General Settings"; })) << app.Tree();
         }
         ASSERT_EQ(app.RunSecond({torrents[size_t(i)].string()}), 255);
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         if (open == 2) {
             // The page stays in front and answers; the add dialog waits for it.
             EXPECT_TRUE(TakesTheKeys(app, "General Settings"));
@@ -189,7 +189,7 @@ TEST_P(HandOverE2E, TheAddDialogComesOnTopAndAnswersWhateverIsOpen)
             Act(app, "softkey left");  // Cancel
         }
         ASSERT_TRUE(WaitFor([&] { return TopDialog(app) == "Add Torrent Download"; })) << app.Tree();
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         EXPECT_TRUE(TakesTheKeys(app, "Add Torrent Download"));
         if (i < 3) {
             Shot(app, std::string("handover-") + sc.name + "-" + std::to_string(i));

@@ -200,7 +200,7 @@ protected:
     void Act(Program& app, const std::string& command)
     {
         ASSERT_EQ(app.Do(command), "") << command;
-        ASSERT_EQ(app.Do("wait-idle 5000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
     }
     void GoToOptions(Program& app)
     {
@@ -220,7 +220,7 @@ protected:
     }
     bool WaitFor(Program& app, const std::string& pattern)
     {
-        const auto end = Clock::now() + 20s;
+        const auto end = Clock::now() + 30s;
         while (TreeLine(app.Tree(), pattern).empty()) {
             if (Clock::now() > end)
                 return false;

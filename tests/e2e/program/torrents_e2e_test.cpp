@@ -480,7 +480,7 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
 
     // The Transfers pane's soft-key menu opens the rate dialog.
     Pick(app, {"Set Download Limit..."});
-    ASSERT_TRUE(until([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+    ASSERT_TRUE(until([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 30s));
     EXPECT_NE(TreeLine(app.Tree(), " id=1003 .*text=\"Download Limit\""), "") << app.Tree();
     const std::string field = TreeLine(app.Tree(), " id=1001 ");
     ASSERT_NE(field, "");
@@ -493,7 +493,7 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
     EXPECT_NE(TreeLine(app.Tree(), " id=1001 .*text=\"200\""), "") << app.Tree();
     app.Shot("torrents-rate-dialog-480x640");
     ASSERT_EQ(app.Do("softkey right"), "");
-    ASSERT_TRUE(until([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+    ASSERT_TRUE(until([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 30s));
 
     // Back on the list, Resume from the context menu.
     Pick(app, {"Close Detail"});

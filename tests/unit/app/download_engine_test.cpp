@@ -113,7 +113,7 @@ protected:
     }
 
     template <class A>
-    bool WaitFor(std::chrono::milliseconds timeout = 10s)
+    bool WaitFor(std::chrono::milliseconds timeout = 30s)
     {
         return Pump([](lt::alert* a) { return lt::alert_cast<A>(a) != nullptr; }, timeout);
     }
@@ -130,14 +130,14 @@ protected:
                 seeding = changed->state == lt::torrent_status::seeding;
             }
             return seeding;
-        }, 15s);
+        }, 30s);
         if (!seeding)
             states.clear();
         return states;
     }
 
     bool WaitForState(const lt::torrent_handle& h, lt::torrent_status::state_t state,
-                      std::chrono::milliseconds timeout = 10s)
+                      std::chrono::milliseconds timeout = 30s)
     {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -539,7 +539,7 @@ TEST_F(DownloadEngineTest, MoveStorageThroughTheEngineNeverReplacesFiles)
         if (moved)
             movedTo = moved->storage_path();
         return moved != nullptr;
-    }, 10s));
+    }, 30s));
     d.Refresh();  // a refresh during the move leaves the record alone
     EXPECT_STREQ(d.m_strSavePath, c.saveDevice);
     d.MoveStorageDone(true, movedTo);
@@ -606,7 +606,7 @@ TEST_F(DownloadEngineTest, TrackerLoginIsSentOnlyWithUserAndPassword)
         d.AttachHandle(h);
         d.ApplyTrackerLogin();
         h.resume();
-        ASSERT_TRUE(tracker.WaitForRequest([](const qvx::test::TrackerRequest&) { return true; }, 10s)) << row.name;
+        ASSERT_TRUE(tracker.WaitForRequest([](const qvx::test::TrackerRequest&) { return true; }, 30s)) << row.name;
         std::string expected = row.sent ? qvx::test::LoginTracker::BasicCredentials(
                                               WideToUtf8(row.user), WideToUtf8(row.password))
                                         : std::string();

@@ -253,7 +253,7 @@ TEST_F(EngineManagerTest, DeleteWorkerRemovesFilesUnlessCompletedAndRefusesASeco
     EXPECT_EQ(Names(manager), std::vector<CString>{L"keep.torrent"});
     EXPECT_FALSE(keep->m_bMarkedForDelete);
     view.Release();
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0; }, 30s));
     EXPECT_EQ(manager.m_bDeleting, 0);
     EXPECT_EQ(view.waitCursors, 0);
     EXPECT_TRUE(manager.m_DeleteQueue.empty());
@@ -270,7 +270,7 @@ TEST_F(EngineManagerTest, DeleteWorkerRemovesFilesUnlessCompletedAndRefusesASeco
 
     // Once it has finished, the next removal gets its own run.
     manager.DeleteDownloads({keep});
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0; }, 30s));
     EXPECT_TRUE(manager.m_Downloads.empty());
     manager.SetViewHook(nullptr);
 }
@@ -284,7 +284,7 @@ TEST_F(EngineManagerTest, WorkerOnAnEmptyListStartsTheSessionSavesTheDhtStateAnd
     EXPECT_TRUE(manager.StartWorker());
     EXPECT_EQ(manager.m_bWorkerRunning, 1);
     EXPECT_TRUE(manager.StartWorker());  // one worker only
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bWorkerRunning == 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return manager.m_bWorkerRunning == 0; }, 30s));
     EXPECT_EQ(manager.m_bSessionStarted, 1);
     // General.Transinterval, the start's 2,000 ms, one more pass, and the list is empty.
     EXPECT_EQ(sleeps.Sleeps(), (std::vector<DWORD>{300, 2000, 300}));
@@ -293,7 +293,7 @@ TEST_F(EngineManagerTest, WorkerOnAnEmptyListStartsTheSessionSavesTheDhtStateAnd
 
     // A later worker does not start the session again.
     manager.StartWorker();
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bWorkerRunning == 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return manager.m_bWorkerRunning == 0; }, 30s));
     EXPECT_EQ(sleeps.Sleeps(), (std::vector<DWORD>{300, 2000, 300, 300}));
 }
 
@@ -314,13 +314,13 @@ TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
             const auto s = sleeps.Sleeps();
             return std::count(s.begin(), s.end(), 1000u) >= 3;
         },
-        20s));
+        30s));
     EXPECT_FALSE(missing->m_bInSession);
     EXPECT_EQ(missing->m_strName, L"missing.torrent");  // the name rule, in the download
     EXPECT_FALSE(held->m_bInSession);
     EXPECT_EQ(manager.m_bWorkerRunning, 1);
     // The view was asked to repaint about once a second.
-    ASSERT_TRUE(WaitFor([&] { return view.invalidates > 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return view.invalidates > 0; }, 30s));
     manager.Shutdown();
     EXPECT_EQ(manager.m_bWorkerRunning, 0);
     manager.SetViewHook(nullptr);
@@ -411,7 +411,7 @@ TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
             }
         };
         manager.StartWorker();
-        ASSERT_TRUE(WaitFor([&] { return leaving > 0 && manager.m_bWorkerRunning == 0; }, 10s));
+        ASSERT_TRUE(WaitFor([&] { return leaving > 0 && manager.m_bWorkerRunning == 0; }, 30s));
         manager.Shutdown();
         EXPECT_EQ(leaving, 1);
         ASSERT_TRUE(fs::exists(listFile));
@@ -430,7 +430,7 @@ TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
         };
         manager.StartWorker();
         // The queue step reached it: the name rule was applied on the way in.
-        ASSERT_TRUE(WaitFor([&] { return later->m_strName == L"later.torrent"; }, 10s));
+        ASSERT_TRUE(WaitFor([&] { return later->m_strName == L"later.torrent"; }, 30s));
         EXPECT_EQ(manager.m_bWorkerRunning, 1);
         manager.Shutdown();
     }
@@ -465,7 +465,7 @@ TEST_F(EngineManagerTest, QuickResumeGivesTheDownloadsSettingsToATorrentStillInT
     EXPECT_TRUE(again.flags() & lt::torrent_flags::auto_managed);
     // The engine takes new file priorities once its disk threads have seen them.
     const std::vector<lt::download_priority_t> wanted{lt::dont_download, lt::top_priority};
-    EXPECT_TRUE(WaitFor([&] { return again.get_file_priorities() == wanted; }, 10s))
+    EXPECT_TRUE(WaitFor([&] { return again.get_file_priorities() == wanted; }, 30s))
         << "priorities " << static_cast<int>(again.get_file_priorities()[0]) << ", "
         << static_cast<int>(again.get_file_priorities()[1]);
 
@@ -551,7 +551,7 @@ TEST_F(EngineManagerTest, AStoppedDownloadGetsNoEventForItsLastResumeData)
         EXPECT_FALSE(d->m_ResumeData.empty());  // stored all the same
         EXPECT_TRUE(EventTexts(d).empty());
     }
-    EXPECT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }, 30s));
 }
 
 TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
@@ -566,10 +566,10 @@ TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
     auto behind = DownloadOf(good);
     manager.AddDownload(broken, FALSE);
     manager.AddDownload(behind, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 30s));
     // Several more passes: the bad one is not tried again meanwhile.
     const size_t passes = sleeps.Sleeps().size();
-    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 30s));
     EXPECT_FALSE(broken->m_bInSession);
     const std::vector<std::string> events = EventTexts(broken);
     ASSERT_EQ(events.size(), 1u);
@@ -584,20 +584,20 @@ TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
                              [](const std::string& t) { return t.rfind("Torrent file unreadable: ", 0) == 0; });
     };
     fs::copy_file(later.file, HostPath(GetTorrentsFolder()) / "Broken.torrent", fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(WaitFor([&] { return broken->m_bInSession != FALSE; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return broken->m_bInSession != FALSE; }, 30s));
     EXPECT_EQ(unreadable(), 1);
 
     // A download resumed by the user is tried again at once too.
     manager.StopDownloads({broken});
     WriteDeviceFile(GetTorrentsFolder() + L"Broken.torrent", "garbage");
     manager.ResumeDownloads({broken});
-    ASSERT_TRUE(WaitFor([&] { return unreadable() == 2; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return unreadable() == 2; }, 30s));
     {
         std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
         broken->m_Events.Clear();
         manager.ResumeDownloads({broken});
     }
-    ASSERT_TRUE(WaitFor([&] { return unreadable() == 1; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return unreadable() == 1; }, 30s));
     manager.Shutdown();
 }
 
@@ -626,7 +626,7 @@ TEST_F(EngineManagerTest, ShutdownWaitsForTheWorkersFinalSavingAndARunningDelete
     auto removed = NewDownload(L"removed", HashOf(2));
     manager->AddDownload(waiting, FALSE);
     manager->AddDownload(removed, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return manager->m_bSessionStarted == 1; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return manager->m_bSessionStarted == 1; }, 30s));
 
     view.BlockWaitCursor();
     manager->DeleteDownloads({removed});
@@ -944,9 +944,9 @@ TEST_F(EngineManagerTest, ASaveFolderLeadingOutsideIsRefusedByItsNameAndTheQueue
     auto behind = DownloadOf(good);
     manager.AddDownload(refused, FALSE);
     manager.AddDownload(behind, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 30s));
     const size_t passes = sleeps.Sleeps().size();
-    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 30s));
     EXPECT_FALSE(refused->m_bInSession);
     EXPECT_EQ(EventTexts(refused), std::vector<std::string>{"Save folder refused: \\Outward\\"});
     const std::string log = LogText();

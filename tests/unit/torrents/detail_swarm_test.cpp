@@ -186,7 +186,7 @@ TEST_F(DetailSwarm, PanesFollowARealTransfer)
     // The engine holds back an announce within the tracker's minimum interval
     // unless told to ignore it; the 0.14-era call announced at once.
     download->GetHandle().force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
-    EXPECT_TRUE(WaitFor([&] { return m_tracker->Requests().size() > before; }, 20s)) << before;
+    EXPECT_TRUE(WaitFor([&] { return m_tracker->Requests().size() > before; }, 30s)) << before;
     CDownloadsWnd_Base::SetDownloadForTests(nullptr, FALSE);
 }
 

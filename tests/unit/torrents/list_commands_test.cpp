@@ -4,6 +4,7 @@
 // selection.
 #include "list_test_util.h"
 
+#include "eventually.h"
 #include "user/detail/shell_ui.h"
 
 #include <algorithm>
@@ -278,8 +279,8 @@ TEST_F(ListCommandsTest, RemoveAsksAboutFilesUntilTheFirstNo)
     EXPECT_EQ(Names(list.m_Items), "E");
     EXPECT_EQ(list.m_nSelected, 0);
     EXPECT_EQ(list.m_nFocus, -6);
-    while (g_Downloads.m_bDeleteWorkerStarted)
-        Sleep(10);
+    EXPECT_TRUE(qvx::test::Eventually([] { return !g_Downloads.m_bDeleteWorkerStarted; }))
+        << "the delete worker the removal started has not ended";
 }
 
 // The command removes what was selected when it was chosen, whatever happens
@@ -293,8 +294,9 @@ TEST_F(ListCommandsTest, RemoveActsOnTheSelectionWhenChosenAndWaitsUntilTheManag
     g_Downloads.m_bDeleteWorkerStarted = 1;  // a worker just started, not yet deleting
     std::atomic<bool> firstAnswered{false};
     std::thread worker([&] {
-        while (!firstAnswered)
-            std::this_thread::yield();
+        // Ends when the first question has been answered, or (when it never
+        // comes) after the bound, so that the test fails at its checks.
+        qvx::test::Eventually([&] { return firstAnswered.load(); });
         g_Downloads.m_bDeleteWorkerStarted = 0;  // ... and done
     });
     bool askedWhileBusy = false;
@@ -321,8 +323,9 @@ TEST_F(ListCommandsTest, RemoveActsOnTheSelectionWhenChosenAndWaitsUntilTheManag
     EXPECT_TRUE(all[0]->m_bMarkedForDelete);
     EXPECT_FALSE(all[1]->m_bMarkedForDelete);
     EXPECT_TRUE(all[2]->m_bMarkedForDelete);
-    while (g_Downloads.IsDeleteBusy())
-        Sleep(10);
+    EXPECT_TRUE(qvx::test::Eventually([] { return !g_Downloads.IsDeleteBusy(); }))
+        << "the delete worker is still busy: started " << g_Downloads.m_bDeleteWorkerStarted << ", deleting "
+        << g_Downloads.m_bDeleting;
 }
 
 TEST_F(ListCommandsTest, RemoveAnsweredNoOrWithoutSelection)
