@@ -7,6 +7,7 @@
 #include "app/qvxEngineSession.h"
 
 #include "engine_test_util.h"
+#include "eventually.h"
 #include "sandbox.h"
 
 #include <gtest/gtest.h>
@@ -682,14 +683,14 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_armedMs = ms;
         m_during = std::move(during);
-        m_ran = false;
+        m_action = {};
     }
     // True once the armed action ran; *inPause tells whether it ended inside the pause.
     bool Ran(bool* inPause)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         *inPause = m_ranInPause;
-        return m_ran;
+        return m_action.valid() && m_action.wait_for(0s) == std::future_status::ready;
     }
     std::vector<Pause> Pauses()
     {
@@ -698,22 +699,38 @@ public:
     }
 
 private:
+    // Whether the worker (this thread, pausing) has let go of the manager's lock.
+    // The lock is recursive, so this thread taking it proves nothing alone; but
+    // when this thread cannot take it another one holds it, and when this thread
+    // can and, having let it go again, another thread then cannot, this thread
+    // still holds it (or a third thread took it in between: asked again, that
+    // one shows as held elsewhere). Decided at once either way, so a worker that
+    // holds the lock shows at the check that looks at the pauses, not as a
+    // worker slowed to a crawl.
+    bool WorkerLetGo()
+    {
+        for (int round = 0; round < 20; ++round) {
+            if (!m_manager.m_Lock.try_lock())
+                return true;
+            m_manager.m_Lock.unlock();
+            const bool otherTakes = std::async(std::launch::async, [this] {
+                                        if (!m_manager.m_Lock.try_lock())
+                                            return false;
+                                        m_manager.m_Lock.unlock();
+                                        return true;
+                                    }).get();
+            if (otherTakes)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
     void OnPause(DWORD ms)
     {
         // Only the worker pauses here; the session start's pause comes before any
-        // download reaches the engine. The worker waits in here until the answer
-        // comes, so a lock it holds is never free; another thread (the test adding
-        // a download, which saves the list under the lock) lets go of it soon.
-        const bool lockFree = std::async(std::launch::async, [this] {
-                                  const auto end = std::chrono::steady_clock::now() + 10s;
-                                  while (!m_manager.m_Lock.try_lock()) {
-                                      if (std::chrono::steady_clock::now() > end)
-                                          return false;
-                                      std::this_thread::sleep_for(1ms);
-                                  }
-                                  m_manager.m_Lock.unlock();
-                                  return true;
-                              }).get();
+        // download reaches the engine.
+        const bool lockFree = WorkerLetGo();
         std::function<void()> during;
         vqvObjectSPtr<qvDownload> watched;
         {
@@ -726,12 +743,15 @@ private:
             }
         }
         if (during) {
-            auto done = std::async(std::launch::async, during);
-            const bool inPause = done.wait_for(10s) == std::future_status::ready;
-            done.wait();
+            // The action runs on another thread while the worker stays in here.
+            // When the worker holds the lock the action cannot end before the
+            // pause does: it is left to end after it, and counts as not in it.
+            // Otherwise the worker waits for it however long a loaded machine takes.
+            std::future<void> done = std::async(std::launch::async, std::move(during));
+            const bool inPause = lockFree && done.wait_for(qvx::test::kEventually) == std::future_status::ready;
             std::lock_guard<std::mutex> lock(m_lock);
             m_ranInPause = inPause;
-            m_ran = true;
+            m_action = std::move(done);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(ms / 20));
     }
@@ -742,7 +762,7 @@ private:
     vqvObjectSPtr<qvDownload> m_watched;
     DWORD m_armedMs = 0;
     std::function<void()> m_during;
-    bool m_ran = false;
+    std::future<void> m_action;  // the armed action once started
     bool m_ranInPause = false;
 };
 
