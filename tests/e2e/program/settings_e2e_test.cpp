@@ -150,8 +150,9 @@ protected:
             ASSERT_EQ(app.Do("key BACK"), "");
         ASSERT_EQ(app.Do("wait-idle"), "");
         ASSERT_EQ(FieldText(app, id), "");
-        if (!text.empty())
+        if (!text.empty()) {
             ASSERT_EQ(app.Do("text " + text), "");
+        }
         ASSERT_EQ(app.Do("wait-idle"), "");
     }
     std::string FieldText(Program& app, int id)

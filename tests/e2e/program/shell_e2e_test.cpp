@@ -95,10 +95,11 @@ TEST(ProgramStart, ASecondStartHandsItsCommandLineOverAndEnds)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NE(app.Tree().find("class=\"#32770\""), std::string::npos) << app.Tree();
     // A message box when the torrent cannot be read, else the add dialog.
-    if (app.Do("msgbox").rfind("error:", 0) != 0)
+    if (app.Do("msgbox").rfind("error:", 0) != 0) {
         EXPECT_EQ(app.Do("answer ok"), "");
-    else
+    } else {
         EXPECT_EQ(app.Do("softkey left"), "");
+    }
     EXPECT_EQ(app.Do("wait-idle"), "");
     EXPECT_EQ(app.Tree().find("class=\"#32770\""), std::string::npos) << app.Tree();
     EXPECT_EQ(CountFrames(app.Tree()), 1) << app.Tree();

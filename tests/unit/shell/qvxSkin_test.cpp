@@ -86,8 +86,9 @@ TEST(Skin, TapAndHoldPenUpAndMoveReachOnlyTheirScreens)
     for (const Case& c : cases) {
         g_Skin.SetCurrentScreen(c.screen);
         device.Paint();
-        if (c.screen != SCREEN_LOGS)
+        if (c.screen != SCREEN_LOGS) {
             EXPECT_EQ(g_Skin.OnTapAndHold(100, 100), c.hold) << c.screen;
+        }
         EXPECT_EQ(g_Skin.OnLButtonUp(MK_LBUTTON, 100, 100), c.up) << c.screen;
         EXPECT_EQ(g_Skin.OnMouseMove(MK_LBUTTON, 100, 100), c.move) << c.screen;
     }

@@ -421,11 +421,13 @@ TEST_F(ListCommandsTest, SoftKeyMenuFollowsTheSelection)
         for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
             CString text;
             menu.GetMenuString(i, text, MF_BYPOSITION);
-            if (text == L"Details")
+            if (text == L"Details") {
                 EXPECT_EQ(menu.GetSubMenu(static_cast<int>(i))->GetMenuItemCount(), 8u);
-            if (text == L"Filter")  // the current filter checked
+            }
+            if (text == L"Filter") {  // the current filter checked
                 EXPECT_EQ(menu.GetSubMenu(static_cast<int>(i))->GetMenuState(32841, MF_BYCOMMAND) & MF_CHECKED,
                           static_cast<UINT>(MF_CHECKED));
+            }
         }
     }
 }
