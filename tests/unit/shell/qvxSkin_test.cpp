@@ -35,10 +35,16 @@ std::string MenuText(HMENU hMenu)
         out += std::string(w.begin(), w.end());
         if (mii.fState & MFS_CHECKED)
             out += "*";
-        if (mii.hSubMenu)
-            out += "[" + MenuText(mii.hSubMenu) + "]";
-        else
-            out += "=" + std::to_string(mii.wID);
+        // Appended piece by piece: GCC 12 takes a literal put in front of a
+        // temporary string for an overlapping copy when it inlines it (-Wrestrict).
+        if (mii.hSubMenu) {
+            out += '[';
+            out += MenuText(mii.hSubMenu);
+            out += ']';
+        } else {
+            out += '=';
+            out += std::to_string(mii.wID);
+        }
     }
     return out;
 }
