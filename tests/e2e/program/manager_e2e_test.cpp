@@ -27,11 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using qvx::test::Eventually;
 using qvx::test::LogText;
 using qvx::test::Program;
 using qvx::test::TopCaption;
 using qvx::test::TreeLine;
-using qvx::test::WaitFor;
 
 struct Content {
     std::string name;
@@ -123,25 +123,25 @@ protected:
             if (e.path().extension() == ".torrent")
                 fs::remove(e.path());
         fs::copy_file(torrent, app.DeviceRoot() / torrent.filename());
-        Pick(app, {"Views", "Home"});
+        app.Pick({"Views", "Home"});
         std::smatch m;
         const std::string view = TreeLine(app.Tree(), "id=59648 ");
         ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
         ASSERT_EQ(app.Do("tap " + std::to_string(std::stoi(m[1]) + 75 * 2) + " " + std::to_string(std::stoi(m[2]) + 22 * 2)),
                   "");
         app.Do("wait-idle");
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select File Dlg"; }, 30s)) << app.Tree();
+        ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Select File Dlg"; })) << app.Tree();
         const std::string header = TreeLine(app.Tree(), "class=\"SysHeader32\"");
         ASSERT_TRUE(std::regex_search(header, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
         ASSERT_EQ(app.Do("tap 100 " + std::to_string(std::stoi(m[4]) + 18)), "");
         app.Do("wait-idle");
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
+        ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Add Torrent Download"; })) << app.Tree();
         app.Do("wait-idle");
         ASSERT_EQ(app.Do("softkey right"), "");
         app.Do("wait-idle");
         ASSERT_EQ(app.Do("pick \"OK\""), "") << app.Do("menu");
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) != "Add Torrent Download"; }, 30s)) << app.Tree();
-        ASSERT_TRUE(WaitFor([&] { return app.Do("wait-idle 1000") == "" || app.Do("msgbox").rfind("error", 0) != 0; },
+        ASSERT_TRUE(Eventually([&] { return TopCaption(app) != "Add Torrent Download"; })) << app.Tree();
+        ASSERT_TRUE(Eventually([&] { return app.Do("wait-idle 1000") == "" || app.Do("msgbox").rfind("error", 0) != 0; },
                             60s));
     }
 
@@ -149,7 +149,7 @@ protected:
     static std::string Answer(Program& app, const std::string& button, std::chrono::seconds limit = 30s)
     {
         std::string box;
-        WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, limit);
+        Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, limit);
         if (box.rfind("error", 0) == 0)
             return "";
         app.Do("answer " + button);
@@ -219,15 +219,6 @@ protected:
         return out;
     }
 
-    void Pick(Program& app, const std::vector<std::string>& path)
-    {
-        app.Do("softkey right");
-        app.Do("wait-idle");
-        for (const std::string& item : path) {
-            ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item;
-            app.Do("wait-idle");
-        }
-    }
 };
 
 // Two torrents of one name (different files and piece sizes): both download
@@ -255,7 +246,7 @@ TEST_F(ManagerE2E, TwoTorrentsOfOneNameBothDownloadAndComeBackWithTheirOwnTorren
     Add(app, second.torrent);
     // Both save into the dialog's folder (the device root), one name, two files.
     const fs::path data = app.DeviceRoot() / "same";
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(Eventually([&] {
         return qvx::test::PayloadMismatch(data, first.layout, 1).empty() &&
                qvx::test::PayloadMismatch(data, second.layout, 2).empty();
     }, 60s)) << qvx::test::PayloadMismatch(data, first.layout, 1) << " / "
@@ -311,7 +302,7 @@ TEST_F(ManagerE2E, AnAddWhoseTorrentCannotBeStoredIsRefusedAndTheNextOneStarts)
     fs::remove(torrents);
     Add(app, next.torrent);
     EXPECT_EQ(Answer(app, "ok", 2s), "");
-    EXPECT_TRUE(WaitFor([&] { return qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4).empty(); },
+    EXPECT_TRUE(Eventually([&] { return qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4).empty(); },
                         60s))
         << qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4);
     ASSERT_EQ(app.Exit(), 0);
@@ -354,23 +345,23 @@ TEST_F(ManagerE2E, WithOneSlotTheFirstRowIsTheOneThatRuns)
 
     // The first download runs; once the last one is in the engine it waits for
     // the slot, and the queue commands are offered for it.
-    ASSERT_TRUE(WaitFor([&] { return bytes(PEAR) > 0; }, 60s)) << "pear never started";
+    ASSERT_TRUE(Eventually([&] { return bytes(PEAR) > 0; }, 60s)) << "pear never started";
     Tap(app, x, g.RowY(3));
-    ASSERT_TRUE(WaitFor([&] { return SoftKeyMenu(app).find("Queue|") != std::string::npos; }, 60s));
+    ASSERT_TRUE(Eventually([&] { return SoftKeyMenu(app).find("Queue|") != std::string::npos; }, 60s));
 
     // The first sort of a run is descending: sorrel, rhubarb, quince, pear.
     Tap(app, g.SortX(), g.SortY());
     ASSERT_EQ(app.Do("pick \"File Name\""), "") << app.Do("menu");
     app.Do("wait-idle");
-    EXPECT_TRUE(WaitFor([&] { return bytes(SORREL) > 0; }, 60s)) << "sorrel, the first row, never started";
+    EXPECT_TRUE(Eventually([&] { return bytes(SORREL) > 0; }, 60s)) << "sorrel, the first row, never started";
     app.Shot("queue-sorted-480x640");
     EXPECT_EQ(bytes(RHUBARB), 0u) << "rhubarb, the second row, ran";
     EXPECT_EQ(bytes(QUINCE), 0u);
 
     // rhubarb up one: rhubarb, sorrel, quince, pear.
     Tap(app, x, g.RowY(1));
-    Pick(app, {"Queue", "Move Up"});
-    EXPECT_TRUE(WaitFor([&] { return bytes(RHUBARB) > 0; }, 60s)) << "rhubarb, the first row, never started";
+    app.Pick({"Queue", "Move Up"});
+    EXPECT_TRUE(Eventually([&] { return bytes(RHUBARB) > 0; }, 60s)) << "rhubarb, the first row, never started";
     app.Shot("queue-moved-480x640");
     EXPECT_EQ(bytes(QUINCE), 0u) << "quince, the third row, ran";
     ASSERT_EQ(app.Exit(), 0);
@@ -422,11 +413,11 @@ TEST_F(ManagerE2E, RemovingEveryDownloadEmptiesTheListFile)
     Prepare(app, {}, 4, listed);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     ASSERT_EQ(SavedCount(app), 3);
-    Pick(app, {"Select All"});
-    Pick(app, {"Remove"});
+    app.Pick({"Select All"});
+    app.Pick({"Remove"});
     EXPECT_NE(Answer(app, "yes").find("delete the selected item"), std::string::npos);
     EXPECT_NE(Answer(app, "no").find("delete the file(s) too"), std::string::npos);
-    EXPECT_TRUE(WaitFor([&] { return SavedCount(app) == 0; }, 30s)) << SavedCount(app);
+    EXPECT_TRUE(Eventually([&] { return SavedCount(app) == 0; })) << SavedCount(app);
     app.Shot("removed-all-480x640");
     ASSERT_EQ(app.Exit(), 0);
     EXPECT_EQ(SavedCount(app), 0);
@@ -473,8 +464,8 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     const std::string line = "Your downloads could not be saved: writing";
     // The engine cannot write past the limit either (how it words that depends
     // on its disk back end); the download says so once.
-    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << LogText(app);
-    EXPECT_TRUE(WaitFor([&] { return Count(LogText(app), "small.torrent") > 0; }, 30s));
+    EXPECT_TRUE(Eventually([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << LogText(app);
+    EXPECT_TRUE(Eventually([&] { return Count(LogText(app), "small.torrent") > 0; }));
     app.Do("wait-idle");
     const std::string log = LogText(app);
     EXPECT_EQ(Count(log, line), 1u) << log;
@@ -519,21 +510,21 @@ TEST_F(ManagerE2E, ADownloadStoppedByAFullDiskGoesOnAfterPauseAndResume)
     struct rlimit limit = {64 * 1024, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
     Add(app, big.torrent);
-    ASSERT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s))
+    ASSERT_TRUE(Eventually([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s))
         << LogText(app);
 
     limit.rlim_cur = RLIM_INFINITY;
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
-    Pick(app, {"Views", "Torrents"});
+    app.Pick({"Views", "Torrents"});
     const ListGeometry g = Geometry(app);
     Tap(app, g.left + 200, g.RowY(0));
-    Pick(app, {"Pause"});
+    app.Pick({"Pause"});
     const std::string menu = SoftKeyMenu(app);
     app.Shot("full-resume-paused-480x640");
     ASSERT_NE(menu.find("Resume|"), std::string::npos) << menu;
-    Pick(app, {"Resume"});
+    app.Pick({"Resume"});
     const fs::path want = dir / "seed" / "big" / "big.bin", got = app.DeviceRoot() / "big" / "big.bin";
-    EXPECT_TRUE(WaitFor([&] { return Received(want, got) == fs::file_size(want); }, 120s))
+    EXPECT_TRUE(Eventually([&] { return Received(want, got) == fs::file_size(want); }, 120s))
         << Received(want, got) << " of " << fs::file_size(want) << " bytes\n" << LogText(app);
     ASSERT_EQ(app.Exit(), 0);
 }

@@ -168,9 +168,7 @@ TEST_F(ListCommandsTest, TheEngineQueueFollowsEveryMoveAndSort)
     for (DL& d : all)
         engine.Attach(d, lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
     lt::torrent_handle seed = engine.AttachSeed(all[1]);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (static_cast<int>(seed.queue_position()) != -1 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([&] { return static_cast<int>(seed.queue_position()) == -1; });
     ASSERT_EQ(static_cast<int>(seed.queue_position()), -1);
     list.OnQueueCommand(32885 + 1);
     EXPECT_EQ(Names(list.m_Items), "R P Q S");
