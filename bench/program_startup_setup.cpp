@@ -14,15 +14,14 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "tests/e2e/program/download_record.h"
 #include "tests/e2e/program/home_options.h"
 #include "qvxdevice.h"
 
 #include <libtorrent/torrent_info.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,40 +64,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", torrent.c_str(), ec.message().c_str());
             return 1;
         }
-        const bool done = state == "done";
-        vqvObjectSPtr<qvDownload> d;
-        d.New();
-        d->m_strName = Utf8ToWString(name.c_str()).c_str();
-        d->m_strInfoHash = qvxDownloads::InfoHashToHex(reinterpret_cast<const BYTE*>(info.info_hashes().v1.data()));
-        d->m_strSavePath = Utf8ToWString(savePath.c_str()).c_str();
-        d->m_nTotalSize = info.total_size();
-        d->m_nTotalDone = done ? info.total_size() : 0;
-        d->m_nNumPieces = info.num_pieces();
-        d->m_nPieceLength = info.piece_length();
-        d->m_nPiecesHave = done ? info.num_pieces() : 0;
-        d->m_PieceMap.assign(static_cast<size_t>(info.num_pieces()), done ? 1 : 0);
-        const lt::file_storage& fs = info.files();
-        for (lt::file_index_t f(0); f < fs.end_file(); ++f) {
-            DownloadFileEntry e;
-            CString path = Utf8ToWString(fs.file_path(f).c_str()).c_str();
-            path.Replace(L'/', L'\\');
-            e.m_strPath = path;
-            e.m_nSize = fs.file_size(f);
-            e.m_nDone = done ? e.m_nSize : 0;
-            e.m_nPieces = std::max(1, static_cast<int>((e.m_nSize + info.piece_length() - 1) / info.piece_length()));
-            e.m_nPiecesDone = done ? e.m_nPieces : 0;
-            e.m_nIndex = static_cast<int>(f);
-            e.m_nPriority = 3;
-            d->m_Files.push_back(e);
-        }
-        d->m_bCompleted = done ? TRUE : FALSE;
+        vqvObjectSPtr<qvDownload> d = qvx::test::DownloadRecord(name, info, savePath, state == "done");
         d->m_bStopped = state == "run" ? FALSE : TRUE;
-        d->m_nId = g_Downloads.m_nNextId++;
         d->m_AddedTime = added;
         ++added.dwLowDateTime;  // distinct, in list order
-        std::filesystem::copy_file(torrent, DeviceToHostPath(d->GetTorrentFilePath()),
-                                   std::filesystem::copy_options::overwrite_existing);
-        g_Downloads.m_Downloads.push_back(d);
+        qvx::test::AppendToList(d, torrent);
     }
     return g_Downloads.SaveList() ? 0 : 1;
 }

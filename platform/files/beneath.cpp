@@ -65,7 +65,9 @@ std::string realPath(const std::string& p)
 bool relativeTo(const std::string& path, const std::string& base, std::string* rel)
 {
     if (path == base) {
-        *rel = ".";
+        // One character put in, not a literal copied: GCC 12 misjudges the
+        // inlined copy of a literal into a string as overlapping (-Wrestrict).
+        rel->assign(1, '.');
         return true;
     }
     const std::string prefix = base == "/" ? "/" : base + "/";

@@ -2,6 +2,7 @@
 // as a user would: soft keys, the popup menu, a dialog with a check box, a
 // message box; checks the window tree, the menu, the results and a few
 // pixels of the screen.
+#include "eventually.h"
 #include "sandbox.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The channel's own bound for a bare wait-idle is 5 s; a loaded machine may need
+// far longer to come up, and the answer comes as soon as the program is idle.
+const std::string kWaitIdle = "wait-idle 60000";
+
 class Sample {
 public:
     explicit Sample(const std::string& socket) : m_socket(socket)
@@ -49,20 +54,20 @@ public:
 
     bool Connect()
     {
-        auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::strncpy(addr.sun_path, m_socket.c_str(), sizeof addr.sun_path - 1);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-                m_fd = fd;
-                return true;
-            }
-            close(fd);
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        return qvx::test::Eventually(
+            [&] {
+                int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                std::strncpy(addr.sun_path, m_socket.c_str(), sizeof addr.sun_path - 1);
+                if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+                    m_fd = fd;
+                    return true;
+                }
+                close(fd);
+                return false;
+            },
+            qvx::test::kEventually, 20ms);
     }
 
     // The answer's lines before "ok"; "error: ..." when it failed.
@@ -94,16 +99,11 @@ public:
     // Waits for the program to end; its exit status, or -1.
     int Wait(std::chrono::milliseconds limit)
     {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
+        int status = 0;
+        if (!qvx::test::Eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, limit))
+            return -1;
+        m_exited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
@@ -138,7 +138,7 @@ TEST(EndToEnd, SampleProgramDrivenThroughTheAutomationChannel)
     std::string sock = (box.RuntimeDir() / "sample.sock").string();
     Sample app(sock);
     ASSERT_TRUE(app.Connect());
-    ASSERT_EQ(app.Do("wait-idle 10000"), "");
+    ASSERT_EQ(app.Do(kWaitIdle), "");
 
     // The frame fills the work area between the task bar and the soft keys.
     std::string tree = app.Do("tree");
@@ -237,7 +237,7 @@ TEST(EndToEnd, QvxctlPrintsAnswersAndFailsOnErrors)
     std::string sock = (box.RuntimeDir() / "ctl.sock").string();
     Sample app(sock);
     ASSERT_TRUE(app.Connect());
-    ASSERT_EQ(app.Do("wait-idle 10000"), "");
+    ASSERT_EQ(app.Do(kWaitIdle), "");
     std::string cmd = std::string(QVX_QVXCTL) + " --socket " + sock + " mode";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

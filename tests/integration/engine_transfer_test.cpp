@@ -190,12 +190,12 @@ TEST_F(EngineTransferTest, DownloadCompletesWithItsDataEventsAndLogLines)
     const Swarm album = Make("Album", kAlbum);
     auto download = DownloadOf(album);
     Manager().AddDownload(download, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s)) << Done(download);
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s)) << Done(download);
     EXPECT_EQ(Mismatch(album), "");
     EXPECT_TRUE(download->m_bInSession);
     EXPECT_EQ(download->GetState(), DOWNLOAD_STATE_SEEDING);
     EXPECT_EQ(download->GetProgress(), 1.0f);
-    ASSERT_TRUE(WaitFor([&] { return HasEvent(download, "Saving data"); }, 20s));
+    ASSERT_TRUE(Eventually([&] { return HasEvent(download, "Saving data"); }));
     EXPECT_TRUE(HasEvent(download, "Downloading Done!"));
     EXPECT_TRUE(HasEvent(download, "Tracker Response: "));
     EXPECT_FALSE(download->m_ResumeData.empty());
@@ -220,7 +220,7 @@ TEST_F(EngineTransferTest, DownloadCompletesWithItsDataEventsAndLogLines)
     EXPECT_NE(log.find("Tracker Response:"), std::string::npos);
     // The session figures were copied.
     EXPECT_GT(Manager().GetTotalDownload(), 0);
-    EXPECT_TRUE(WaitFor([&] { return m_view.invalidates > 0; }, 30s));
+    EXPECT_TRUE(Eventually([&] { return m_view.invalidates > 0; }));
 }
 
 // Notes the kind of socket of every connection the engine opens to a peer.
@@ -254,7 +254,7 @@ TEST_F(EngineTransferTest, APeerThatSpeaksOnlyTcpIsReachedOverTcpAtTheFirstTry)
     auto watch = std::make_shared<ConnectWatch>();
     Manager().m_pEngine->m_Session.add_extension(watch);
     Manager().StartWorker();
-    ASSERT_TRUE(WaitFor([&] { return Manager().m_bSessionStarted == 1; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return Manager().m_bSessionStarted == 1; }));
     lt::settings_pack connects;
     connects.set_int(lt::settings_pack::alert_mask,
                      AlertSettingsPack(g_Options).get_int(lt::settings_pack::alert_mask) |
@@ -264,7 +264,7 @@ TEST_F(EngineTransferTest, APeerThatSpeaksOnlyTcpIsReachedOverTcpAtTheFirstTry)
     const Swarm swarm = Make("TcpOnly", kAlbum);
     auto d = DownloadOf(swarm);
     Manager().AddDownload(d, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Completed(d); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(d); }, 60s));
     EXPECT_EQ(Mismatch(swarm), "");
     const std::vector<lt::socket_type_t> types = watch->Types();
     ASSERT_FALSE(types.empty());
@@ -279,7 +279,7 @@ TEST_F(EngineTransferTest, StopAndRestartComesBackFromResumeDataWithoutARecheck)
     {
         auto download = DownloadOf(album);
         Manager().AddDownload(download, FALSE);
-        ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+        ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
         ASSERT_EQ(Mismatch(album), "");
         EndManager();  // final saving: resume data and the list file
         EXPECT_FALSE(download->m_ResumeData.empty());
@@ -300,7 +300,7 @@ TEST_F(EngineTransferTest, StopAndRestartComesBackFromResumeDataWithoutARecheck)
     auto download = manager.GetDownload(0);
     EXPECT_FALSE(download->m_ResumeData.empty());
     manager.StartWorker();
-    ASSERT_TRUE(WaitFor([&] { return download->GetState() == DOWNLOAD_STATE_SEEDING; }, 30s))
+    ASSERT_TRUE(Eventually([&] { return download->GetState() == DOWNLOAD_STATE_SEEDING; }))
         << download->m_bStopped << download->m_bInSession << download->m_bPaused << " state "
         << download->GetState() << " " << WideToUtf8(download->m_strName) << " " << LogText();
     std::this_thread::sleep_for(500ms);
@@ -317,12 +317,12 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
     download->m_nDownloadLimit = 256 * 1024;
     qvxDownloads& manager = Manager();
     manager.AddDownload(download, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Done(download) > 100 * 1024; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return Done(download) > 100 * 1024; }));
 
     manager.PauseDownloads({download});
     EXPECT_TRUE(download->m_bPaused);
     lt::torrent_handle handle = download->GetHandle();
-    ASSERT_TRUE(WaitFor([&] { return bool(handle.status().flags & lt::torrent_flags::paused); }, 30s));
+    ASSERT_TRUE(Eventually([&] { return bool(handle.status().flags & lt::torrent_flags::paused); }));
     EXPECT_FALSE(handle.status().flags & lt::torrent_flags::auto_managed);
     const std::int64_t paused = Done(download);
     std::this_thread::sleep_for(1500ms);
@@ -333,12 +333,11 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
     // a peer it just left only after its reconnect delay, so no progress is awaited).
     manager.ResumeDownloads({download});
     EXPECT_FALSE(download->m_bPaused);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             const lt::torrent_flags_t flags = handle.status().flags;
             return (flags & lt::torrent_flags::auto_managed) && !(flags & lt::torrent_flags::paused);
-        },
-        10s));
+        }));
 
     // Stop: out of the map at once, out of the engine once its resume data came.
     manager.StopDownloads({download});
@@ -348,7 +347,7 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
         std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
         EXPECT_TRUE(manager.m_pEngine->m_Handles.empty());
     }
-    ASSERT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }, 20s));
+    ASSERT_TRUE(Eventually([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }));
     EXPECT_FALSE(download->m_ResumeData.empty());
     lt::error_code ec;
     const lt::add_torrent_params resumed = lt::read_resume_data(download->m_ResumeData, ec);
@@ -359,7 +358,7 @@ TEST_F(EngineTransferTest, PauseResumeAndStop)
     download->m_nDownloadLimit = -1;
     manager.ResumeDownloads({download});
     EXPECT_FALSE(download->m_bStopped);
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
     EXPECT_EQ(Mismatch(big), "");
 }
 
@@ -377,17 +376,17 @@ TEST_F(EngineTransferTest, RemoveWithAndWithoutData)
     qvxDownloads& manager = Manager();
     manager.AddDownload(dropped, FALSE);
     manager.AddDownload(kept, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Completed(kept) && Done(dropped) > 200 * 1024; }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(kept) && Done(dropped) > 200 * 1024; }, 60s));
     EXPECT_EQ(dropped->m_dwStorageMode, 1u);  // a skipped file: sparse
     const fs::path skipped = HostPath(L"\\Downloads\\Drop\\skip.bin");
     const fs::path partFile = HostPath(L"\\Downloads\\") / ("." + drop.hash + ".parts");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(partFile); }, 20s));
+    ASSERT_TRUE(Eventually([&] { return fs::exists(partFile); }));
     EXPECT_FALSE(fs::exists(skipped));
 
     // The torrent list marks downloads whose files stay as completed.
     manager.DeleteDownloads({dropped, kept});
     EXPECT_TRUE(manager.m_Downloads.empty());
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return manager.m_bDeleteWorkerStarted == 0; }));
     EXPECT_TRUE(manager.m_pEngine->m_Session.get_torrents().empty());
     EXPECT_FALSE(fs::exists(HostPath(L"\\Downloads\\Drop\\a.bin")));
     EXPECT_FALSE(fs::exists(HostPath(L"\\Downloads\\Drop\\c.bin")));
@@ -408,12 +407,12 @@ TEST_F(EngineTransferTest, MoveTheDataWhileItRuns)
     download->m_nDownloadLimit = 400 * 1024;
     qvxDownloads& manager = Manager();
     manager.AddDownload(download, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Done(download) > 200 * 1024; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return Done(download) > 200 * 1024; }));
     ASSERT_TRUE(download->MoveStorage(L"\\Elsewhere"));
     // The record, and the list file, name the new folder once the engine has moved
     // the data, never before and never back.
     bool early = false;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             bool moved = false;
             for (const std::string& t : EventTexts(download))
@@ -423,14 +422,13 @@ TEST_F(EngineTransferTest, MoveTheDataWhileItRuns)
             if (!download->m_strMoveTarget.IsEmpty() && download->m_strSavePath != L"\\Downloads\\")
                 early = true;
             return moved;
-        },
-        20s));
+        }));
     EXPECT_FALSE(early);
     EXPECT_EQ(download->m_strSavePath, L"\\Elsewhere\\");
     std::this_thread::sleep_for(300ms);  // a few more refreshes
     EXPECT_EQ(download->m_strSavePath, L"\\Elsewhere\\");
     download->GetHandle().set_download_limit(-1);
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
     EXPECT_EQ(Mismatch(big, L"\\Elsewhere\\"), "");
     EXPECT_FALSE(fs::exists(HostPath(L"\\Downloads\\Moving\\m.bin")));
     EXPECT_NE(LogText().find("Moving.torrent:Move Storage Event:"), std::string::npos);
@@ -442,21 +440,20 @@ TEST_F(EngineTransferTest, AFailedMoveOfAPausedDownloadKeepsTheFolderThatHoldsTh
     auto download = DownloadOf(album);
     qvxDownloads& manager = Manager();
     manager.AddDownload(download, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
     manager.PauseDownloads({download});
     // A file in the way at the target: the engine refuses to move.
     fs::create_directories(HostPath(L"\\Blocked\\Stay"));
     WriteFileBytes(HostPath(L"\\Blocked\\Stay\\one.bin"), "mine");
     ASSERT_TRUE(download->MoveStorage(L"\\Blocked"));
     // The failure is told as the move would have been.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             for (const std::string& t : EventTexts(download))
                 if (t.find("storage move failed") != std::string::npos)
                     return true;
             return false;
-        },
-        20s));
+        }));
     EXPECT_TRUE(download->m_strMoveTarget.IsEmpty());
     EXPECT_EQ(download->m_strSavePath, L"\\Downloads\\");
     EXPECT_EQ(Mismatch(album), "");
@@ -490,7 +487,7 @@ TEST_F(EngineTransferTest, ALongNameWorksFromAddToRestartToRemoval)
     qvxDownloads& manager = Manager();
     manager.AddDownload(download, FALSE);
     ASSERT_EQ(manager.m_Downloads.size(), 1u);
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
     EXPECT_EQ(Mismatch(album), "");
 
     // Restart: the download comes back, its .torrent is kept, and it runs again.
@@ -503,11 +500,11 @@ TEST_F(EngineTransferTest, ALongNameWorksFromAddToRestartToRemoval)
     EXPECT_NE(GetFileAttributesW(stored), INVALID_FILE_ATTRIBUTES);
     again->m_bStopped = FALSE;  // stopped by the load's unclean-end rule
     restarted.StartWorker();
-    ASSERT_TRUE(WaitFor([&] { return again->GetState() == DOWNLOAD_STATE_SEEDING; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return again->GetState() == DOWNLOAD_STATE_SEEDING; }));
 
     // Removal takes the stored .torrent away.
     restarted.DeleteDownloads({again});
-    ASSERT_TRUE(WaitFor([&] { return restarted.m_bDeleteWorkerStarted == 0; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return restarted.m_bDeleteWorkerStarted == 0; }));
     EXPECT_EQ(GetFileAttributesW(stored), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(fs::exists(storedHost));
 
@@ -530,15 +527,14 @@ TEST_F(EngineTransferTest, QueueMovesInTheListAndInTheEngine)
     qvxDownloads& manager = Manager();
     manager.AddDownload(a, FALSE);
     manager.AddDownload(b, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return a->m_bInSession && b->m_bInSession; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return a->m_bInSession && b->m_bInSession; }));
     EXPECT_EQ(a->GetQueuePosition(), 0);
     EXPECT_EQ(b->GetQueuePosition(), 1);
     // One download slot: the second waits.
-    ASSERT_TRUE(WaitFor([&] { return b->IsQueued(); }, 30s));
+    ASSERT_TRUE(Eventually([&] { return b->IsQueued(); }));
     b->MoveQueuePosition(1);  // top
-    ASSERT_TRUE(WaitFor([&] { return b->GetQueuePosition() == 0 && a->GetQueuePosition() == 1; }, 30s));
-    ASSERT_TRUE(WaitFor([&] { return Done(b) > 0 && !(b->GetHandle().status().flags & lt::torrent_flags::paused); },
-                        20s));
+    ASSERT_TRUE(Eventually([&] { return b->GetQueuePosition() == 0 && a->GetQueuePosition() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return Done(b) > 0 && !(b->GetHandle().status().flags & lt::torrent_flags::paused); }));
     manager.MoveDownloads({b}, a, TRUE);
     EXPECT_TRUE(manager.GetDownload(0) == b);
     EXPECT_TRUE(manager.GetDownload(1) == a);
@@ -567,7 +563,7 @@ TEST_F(EngineTransferTest, PerDownloadAndGlobalRateLimits)
     const int perDownload = 200 * 1024;
     limited->m_nDownloadLimit = perDownload;
     manager.AddDownload(limited, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Done(limited) > 16 * 1024; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return Done(limited) > 16 * 1024; }));
     EXPECT_EQ(limited->GetHandle().download_limit(), perDownload);
     const double rate = measure(limited);
     EXPECT_GT(rate, perDownload * 0.6);
@@ -581,7 +577,7 @@ TEST_F(EngineTransferTest, PerDownloadAndGlobalRateLimits)
     const Swarm second = Make("Global", {{"g.bin", 4 * 1024 * 1024}});
     auto open = DownloadOf(second);
     manager.AddDownload(open, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Done(open) > 16 * 1024; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return Done(open) > 16 * 1024; }));
     const double globalRate = measure(open);
     EXPECT_GT(globalRate, global * 0.6);
     EXPECT_LT(globalRate, global * 1.4);
@@ -599,7 +595,7 @@ TEST_F(EngineTransferTest, TrackerLoginReachesTheTracker)
     Manager().AddDownload(download, FALSE);
     const std::string expected = LoginTracker::BasicCredentials("alice", "s3cret");
     EXPECT_TRUE(login.WaitForRequest([&](const TrackerRequest& r) { return r.authorization == expected; }, 30s));
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
     EXPECT_EQ(LogText().find("s3cret"), std::string::npos);
 }
 
@@ -614,7 +610,7 @@ TEST_F(EngineTransferTest, FinalResumeDataCollectionStoresEveryAnswer)
         manager.AddDownload(d, FALSE);
         downloads.push_back(d);
     }
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             for (auto& d : downloads)
                 if (Done(d) < 32 * 1024)
@@ -647,16 +643,15 @@ TEST_F(EngineTransferTest, MissingTorrentStaysOutAndIsRetried)
     qvxDownloads& manager = Manager();
     manager.AddDownload(first, FALSE);
     manager.AddDownload(second, FALSE);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             const auto s = m_sleeps.Sleeps();
             return std::count(s.begin(), s.end(), 1000u) >= 3;
-        },
-        20s));
+        }));
     EXPECT_FALSE(first->m_bInSession);
     EXPECT_FALSE(second->m_bInSession);  // held back behind it
     CopyTorrent(late);
-    ASSERT_TRUE(WaitFor([&] { return Completed(first) && Completed(second); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(first) && Completed(second); }, 60s));
     EXPECT_EQ(Mismatch(late), "");
     EXPECT_EQ(Mismatch(behind), "");
 }
@@ -667,17 +662,16 @@ TEST_F(EngineTransferTest, FailingTrackerIsDroppedAndAFileErrorBecomesAnEvent)
     const Swarm album = Make("Trackers", kAlbum, {dead, m_tracker->AnnounceUrl()});
     auto download = DownloadOf(album);
     Manager().AddDownload(download, FALSE);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             const lt::torrent_handle h = download->GetHandle();
             return h.is_valid() && h.trackers().size() == 1;
-        },
-        30s));
+        }));
     EXPECT_EQ(download->GetHandle().trackers().front().url, m_tracker->AnnounceUrl());
     // The dead tracker can be dropped before the live one has answered: the
     // engine tries the next tracker only after the first one failed.
-    EXPECT_TRUE(WaitFor([&] { return HasEvent(download, "Tracker Response: "); }, 30s));
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    EXPECT_TRUE(Eventually([&] { return HasEvent(download, "Tracker Response: "); }));
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
     // A successful reply drops nothing.
     EXPECT_EQ(download->GetHandle().trackers().size(), 1u);
 
@@ -686,7 +680,7 @@ TEST_F(EngineTransferTest, FailingTrackerIsDroppedAndAFileErrorBecomesAnEvent)
     WriteFileBytes(HostPath(L"\\NotAFolder"), "file");
     auto failing = DownloadOf(blocked, L"\\NotAFolder\\");
     Manager().AddDownload(failing, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return HasEvent(failing, "File Error!"); }, 30s))
+    ASSERT_TRUE(Eventually([&] { return HasEvent(failing, "File Error!"); }))
         << failing->m_bInSession << " state " << failing->GetState() << " "
         << (failing->GetHandle().is_valid() ? failing->GetHandle().status().errc.message() : "invalid");
     EXPECT_NE(LogText().find("File Error raised for Blocked.torrent"), std::string::npos);
@@ -708,7 +702,7 @@ TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhil
     quickReconnect.set_int(lt::settings_pack::min_reconnect_time, 1);
     manager.m_pEngine->Apply(quickReconnect);
     manager.AddDownload(download, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return Done(download) > 100 * 1024; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return Done(download) > 100 * 1024; }));
 
     // A file named like the download's, outside: what the engine would write to
     // or carry away through the link.
@@ -737,7 +731,7 @@ TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhil
 
     // Paused, swapped, resumed: the resume is refused, and the log names the folder.
     manager.PauseDownloads({download});
-    ASSERT_TRUE(WaitFor(engineHolds, 5s));
+    ASSERT_TRUE(Eventually(engineHolds));
     swap();
     manager.ResumeDownloads({download});
     EXPECT_TRUE(download->m_bPaused);
@@ -757,17 +751,17 @@ TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhil
     swapBack();
     manager.ResumeDownloads({download});
     EXPECT_FALSE(download->m_bPaused);
-    ASSERT_TRUE(WaitFor([&] { return !(handle.status().flags & lt::torrent_flags::paused); }, 10s));
+    ASSERT_TRUE(Eventually([&] { return !(handle.status().flags & lt::torrent_flags::paused); }));
     const std::int64_t before = Done(download);
-    ASSERT_TRUE(WaitFor([&] { return Done(download) > before + 64 * 1024; }, 30s))
+    ASSERT_TRUE(Eventually([&] { return Done(download) > before + 64 * 1024; }))
         << "state " << handle.status().state << " error " << handle.status().errc.message() << " peers "
         << handle.status().num_peers << " flags " << static_cast<std::uint64_t>(handle.status().flags) << " paused "
         << download->m_bPaused << LogText();
 
     // Swapped while it runs: the next pass pauses it.
     swap();
-    ASSERT_TRUE(WaitFor([&] { return download->m_bPaused != FALSE; }, 10s));
-    ASSERT_TRUE(WaitFor(engineHolds, 5s));
+    ASSERT_TRUE(Eventually([&] { return download->m_bPaused != FALSE; }));
+    ASSERT_TRUE(Eventually(engineHolds));
     EXPECT_EQ(Count(LogText(), "Swapped.torrent was paused: its save folder \\Downloads\\"), 1u) << LogText();
     EXPECT_TRUE(outsideUntouched());
 
@@ -775,7 +769,7 @@ TEST_F(EngineTransferTest, ASaveFolderSwappedForALinkIsCaughtAtResumeMoveAndWhil
     download->m_nDownloadLimit = -1;
     download->GetHandle().set_download_limit(-1);
     manager.ResumeDownloads({download});
-    ASSERT_TRUE(WaitFor([&] { return Completed(download); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(download); }, 60s));
     EXPECT_EQ(Mismatch(big), "");
     EXPECT_TRUE(outsideUntouched());
 }

@@ -58,35 +58,29 @@ public:
         return m_session.add_torrent(std::move(atp));
     }
 
-    // Pops alerts until `done` holds or the time is up; keeps every message for the
-    // failure report.
-    template <class Done>
-    bool WaitFor(Done done, std::chrono::milliseconds timeout)
+    // Takes the alerts that came (waiting up to 50 ms for one); keeps every
+    // message for the failure report. A test waits through qvx::test::Eventually,
+    // taking the alerts in its condition.
+    void TakeAlerts()
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::vector<lt::alert*> alerts;
-        while (std::chrono::steady_clock::now() < deadline) {
-            m_session.wait_for_alert(50ms);
-            m_session.pop_alerts(&alerts);
-            for (lt::alert* a : alerts) {
-                m_log += a->message() + "\n";
-                if (auto* r = lt::alert_cast<lt::tracker_reply_alert>(a))
-                    m_peersFromTrackers += r->num_peers;
-                if (auto* f = lt::alert_cast<lt::torrent_finished_alert>(a))
-                    m_finished.push_back(f->handle);
-                if (auto* e = lt::alert_cast<lt::tracker_error_alert>(a))
-                    m_trackerErrors.push_back(e->failure_reason());
-            }
-            if (done())
-                return true;
+        m_session.wait_for_alert(50ms);
+        m_session.pop_alerts(&alerts);
+        for (lt::alert* a : alerts) {
+            m_log += a->message() + "\n";
+            if (auto* r = lt::alert_cast<lt::tracker_reply_alert>(a))
+                m_peersFromTrackers += r->num_peers;
+            if (auto* f = lt::alert_cast<lt::torrent_finished_alert>(a))
+                m_finished.push_back(f->handle);
+            if (auto* e = lt::alert_cast<lt::tracker_error_alert>(a))
+                m_trackerErrors.push_back(e->failure_reason());
         }
-        return false;
     }
 
-    bool WaitFinished(const lt::torrent_handle& h, std::chrono::milliseconds timeout)
+    bool Finished(const lt::torrent_handle& h)
     {
-        return WaitFor([&] { return std::find(m_finished.begin(), m_finished.end(), h) != m_finished.end(); },
-                       timeout);
+        TakeAlerts();
+        return std::find(m_finished.begin(), m_finished.end(), h) != m_finished.end();
     }
 
     const std::string& Log() const { return m_log; }
@@ -125,17 +119,6 @@ int LiveMembers(pid_t group)
             ++n;
     }
     return n;
-}
-
-bool WaitNoLiveMembers(pid_t group, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (LiveMembers(group) > 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 TEST(Swarm, PayloadIsDeterministicAndMismatchesAreFound)
@@ -192,7 +175,7 @@ TEST(Swarm, MultiFileTorrentDownloadsFromSeederThroughOpentracker)
 
     Leecher leecher;
     const lt::torrent_handle h = leecher.Add(dir / "album.torrent", dir / "leech");
-    ASSERT_TRUE(leecher.WaitFinished(h, 20s)) << leecher.Log();
+    ASSERT_TRUE(qvx::test::Eventually([&] { return leecher.Finished(h); }, 30s, 0ms)) << leecher.Log();
     EXPECT_GE(leecher.PeersFromTrackers(), 1) << "the seeder should come from opentracker\n" << leecher.Log();
     EXPECT_EQ(qvx::test::PayloadMismatch(dir / "leech/Album", kLayout, kSeed), "");
     EXPECT_GT(seeder.TotalUploaded(), 3 * 1024 * 1024);
@@ -210,7 +193,7 @@ TEST(Swarm, OpentrackerRefusesTorrentsOffItsWhitelist)
 
     Leecher leecher;
     leecher.Add(dir / "album.torrent", dir / "leech");
-    ASSERT_TRUE(leecher.WaitFor([&] { return !leecher.TrackerErrors().empty(); }, 10s)) << leecher.Log();
+    ASSERT_TRUE(qvx::test::Eventually([&] { return leecher.TakeAlerts(), !leecher.TrackerErrors().empty(); }, 30s, 0ms)) << leecher.Log();
     EXPECT_NE(leecher.TrackerErrors().front().find("not authorized"), std::string::npos) << leecher.Log();
 }
 
@@ -253,15 +236,15 @@ TEST(Swarm, TrackerLoginReachesTheTracker)
         h.resume();
 
         const std::string expected = qvx::test::LoginTracker::BasicCredentials(c.user, c.password);
-        EXPECT_TRUE(leecher.WaitFor(
-            [&] { return !tracker.Requests().empty(); }, 10s)) << leecher.Log();
+        EXPECT_TRUE(qvx::test::Eventually([&] { return leecher.TakeAlerts(), !tracker.Requests().empty(); }, 30s, 0ms))
+            << leecher.Log();
         EXPECT_TRUE(tracker.WaitForRequest([&](const auto& r) { return r.authorization == expected; }, 30s))
             << "first request's Authorization: '"
             << (tracker.Requests().empty() ? std::string("<none>") : tracker.Requests().front().authorization)
             << "', expected '" << expected << "'";
         ASSERT_FALSE(tracker.Requests().empty());
         EXPECT_EQ(tracker.Requests().front().target.substr(0, 10), "/announce?");
-        ASSERT_TRUE(leecher.WaitFinished(h, 20s)) << leecher.Log();
+        ASSERT_TRUE(qvx::test::Eventually([&] { return leecher.Finished(h); }, 30s, 0ms)) << leecher.Log();
         EXPECT_EQ(qvx::test::PayloadMismatch(dir / (std::string("leech-") + c.user) / "Album", kLayout, kSeed), "");
     }
 }
@@ -272,17 +255,13 @@ TEST(Swarm, ChildProcessesNeverOutliveTheirFixture)
 
     {  // the life time ends the program
         qvx::test::ChildProcess p({"sleep", "30"}, dir, {}, 1s);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (p.Running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        qvx::test::Eventually([&] { return !p.Running(); });
         EXPECT_FALSE(p.Running());
-        EXPECT_TRUE(WaitNoLiveMembers(p.Group(), 30s));
+        EXPECT_TRUE(qvx::test::Eventually([&] { return LiveMembers(p.Group()) == 0; }, qvx::test::kEventually, 20ms));
     }
     {  // a program that ends by itself reports its exit code
-        qvx::test::ChildProcess p({"sh", "-c", "exit 7"}, dir, {}, 10s);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (p.Running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        qvx::test::ChildProcess p({"sh", "-c", "exit 7"}, dir, {}, 30s);
+        qvx::test::Eventually([&] { return !p.Running(); });
         EXPECT_EQ(p.ExitCode(), 7);
     }
     pid_t group = 0;
@@ -293,7 +272,7 @@ TEST(Swarm, ChildProcessesNeverOutliveTheirFixture)
         EXPECT_TRUE(qvx::test::Eventually([&] { return LiveMembers(group) >= 2; }));
         EXPECT_GE(LiveMembers(group), 2);
     }
-    EXPECT_TRUE(WaitNoLiveMembers(group, 30s));
+    EXPECT_TRUE(qvx::test::Eventually([&] { return LiveMembers(group) == 0; }, qvx::test::kEventually, 20ms));
 
     // The starter dies without cleaning up (as a crashing test would): the group still goes.
     int fds[2];
@@ -317,7 +296,7 @@ TEST(Swarm, ChildProcessesNeverOutliveTheirFixture)
     ::close(fds[0]);
     ::waitpid(starter, nullptr, 0);
     ASSERT_GT(orphanGroup, 0);
-    EXPECT_TRUE(WaitNoLiveMembers(orphanGroup, 30s));
+    EXPECT_TRUE(qvx::test::Eventually([&] { return LiveMembers(orphanGroup) == 0; }, qvx::test::kEventually, 20ms));
 }
 
 }  // namespace

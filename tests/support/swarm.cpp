@@ -1,6 +1,7 @@
 // The engine-free half of the loopback swarm: payloads, child processes, opentracker
 // and the login-recording tracker. See swarm.h.
 #include "swarm.h"
+#include "eventually.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -613,13 +614,10 @@ void Tracker::Allow(const std::string& infoHashHex)
         m_hashes.push_back(h);
     WriteWhitelist();
     // opentracker rereads its whitelist on SIGHUP, on a thread of its own.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!m_process.Signal(SIGHUP))
-            break;
-        if (Serves(h, 500ms))
-            return;
-    }
+    // Serves waits up to 500 ms for each answer, which paces the looks.
+    if (Eventually([&] { return !m_process.Signal(SIGHUP) || Serves(h, 500ms); }, kEventually, 0ms) &&
+        m_process.Running())
+        return;
     throw std::runtime_error("Tracker: opentracker does not serve " + h + ": " +
                              Tail(m_folder / "opentracker.log", 400));
 }

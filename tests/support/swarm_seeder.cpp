@@ -1,5 +1,6 @@
 // The seeding engine session of the loopback swarm.
 #include "swarm.h"
+#include "eventually.h"
 #include "swarm_settings.h"
 
 #include <libtorrent/add_torrent_params.hpp>
@@ -50,12 +51,8 @@ Seeder::Seeder(SeederOptions options) : m_impl(std::make_unique<Impl>())
     m_impl->session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
     if (options.uploadRateLimit > 0)
         LimitLoopback(*m_impl->session);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while ((m_impl->port = m_impl->session->listen_port()) == 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("Seeder: no listen socket on " + options.address);
-        std::this_thread::sleep_for(10ms);
-    }
+    if (!Eventually([&] { return (m_impl->port = m_impl->session->listen_port()) != 0; }))
+        throw std::runtime_error("Seeder: no listen socket on " + options.address);
 }
 
 Seeder::Seeder(const fs::path& torrentFile, const fs::path& savePath, SeederOptions options) : Seeder(options)

@@ -33,11 +33,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using qvx::test::CentreOf;
+using qvx::test::Eventually;
 using qvx::test::LogText;
 using qvx::test::Program;
-using qvx::test::TreeLine;
 using qvx::test::TopCaption;
-using qvx::test::WaitFor;
+using qvx::test::TreeLine;
 
 class AddE2E : public ::testing::Test {
 protected:
@@ -69,17 +69,9 @@ protected:
     }
 
     // Waits until the top dialog has this caption.
-    bool Showing(Program& app, const std::string& caption, std::chrono::seconds limit = 15s)
+    bool Showing(Program& app, const std::string& caption, std::chrono::seconds limit = 30s)
     {
-        return WaitFor([&] { return TopCaption(app) == caption; }, limit);
-    }
-
-    // The soft-key menu's item by its text.
-    void Pick(Program& app, const std::string& item)
-    {
-        Act(app, "softkey right");
-        ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item << "\n" << app.Do("menu");
-        app.Do("wait-idle");
+        return Eventually([&] { return TopCaption(app) == caption; }, limit);
     }
 
     // The soft-key menu's items, one text per line; the menu closed again.
@@ -162,6 +154,17 @@ protected:
         }
     }
 
+    // In the Create Torrent dialog: its source folder (below the device root, by
+    // its name path) chosen through the folder picker, and back in the dialog.
+    void ChooseSource(Program& app, const std::vector<std::string>& names)
+    {
+        app.Pick({"Select Source Folder"});
+        ASSERT_TRUE(Showing(app, "Select Folder"));
+        ChooseFolder(app, app.DeviceRoot(), names);
+        Act(app, "softkey right");
+        ASSERT_TRUE(Showing(app, "Create Torrent"));
+    }
+
     // The tracker hands aria2c (its peer ids begin "A2-") the program's address
     // and the program nobody: an engine that meets itself on 127.0.0.1 bans the
     // address, and every peer here has that address.
@@ -189,7 +192,7 @@ protected:
              "--bt-stop-timeout=40", "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()),
              "--console-log-level=warn", "--summary-interval=0", torrent.string()},
             out, out / "aria2.log", 50s);
-        EXPECT_TRUE(WaitFor([&] { return !aria2.Running(); }, 50s));
+        EXPECT_TRUE(Eventually([&] { return !aria2.Running(); }, 50s));
         EXPECT_EQ(aria2.ExitCode(), 0) << qvx::test::ReadFileBytes(out / "aria2.log") << LogText(app);
     }
 
@@ -243,7 +246,7 @@ TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
 
     // Files page: a menu opened and closed first (its strip is painted again
     // alone), then the first row tapped and made unwanted.
-    Pick(app, "Files");
+    app.Pick({"Files"});
     ASSERT_TRUE(Showing(app, "Torrent Files"));
     EXPECT_EQ(MenuItems(app), "Select All\nOK\n");
     const std::string list = TreeLine(app.Tree(), " id=1011 ");
@@ -253,34 +256,34 @@ TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
     Act(app, "tap " + std::to_string((left + right) / 2) + " " + std::to_string(top + 52 + 31));
     EXPECT_EQ(MenuItems(app), "Select All\nDeselect All\nInvert Selection\nHigh Priority\nNormal Priority\n"
                               "Low Priority\nDon't Download\nOK\n");
-    Pick(app, "Don't Download");
+    app.Pick({"Don't Download"});
     Shot(app, "files-page-480");
-    Pick(app, "OK");
+    app.Pick({"OK"});
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
 
-    Pick(app, "Miscellaneous");
+    app.Pick({"Miscellaneous"});
     ASSERT_TRUE(Showing(app, "Miscellaneous"));
     Tap(app, 1002);  // sequential download
     Shot(app, "misc-page-480");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
 
-    Pick(app, "Comment");
+    app.Pick({"Comment"});
     ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
     Act(app, "text typed on the device");
     Shot(app, "comment-page-480");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
 
-    Pick(app, "Select Folder");
+    app.Pick({"Select Folder"});
     ASSERT_TRUE(Showing(app, "Select Folder"));
     ChooseFolder(app, app.DeviceRoot(), {"dl"});
     Shot(app, "folder-picker-480");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
     EXPECT_EQ(Text(app, 1007), "\\\\dl");
-    Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    app.Pick({"OK"});
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
 
     // The copy in the torrents folder, and the data: the two chosen files
     // complete, the unwanted one never complete on disk.
@@ -291,7 +294,7 @@ TEST_F(AddE2E, FilePickerToAFinishedDownloadOfTheChosenFiles)
         return fs::exists(saved / f) &&
                qvx::test::ReadFileBytes(saved / f) == qvx::test::ReadFileBytes(dir / "reference" / "Album" / f);
     };
-    EXPECT_TRUE(WaitFor([&] { return same("sub/b.bin") && same("c.bin"); }, 40s)) << LogText(app);
+    EXPECT_TRUE(Eventually([&] { return same("sub/b.bin") && same("c.bin"); }, 40s)) << LogText(app);
     EXPECT_FALSE(same("a.bin"));
     Shot(app, "after-add-480");
     EXPECT_EQ(app.Exit(), 0);
@@ -318,16 +321,12 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
 
     Launch(app, "LEFT", 1);
     ASSERT_TRUE(Showing(app, "Create Torrent")) << app.Tree();
-    Pick(app, "Select Source Folder");
-    ASSERT_TRUE(Showing(app, "Select Folder"));
-    ChooseFolder(app, app.DeviceRoot(), {"media", "Pics"});
-    Act(app, "softkey right");
-    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    ASSERT_NO_FATAL_FAILURE(ChooseSource(app, {"media", "Pics"}));
     EXPECT_EQ(Text(app, 1060), "\\\\media\\\\Pics");
     Type(app, 1061, tracker.Url("/announce"));
     Type(app, 1064, "pics");
 
-    Pick(app, "Others");
+    app.Pick({"Others"});
     ASSERT_TRUE(Showing(app, "Others"));
     for (int i = 0; i < 3; ++i)  // auto, 16KB, 32KB, 64KB
         Act(app, "key DOWN");
@@ -335,26 +334,26 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
     Shot(app, "others-page-480");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Create Torrent"));
-    Pick(app, "Add Comment");
+    app.Pick({"Add Comment"});
     ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
     Act(app, "text made on the device");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Create Torrent"));
     Shot(app, "create-dialog-480");
 
-    Pick(app, "Run");
+    app.Pick({"Run"});
     ASSERT_TRUE(Showing(app, "Add Torrent Download")) << app.Tree();
     EXPECT_EQ(Text(app, 1006), "Source Folder");
     EXPECT_EQ(Text(app, 1005), "Pics");
     Shot(app, "seeding-dialog-480");
-    Pick(app, "Select Folder");
+    app.Pick({"Select Folder"});
     ASSERT_TRUE(Showing(app, "Select Folder"));
     ChooseFolder(app, app.DeviceRoot(), {"media"});
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
     EXPECT_EQ(Text(app, 1007), "\\\\media");
-    Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    app.Pick({"OK"});
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
 
     // The written torrent as the engine reads it.
     const fs::path written = app.DeviceRoot() / "pics.torrent";
@@ -421,24 +420,24 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
     };
     for (const Case& c : failures) {
         Type(app, 1052, server.Url(c.path));
-        Pick(app, "Run");
+        app.Pick({"Run"});
         ++failed;
-        EXPECT_TRUE(WaitFor([&] { return logged(c.logged) == failed; }, 20s)) << c.path << LogText(app);
+        EXPECT_TRUE(Eventually([&] { return logged(c.logged) == failed; })) << c.path << LogText(app);
         EXPECT_EQ(logged("FAIL: INET"), failed);
         // Still open, ready for another try; nothing left behind.
-        EXPECT_TRUE(WaitFor([&] { return MenuItems(app) == "Select Folder\nRun\n"; }, 10s)) << c.path;
+        EXPECT_TRUE(Eventually([&] { return MenuItems(app) == "Select Folder\nRun\n"; })) << c.path;
         EXPECT_EQ(TopCaption(app), "Get Torrent URL");
         EXPECT_FALSE(fs::exists(app.DeviceRoot() / c.file)) << c.path;
     }
     Shot(app, "url-failed-480");
 
     Type(app, 1052, server.Url("/files/tune.torrent"));
-    Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    app.Pick({"Run"});
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "tune.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), good.body);
-    Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    app.Pick({"OK"});
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "tune.bin.torrent"));
     EXPECT_EQ(app.Exit(), 0);
 }
@@ -462,14 +461,14 @@ TEST_F(AddE2E, UrlTypedRightAwayContinuesTheSchemeShown)
     Act(app, "text 127.0.0.1:1/a.torrent");
     EXPECT_EQ(Text(app, 1052), "http://127.0.0.1:1/a.torrent");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     // Opened again, the field starts afresh and takes typing the same way.
     press("RETURN");
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Act(app, "text h/b.torrent");
     EXPECT_EQ(Text(app, 1052), "http://h/b.torrent");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
 }
 
@@ -499,14 +498,14 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/slow.torrent"));
     const int before = server.Requests();
-    Pick(app, "Run");
-    ASSERT_TRUE(WaitFor([&] { return server.Requests() > before; }, 10s));
+    app.Pick({"Run"});
+    ASSERT_TRUE(Eventually([&] { return server.Requests() > before; }));
     EXPECT_EQ(MenuItems(app), "Stop\n");
     Shot(app, "url-running-480");
     auto answer = [&](const std::string& button) {
         Act(app, "softkey left");
         std::string box;
-        WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s);
+        Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; });
         EXPECT_NE(box.find("text=\"Do you want to cancel?\""), std::string::npos) << box;
         Shot(app, "url-cancel-question-480");
         Act(app, "answer " + button);
@@ -515,20 +514,20 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     EXPECT_EQ(TopCaption(app), "Get Torrent URL");
     EXPECT_EQ(MenuItems(app), "Stop\n");
     answer("yes");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
-    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("Error = 0x80004004") != std::string::npos; }, 10s)) << LogText(app);
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return LogText(app).find("Error = 0x80004004") != std::string::npos; })) << LogText(app);
     EXPECT_FALSE(fs::exists(app.DeviceRoot() / "slow.torrent"));
 
     // Again from the Home screen (the action row still shows the URL action).
     Launch(app, "RIGHT", 0);
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/get/caf%C3%A9.torrent"));
-    Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    app.Pick({"Run"});
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "song.bin");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "caf\xC3\xA9.torrent"), good.body);
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
 }
 
@@ -609,22 +608,22 @@ TEST_F(AddE2E, UrlFinishedUnderTheQuestionOpensTheAddDialogAfterNo)
     Launch(app, "RIGHT", 1);
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/late.torrent"));
-    Pick(app, "Run");
-    ASSERT_TRUE(WaitFor([&] { return server.Requests() > 0; }, 10s));
+    app.Pick({"Run"});
+    ASSERT_TRUE(Eventually([&] { return server.Requests() > 0; }));
     Act(app, "softkey left");
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }));
     EXPECT_NE(box.find("text=\"Do you want to cancel?\""), std::string::npos) << box;
 
     // The answer arrives and the file is complete while the user still reads the question.
     held.released = true;
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); }, 20s)) << LogText(app);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(app.DeviceRoot() / "late.torrent"); })) << LogText(app);
     EXPECT_NE(app.Do("msgbox").find("Do you want to cancel?"), std::string::npos);
     Act(app, "answer no");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "late.bin");
-    Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    app.Pick({"OK"});
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "late.bin.torrent"));
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "late.torrent"), body);
     EXPECT_EQ(app.Exit(), 0);
@@ -649,24 +648,24 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     Launch(app, "RIGHT", 1);
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/get/important.doc"));
-    Pick(app, "Run");
+    app.Pick({"Run"});
     // Not a torrent: the add dialog says it cannot be read.
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s)) << LogText(app);
+    ASSERT_TRUE(Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; })) << LogText(app);
     EXPECT_NE(box.find("cannot be read"), std::string::npos) << box;
     Act(app, "answer ok");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important.doc"), doc);
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important (1).doc"), "<html>a page, not a document</html>");
 
     Launch(app, "RIGHT", 0);
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/files/tune.torrent"));
-    Pick(app, "Run");
-    ASSERT_TRUE(Showing(app, "Add Torrent Download", 20s)) << app.Tree() << LogText(app);
+    app.Pick({"Run"});
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
     EXPECT_EQ(Text(app, 1005), "fresh.bin");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune.torrent"), older);
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "tune (1).torrent"), fresh);
     // Nothing half-made is left beside them.
@@ -702,35 +701,31 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     ASSERT_TRUE(Showing(app, "Create Torrent")) << app.Tree();
     // The .torrent goes to the last save folder, the root, which does not hold the data.
     EXPECT_EQ(Text(app, 1054), "\\\\");
-    Pick(app, "Select Source Folder");
-    ASSERT_TRUE(Showing(app, "Select Folder"));
-    ChooseFolder(app, app.DeviceRoot(), {"media", "Pics"});
-    Act(app, "softkey right");
-    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    ASSERT_NO_FATAL_FAILURE(ChooseSource(app, {"media", "Pics"}));
     Type(app, 1061, tracker.Url("/announce") + ", " + second + ",");
     Type(app, 1064, "My Torrent");
 
     // The comment page, twice: the second visit shows the first text.
-    Pick(app, "Add Comment");
+    app.Pick({"Add Comment"});
     ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
     Act(app, "text first words");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Create Torrent"));
-    Pick(app, "Add Comment");
+    app.Pick({"Add Comment"});
     ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
     EXPECT_EQ(Text(app, 1009), "first words");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Create Torrent"));
     Shot(app, "create-filled-480");
 
-    Pick(app, "Run");
+    app.Pick({"Run"});
     ASSERT_TRUE(Showing(app, "Add Torrent Download")) << app.Tree();
     EXPECT_EQ(Text(app, 1006), "Source Folder");
     EXPECT_EQ(Text(app, 1005), "Pics");
     EXPECT_EQ(Text(app, 1007), "\\\\media");
     Shot(app, "seeding-after-create-480");
-    Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    app.Pick({"OK"});
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     Shot(app, "seeding-list-480");
 
     const fs::path written = app.DeviceRoot() / "My Torrent.torrent";
@@ -765,7 +760,7 @@ TEST_F(AddE2E, CreatedTorrentSeedsFromTheSourceFolderWithoutChoosingIt)
     EXPECT_NE(TreeLine(app.Do("tree items"), "text=\"My Torrent.torrent\""), "") << app.Do("tree items");
     Shot(app, "seeding-picker-480");
     Act(app, "softkey left");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
     // Saved as seeding: complete from the first moment, never downloaded.
     const std::string saved = SavedDownloads(app);
@@ -787,36 +782,28 @@ TEST_F(AddE2E, CreateWithSeedClearedOffersNothingAndAnEmptySourceIsExplained)
 
     Launch(app, "LEFT", 1);
     ASSERT_TRUE(Showing(app, "Create Torrent")) << app.Tree();
-    Pick(app, "Select Source Folder");
-    ASSERT_TRUE(Showing(app, "Select Folder"));
-    ChooseFolder(app, app.DeviceRoot(), {"media", "Empty"});
-    Act(app, "softkey right");
-    ASSERT_TRUE(Showing(app, "Create Torrent"));
+    ASSERT_NO_FATAL_FAILURE(ChooseSource(app, {"media", "Empty"}));
     Type(app, 1061, "http://127.0.0.1:9/announce");
     Type(app, 1064, "nothing");
-    Pick(app, "Run");
+    app.Pick({"Run"});
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }));
     EXPECT_NE(box.find("The source is empty (0 bytes): there is nothing to share."), std::string::npos) << box;
     EXPECT_EQ(box.find("v2"), std::string::npos) << box;
     Act(app, "answer ok");
     ASSERT_TRUE(Showing(app, "Create Torrent"));
     EXPECT_FALSE(fs::exists(app.DeviceRoot() / "nothing.torrent"));
 
-    Pick(app, "Select Source Folder");
-    ASSERT_TRUE(Showing(app, "Select Folder"));
-    ChooseFolder(app, app.DeviceRoot(), {"media", "Full"});
-    Act(app, "softkey right");
-    ASSERT_TRUE(Showing(app, "Create Torrent"));
-    Pick(app, "Others");
+    ASSERT_NO_FATAL_FAILURE(ChooseSource(app, {"media", "Full"}));
+    app.Pick({"Others"});
     ASSERT_TRUE(Showing(app, "Others"));
     Tap(app, 1068);  // Seed, checked at first, cleared
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Create Torrent"));
     Type(app, 1064, "full.torrent");
-    Pick(app, "Run");
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); }, 20s)) << LogText(app);
-    app.Do("wait-idle 10000");
+    app.Pick({"Run"});
+    EXPECT_TRUE(Eventually([&] { return fs::exists(app.DeviceRoot() / "full.torrent"); })) << LogText(app);
+    app.Do("wait-idle");
     EXPECT_EQ(TopCaption(app), "") << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
     EXPECT_EQ(SavedDownloads(app), "");
@@ -835,13 +822,13 @@ TEST_F(AddE2E, CommentPageShowsTheCommentTypedBefore)
     ASSERT_TRUE(app.Start({"--screen=480x640@192", (app.DeviceRoot() / "notes.torrent").string()}));
     ASSERT_TRUE(Showing(app, "Add Torrent Download")) << app.Tree();
 
-    Pick(app, "Comment");
+    app.Pick({"Comment"});
     ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
     EXPECT_EQ(Text(app, 1009), "");
     Act(app, "text typed first");
     Act(app, "softkey right");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
-    Pick(app, "Comment");
+    app.Pick({"Comment"});
     ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
     EXPECT_EQ(Text(app, 1009), "typed first");
     Act(app, "key END");
@@ -850,14 +837,14 @@ TEST_F(AddE2E, CommentPageShowsTheCommentTypedBefore)
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
     // Typed at once, without moving the caret first: the keys add to the end
     // of the comment, neither in front of it nor over it; Cancel keeps it.
-    Pick(app, "Comment");
+    app.Pick({"Comment"});
     ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
     Act(app, "text !");
     EXPECT_EQ(Text(app, 1009), "typed first and then more!");
     Act(app, "softkey left");
     ASSERT_TRUE(Showing(app, "Add Torrent Download"));
-    Pick(app, "OK");
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s)) << app.Tree();
+    app.Pick({"OK"});
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
     // The downloads list holds texts as UTF-16.
     std::string wide;
@@ -925,7 +912,7 @@ protected:
 
     void Page(Program& app, const std::string& item, const std::string& caption, const std::string& name)
     {
-        Pick(app, item);
+        app.Pick({item});
         ASSERT_TRUE(Showing(app, caption)) << item;
         Check(app, name);
         Act(app, "softkey left");
@@ -955,7 +942,7 @@ TEST_P(AddLayoutE2E, EveryDialogFitsItsScreen)
     Page(app, "Tracker Login", "Tracker Login", "login");
     Page(app, "Comment", "Edit Input Dlg", "comment");
     Act(app, "softkey left");
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app).empty(); }));
 
     const int dpi = screen.find("@96") != std::string::npos ? 96 : 192;
     Launch(app, "LEFT", 1, dpi);
@@ -964,13 +951,13 @@ TEST_P(AddLayoutE2E, EveryDialogFitsItsScreen)
     Page(app, "Others", "Others", "others");
     Page(app, "Set Creator", "Edit Input Dlg", "creator");
     Act(app, "softkey left");
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app).empty(); }));
 
     Launch(app, "LEFT", 2, dpi);
     ASSERT_TRUE(Showing(app, "Get Torrent URL"));
     Check(app, "url");
     Act(app, "softkey left");
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 10s));
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app).empty(); }));
 
     Launch(app, "RIGHT", 1, dpi);  // add for seeding
     ASSERT_TRUE(Showing(app, "Select File Dlg"));

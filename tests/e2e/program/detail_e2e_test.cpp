@@ -36,9 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using qvx::test::Eventually;
 using qvx::test::Program;
 using qvx::test::TreeLine;
-using qvx::test::WaitFor;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
@@ -109,74 +109,62 @@ public:
         return CSize(s.cx, s.cy);
     }
 
-    // Whether `text` in `font` and colour `clr` is on the shot inside `area`;
-    // where its box starts in *at.
-    bool Find(const Shot& shot, const RECT& area, const std::string& text, CFont& font, COLORREF clr,
+    // How a text is told on a shot. The text is drawn white over black off the
+    // screen; its pixels at least `inkLevel` bright are its ink, and those at 0
+    // the gaps between its glyphs. `ink` says whether a shot's pixel matches an
+    // ink pixel of that level; at least `gapShare` (a fraction, num/den) of the
+    // gaps must not look like the text on the shot, so that a patch of the
+    // text's colour is not taken for the text.
+    struct PixelTest {
+        // The text in colour `clr` (each channel within 12), fully inked pixels
+        // only, with at least half of the gaps of another colour.
+        PixelTest(COLORREF clr)  // implicit: a colour is the common test
+            : inkLevel(250), gapNum(1), gapDen(2)
+        {
+            const int r0 = GetRValue(clr), g0 = GetGValue(clr), b0 = GetBValue(clr);
+            auto near = [r0, g0, b0](std::uint32_t p) {
+                return std::abs(int((p >> 16) & 0xFF) - r0) <= 12 && std::abs(int((p >> 8) & 0xFF) - g0) <= 12 &&
+                       std::abs(int(p & 0xFF) - b0) <= 12;
+            };
+            ink = [near](std::uint32_t p, int) { return near(p); };
+            gap = [near](std::uint32_t p) { return !near(p); };
+        }
+        // White text, small anti-aliased text included (whose glyphs have no
+        // fully white pixel): every pixel the glyphs cover by more than half is
+        // at least as bright on the shot as over black, and three quarters of the
+        // gaps are not white.
+        static PixelTest White()
+        {
+            PixelTest t(RGB(255, 255, 255));
+            t.inkLevel = 128;
+            t.ink = [](std::uint32_t p, int level) {
+                return std::min({int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)}) >= level - 20;
+            };
+            t.gap = [](std::uint32_t p) {
+                return !(((p >> 16) & 0xFF) >= 235 && ((p >> 8) & 0xFF) >= 235 && (p & 0xFF) >= 235);
+            };
+            t.gapNum = 3;
+            t.gapDen = 4;
+            return t;
+        }
+
+        int inkLevel;
+        std::function<bool(std::uint32_t shotPixel, int level)> ink;
+        std::function<bool(std::uint32_t shotPixel)> gap;  // a gap's pixel that is not the text's
+        int gapNum, gapDen;
+    };
+
+    // Whether `text` in `font` is on the shot inside `area` by `test` (a colour,
+    // or PixelTest::White()); where its box starts in *at.
+    bool Find(const Shot& shot, const RECT& area, const std::string& text, CFont& font, const PixelTest& test,
               POINT* at = nullptr)
     {
-        return Count(shot, area, text, font, clr, at, 1) > 0;
+        return Count(shot, area, text, font, test, at, 1) > 0;
     }
 
     // How often the text is on the shot (places that do not overlap), up to `most`.
-    int Count(const Shot& shot, const RECT& area, const std::string& text, CFont& font, COLORREF clr,
+    int Count(const Shot& shot, const RECT& area, const std::string& text, CFont& font, const PixelTest& test,
               POINT* at = nullptr, int most = 100)
-    {
-        CSize e = Extent(text, font);
-        gfxtest::Canvas c(e.cx + 4, e.cy + 4, RGB(0, 0, 0));
-        HGDIOBJ old = ::SelectObject(c.dc(), font.GetSafeHandle());
-        ::SetTextColor(c.dc(), kWhite);
-        ::SetBkMode(c.dc(), TRANSPARENT);
-        CString w(Utf8ToWString(text.c_str()).c_str());
-        ::ExtTextOutW(c.dc(), 2, 2, 0, nullptr, w, w.GetLength(), nullptr);
-        ::SelectObject(c.dc(), old);
-        std::vector<POINT> ink, clear;
-        for (int y = 0; y < c.height(); ++y)
-            for (int x = 0; x < c.width(); ++x) {
-                int v = GetGValue(c.At(x, y));
-                if (v >= 250)
-                    ink.push_back({x, y});
-                else if (v == 0)
-                    clear.push_back({x, y});
-            }
-        if (ink.empty())
-            return 0;
-        int found = 0;
-        const int r0 = GetRValue(clr), g0 = GetGValue(clr), b0 = GetBValue(clr);
-        auto near = [&](std::uint32_t p) {
-            return std::abs(int((p >> 16) & 0xFF) - r0) <= 12 && std::abs(int((p >> 8) & 0xFF) - g0) <= 12 &&
-                   std::abs(int(p & 0xFF) - b0) <= 12;
-        };
-        for (int oy = std::max(0, int(area.top)); oy + c.height() <= std::min(shot.height, int(area.bottom)); ++oy)
-            for (int ox = std::max(0, int(area.left)); ox + c.width() <= std::min(shot.width, int(area.right));
-                 ++ox) {
-                bool all = true;
-                for (const POINT& p : ink)
-                    if (!near(shot.At(ox + p.x, oy + p.y))) {
-                        all = false;
-                        break;
-                    }
-                if (!all)
-                    continue;
-                // Not a patch of the text's colour: most of the gaps between the glyphs differ.
-                int other = 0;
-                for (const POINT& p : clear)
-                    other += !near(shot.At(ox + p.x, oy + p.y));
-                if (other * 2 < static_cast<int>(clear.size()))
-                    continue;
-                if (at && found == 0)
-                    *at = {ox + 2, oy + 2};
-                if (++found >= most)
-                    return found;
-                ox += c.width();
-            }
-        return found;
-    }
-
-    // Whether white `text` in `font` is on the shot inside `area`, small
-    // anti-aliased text included (whose glyphs have no fully white pixel):
-    // every pixel the glyphs cover by more than half is at least as bright on
-    // the shot as over black, and most of the gaps between them are not white.
-    bool FindWhite(const Shot& shot, const RECT& area, const std::string& text, CFont& font, POINT* at = nullptr)
     {
         CSize e = Extent(text, font);
         gfxtest::Canvas c(e.cx + 4, e.cy + 4, RGB(0, 0, 0));
@@ -195,38 +183,37 @@ public:
         for (int y = 0; y < c.height(); ++y)
             for (int x = 0; x < c.width(); ++x) {
                 int v = GetGValue(c.At(x, y));
-                if (v >= 128)
+                if (v >= test.inkLevel)
                     ink.push_back({{x, y}, v});
                 else if (v == 0)
                     clear.push_back({x, y});
             }
         if (ink.empty())
-            return false;
-        auto white = [](std::uint32_t p) { return ((p >> 16) & 0xFF) >= 235 && ((p >> 8) & 0xFF) >= 235 && (p & 0xFF) >= 235; };
+            return 0;
+        int found = 0;
         for (int oy = std::max(0, int(area.top)); oy + c.height() <= std::min(shot.height, int(area.bottom)); ++oy)
             for (int ox = std::max(0, int(area.left)); ox + c.width() <= std::min(shot.width, int(area.right));
                  ++ox) {
                 bool all = true;
-                for (const Ink& k : ink) {
-                    std::uint32_t p = shot.At(ox + k.p.x, oy + k.p.y);
-                    int lowest = std::min({int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)});
-                    if (lowest < k.level - 20) {
+                for (const Ink& k : ink)
+                    if (!test.ink(shot.At(ox + k.p.x, oy + k.p.y), k.level)) {
                         all = false;
                         break;
                     }
-                }
                 if (!all)
                     continue;
                 int other = 0;
                 for (const POINT& p : clear)
-                    other += !white(shot.At(ox + p.x, oy + p.y));
-                if (other * 4 < static_cast<int>(clear.size()) * 3)
+                    other += test.gap(shot.At(ox + p.x, oy + p.y));
+                if (other * test.gapDen < static_cast<int>(clear.size()) * test.gapNum)
                     continue;
-                if (at)
+                if (at && found == 0)
                     *at = {ox + 2, oy + 2};
-                return true;
+                if (++found >= most)
+                    return found;
+                ox += c.width();
             }
-        return false;
+        return found;
     }
 
 private:
@@ -458,7 +445,7 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     ASSERT_TRUE(d.Shows(shot, "skipped.bin", normal, kWhite, &at));
     // The pane leaves the repaint to the view's next refresh (within a second).
     d.Tap(at.x + 10, at.y + 5);
-    EXPECT_TRUE(d.ShowsSoon("files-marked", [&](const Shot& s) { return d.Shows(s, "skipped.bin", bold); }, 10s))
+    EXPECT_TRUE(d.ShowsSoon("files-marked", [&](const Shot& s) { return d.Shows(s, "skipped.bin", bold); }, 30s))
         << "the tapped file is not marked";
     std::string menu = d.Menu();
     ASSERT_NE(menu.find("Don't Download|"), std::string::npos) << menu;
@@ -538,7 +525,7 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
         return fs::file_size(data / "notes.bin", ec) == layout[0].size && fs::file_size(data / "photos.bin", ec) == layout[2].size &&
                fs::file_size(data / "notes.bin", ec) > 0;
     };
-    EXPECT_TRUE(WaitFor(complete, 120s)) << "the download did not complete";
+    EXPECT_TRUE(Eventually(complete, 120s)) << "the download did not complete";
 
     // By keys: the focus stays on the right arrow after its tap, so Return
     // steps through every tab, and Left twice reaches the left arrow.
@@ -627,7 +614,7 @@ TEST_F(DetailE2E, EveryPaneAtBothScreenClassesAndOrientations)
         d.m_tag = std::string(m.tag) + "-";
         ASSERT_TRUE(d.ReadView());
         // Data flows before the panes are looked at.
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(Eventually([&] {
             std::error_code ec;
             return fs::exists(app.DeviceRoot() / "dl" / name, ec);
         }, 60s));
@@ -725,7 +712,7 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
                    d.m_look.Find(s, listRow(1), "Finished", normal, kWhite);
         })) << "the two rows are not in the expected order";
         EXPECT_TRUE(d.ShowsSoon("list-finished", [&](const Shot& s) {
-            return d.m_look.FindWhite(s, listRow(1), "100%)", g_Interface.m_fontSmall);
+            return d.m_look.Find(s, listRow(1), "100%)", g_Interface.m_fontSmall, Look::PixelTest::White());
         }, 60s)) << "the finished download's percentage is not on its row";
 
         // From the list: select one row, open one tab.
@@ -745,12 +732,12 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
         // The "..." ends inside the pane, not at (or past) its right edge.
         RECT inside = paneRow(longRow);
         inside.right = v.right - d.X(3);
-        EXPECT_TRUE(d.m_look.FindWhite(shot, inside, "...", normal)) << "the shortened name's \"...\" is cut";
+        EXPECT_TRUE(d.m_look.Find(shot, inside, "...", normal, Look::PixelTest::White())) << "the shortened name's \"...\" is cut";
         EXPECT_TRUE(d.m_look.Find(shot, paneRows, "b.bin", normal, kWhite));
         d.Tap(v.left + d.X(60), (paneRow(longRow).top + paneRow(longRow).bottom) / 2);
         EXPECT_TRUE(d.ShowsSoon("swarm-marked", [&](const Shot& s) {
-            return d.m_look.FindWhite(s, inside, "...", bold);
-        }, 10s)) << "the tapped file is not marked";
+            return d.m_look.Find(s, inside, "...", bold, Look::PixelTest::White());
+        }, 30s)) << "the tapped file is not marked";
         EXPECT_NE(d.Menu().find("Don't Download|"), std::string::npos);
         close();
 
@@ -769,7 +756,7 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
 
         open(0, "Files");
         shot = d.Take("swarm-files-again");
-        EXPECT_TRUE(d.m_look.FindWhite(shot, inside, "...", bold)) << "the mark is gone";
+        EXPECT_TRUE(d.m_look.Find(shot, inside, "...", bold, Look::PixelTest::White())) << "the mark is gone";
         menu = d.Menu();
         EXPECT_NE(menu.find("Don't Download|"), std::string::npos) << "no priorities for the marked file: " << menu;
 
@@ -781,7 +768,7 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
         shot = d.Take("swarm-peers-line");
         RECT firstLine = paneRow(0);
         firstLine.bottom = firstLine.top + rowH / 2;
-        EXPECT_FALSE(d.m_look.FindWhite(shot, firstLine, "B/s", g_Interface.m_fontSmallBold))
+        EXPECT_FALSE(d.m_look.Find(shot, firstLine, "B/s", g_Interface.m_fontSmallBold, Look::PixelTest::White()))
             << "a peer rate the engine does not give is shown";
         close();
         // Another download's peers are never shown under this one's name, and

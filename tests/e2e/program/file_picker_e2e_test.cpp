@@ -51,13 +51,7 @@ protected:
     std::vector<std::string> RowsWhen(Program& app, size_t count)
     {
         std::vector<std::string> rows;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        do {
-            rows = Rows(app.Do("tree items"));
-            if (rows.size() == count)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < end);
+        qvx::test::Eventually([&] { return (rows = Rows(app.Do("tree items"))).size() == count; });
         return rows;
     }
 };

@@ -37,11 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using qvx::test::Eventually;
 using qvx::test::LogText;
 using qvx::test::Program;
 using qvx::test::TopCaption;
 using qvx::test::TreeLine;
-using qvx::test::WaitFor;
 
 // A file system of `bytes` mounted on `folder` for this thread and the programs
 // it starts, in a mount namespace of their own: nothing outside sees it, and it
@@ -160,20 +160,20 @@ protected:
             if (e.path().extension() == ".torrent")
                 fs::remove(e.path());
         fs::copy_file(torrent, app.DeviceRoot() / torrent.filename());
-        Pick(app, {"Views", "Home"});
+        app.Pick({"Views", "Home"});
         std::smatch m;
         const std::string view = TreeLine(app.Tree(), "id=59648 ");
         ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
         ASSERT_EQ(app.Do("tap " + std::to_string(std::stoi(m[1]) + 75 * 2) + " " + std::to_string(std::stoi(m[2]) + 22 * 2)),
                   "");
-        app.Do("wait-idle 10000");
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select File Dlg"; }, 30s)) << app.Tree();
+        app.Do("wait-idle");
+        ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Select File Dlg"; })) << app.Tree();
         const std::string header = TreeLine(app.Tree(), "class=\"SysHeader32\"");
         ASSERT_TRUE(std::regex_search(header, m, std::regex("rect=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)")));
         ASSERT_EQ(app.Do("tap 100 " + std::to_string(std::stoi(m[4]) + 18)), "");
-        app.Do("wait-idle 10000");
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
+        ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Add Torrent Download"; })) << app.Tree();
+        app.Do("wait-idle");
     }
 
     // OK from the add dialog's soft-key menu; then the dialog gone and the
@@ -181,11 +181,11 @@ protected:
     void Confirm(Program& app)
     {
         ASSERT_EQ(app.Do("softkey right"), "");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         ASSERT_EQ(app.Do("pick \"OK\""), "") << app.Do("menu");
-        ASSERT_TRUE(WaitFor([&] { return TopCaption(app) != "Add Torrent Download" || Showing(app); }, 30s))
+        ASSERT_TRUE(Eventually([&] { return TopCaption(app) != "Add Torrent Download" || Showing(app); }))
             << app.Tree();
-        ASSERT_TRUE(WaitFor([&] { return app.Do("wait-idle 1000") == "" || Showing(app); }, 60s));
+        ASSERT_TRUE(Eventually([&] { return app.Do("wait-idle 1000") == "" || Showing(app); }, 60s));
     }
 
     // A .torrent added as a user adds one: the add dialog opened, then OK.
@@ -200,14 +200,14 @@ protected:
     static bool Showing(Program& app) { return app.Do("msgbox").rfind("error", 0) != 0; }
 
     // The message box's text once one shows ("" when none came), answered.
-    static std::string Answer(Program& app, const std::string& button, std::chrono::seconds limit = 15s)
+    static std::string Answer(Program& app, const std::string& button, std::chrono::seconds limit = 30s)
     {
         std::string box;
-        WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, limit);
+        Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, limit);
         if (box.rfind("error", 0) == 0)
             return "";
         app.Do("answer " + button);
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         return box;
     }
 
@@ -253,17 +253,17 @@ protected:
         ASSERT_EQ(app.Do("tap " + std::to_string(x) + " " + std::to_string(y)), "");
         if (key)
             app.Do(std::string("key ") + key + " up");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
     }
 
     // The soft-key menu's item texts, "a|b|...", the menu closed again.
     std::string SoftKeyMenu(Program& app)
     {
         app.Do("softkey right");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         const std::string items = app.Do("menu");
         app.Do("cancel-menu");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         std::string out;
         std::istringstream in(items);
         std::smatch m;
@@ -273,15 +273,6 @@ protected:
         return out;
     }
 
-    void Pick(Program& app, const std::vector<std::string>& path)
-    {
-        app.Do("softkey right");
-        app.Do("wait-idle 10000");
-        for (const std::string& item : path) {
-            ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item;
-            app.Do("wait-idle 10000");
-        }
-    }
 };
 
 // Two torrents of one name, each holding a data.bin of its own, seeded from
@@ -315,7 +306,7 @@ TEST_F(ManagerE2E, ASecondTorrentOfOneNameNeverWritesIntoTheFirstsFiles)
     EXPECT_EQ(Answer(app, "ok", 2s), "");
     // It saves into the dialog's folder, the device root.
     const fs::path data = app.DeviceRoot() / "same";
-    ASSERT_TRUE(WaitFor([&] { return qvx::test::PayloadMismatch(data, first.layout, 1).empty(); }, 60s))
+    ASSERT_TRUE(Eventually([&] { return qvx::test::PayloadMismatch(data, first.layout, 1).empty(); }, 60s))
         << qvx::test::PayloadMismatch(data, first.layout, 1);
 
     OpenAdd(app, second.torrent);
@@ -329,15 +320,15 @@ TEST_F(ManagerE2E, ASecondTorrentOfOneNameNeverWritesIntoTheFirstsFiles)
     EXPECT_EQ(SavedCount(app), 1);
 
     // Another folder, and OK again: added, and it downloads there.
-    Pick(app, {"Select Folder"});
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select Folder"; }, 30s)) << app.Tree();
+    app.Pick({"Select Folder"});
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Select Folder"; })) << app.Tree();
     qvx::test::steps::TapOn(app, "item depth=1 text=\"other\"");
     ASSERT_EQ(app.Do("softkey right"), "");
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Add Torrent Download"; }, 30s)) << app.Tree();
-    app.Do("wait-idle 10000");
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Add Torrent Download"; })) << app.Tree();
+    app.Do("wait-idle");
     Confirm(app);
     EXPECT_EQ(Answer(app, "ok", 2s), "");
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(Eventually([&] {
         return qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 2).empty();
     }, 60s)) << qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 2);
     EXPECT_EQ(qvx::test::PayloadMismatch(data, first.layout, 1), "");
@@ -392,7 +383,7 @@ TEST_F(ManagerE2E, AnAddWhoseTorrentCannotBeStoredIsRefusedAndTheNextOneStarts)
     fs::remove(torrents);
     Add(app, next.torrent);
     EXPECT_EQ(Answer(app, "ok", 2s), "");
-    EXPECT_TRUE(WaitFor([&] { return qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4).empty(); },
+    EXPECT_TRUE(Eventually([&] { return qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4).empty(); },
                         60s))
         << qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4);
     ASSERT_EQ(app.Exit(), 0);
@@ -435,23 +426,23 @@ TEST_F(ManagerE2E, WithOneSlotTheFirstRowIsTheOneThatRuns)
 
     // The first download runs; once the last one is in the engine it waits for
     // the slot, and the queue commands are offered for it.
-    ASSERT_TRUE(WaitFor([&] { return bytes(PEAR) > 0; }, 60s)) << "pear never started";
+    ASSERT_TRUE(Eventually([&] { return bytes(PEAR) > 0; }, 60s)) << "pear never started";
     Tap(app, x, g.RowY(3));
-    ASSERT_TRUE(WaitFor([&] { return SoftKeyMenu(app).find("Queue|") != std::string::npos; }, 60s));
+    ASSERT_TRUE(Eventually([&] { return SoftKeyMenu(app).find("Queue|") != std::string::npos; }, 60s));
 
     // The first sort of a run is descending: sorrel, rhubarb, quince, pear.
     Tap(app, g.SortX(), g.SortY());
     ASSERT_EQ(app.Do("pick \"File Name\""), "") << app.Do("menu");
-    app.Do("wait-idle 10000");
-    EXPECT_TRUE(WaitFor([&] { return bytes(SORREL) > 0; }, 60s)) << "sorrel, the first row, never started";
+    app.Do("wait-idle");
+    EXPECT_TRUE(Eventually([&] { return bytes(SORREL) > 0; }, 60s)) << "sorrel, the first row, never started";
     app.Shot("queue-sorted-480x640");
     EXPECT_EQ(bytes(RHUBARB), 0u) << "rhubarb, the second row, ran";
     EXPECT_EQ(bytes(QUINCE), 0u);
 
     // rhubarb up one: rhubarb, sorrel, quince, pear.
     Tap(app, x, g.RowY(1));
-    Pick(app, {"Queue", "Move Up"});
-    EXPECT_TRUE(WaitFor([&] { return bytes(RHUBARB) > 0; }, 60s)) << "rhubarb, the first row, never started";
+    app.Pick({"Queue", "Move Up"});
+    EXPECT_TRUE(Eventually([&] { return bytes(RHUBARB) > 0; }, 60s)) << "rhubarb, the first row, never started";
     app.Shot("queue-moved-480x640");
     EXPECT_EQ(bytes(QUINCE), 0u) << "quince, the third row, ran";
     ASSERT_EQ(app.Exit(), 0);
@@ -503,11 +494,11 @@ TEST_F(ManagerE2E, RemovingEveryDownloadEmptiesTheListFile)
     Prepare(app, {}, 4, listed);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     ASSERT_EQ(SavedCount(app), 3);
-    Pick(app, {"Select All"});
-    Pick(app, {"Remove"});
+    app.Pick({"Select All"});
+    app.Pick({"Remove"});
     EXPECT_NE(Answer(app, "yes").find("delete the selected item"), std::string::npos);
     EXPECT_NE(Answer(app, "no").find("delete the file(s) too"), std::string::npos);
-    EXPECT_TRUE(WaitFor([&] { return SavedCount(app) == 0; }, 30s)) << SavedCount(app);
+    EXPECT_TRUE(Eventually([&] { return SavedCount(app) == 0; })) << SavedCount(app);
     app.Shot("removed-all-480x640");
     ASSERT_EQ(app.Exit(), 0);
     EXPECT_EQ(SavedCount(app), 0);
@@ -563,8 +554,8 @@ TEST_F(ManagerE2E, AFullDataDiskIsToldOnce)
     const std::string line = "Your downloads could not be saved: writing";
     // The engine cannot write past the limit either (how it words that depends
     // on its disk back end); the download says so once.
-    EXPECT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << LogText(app);
-    app.Do("wait-idle 10000");
+    EXPECT_TRUE(Eventually([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s)) << LogText(app);
+    app.Do("wait-idle");
     const std::string log = LogText(app);
     EXPECT_EQ(Count(log, line), 1u) << log;
     EXPECT_EQ(Count(log, "small was not added: your downloads could not be saved"), 1u) << log;
@@ -610,21 +601,21 @@ TEST_F(ManagerE2E, ADownloadStoppedByAFullDiskGoesOnAfterPauseAndResume)
     struct rlimit limit = {64 * 1024, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
     Add(app, big.torrent);
-    ASSERT_TRUE(WaitFor([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s))
+    ASSERT_TRUE(Eventually([&] { return LogText(app).find("big.torrent stopped: ") != std::string::npos; }, 60s))
         << LogText(app);
 
     limit.rlim_cur = RLIM_INFINITY;
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
-    Pick(app, {"Views", "Torrents"});
+    app.Pick({"Views", "Torrents"});
     const ListGeometry g = Geometry(app);
     Tap(app, g.left + 200, g.RowY(0));
-    Pick(app, {"Pause"});
+    app.Pick({"Pause"});
     const std::string menu = SoftKeyMenu(app);
     app.Shot("full-resume-paused-480x640");
     ASSERT_NE(menu.find("Resume|"), std::string::npos) << menu;
-    Pick(app, {"Resume"});
+    app.Pick({"Resume"});
     const fs::path want = dir / "seed" / "big" / "big.bin", got = app.DeviceRoot() / "big" / "big.bin";
-    EXPECT_TRUE(WaitFor([&] { return Received(want, got) == fs::file_size(want); }, 120s))
+    EXPECT_TRUE(Eventually([&] { return Received(want, got) == fs::file_size(want); }, 120s))
         << Received(want, got) << " of " << fs::file_size(want) << " bytes\n" << LogText(app);
     ASSERT_EQ(app.Exit(), 0);
 }
@@ -650,12 +641,12 @@ TEST_F(ManagerE2E, MoveDataIsRefusedWhereAnotherDownloadKeepsItsFiles)
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     const ListGeometry g = Geometry(app);
     Tap(app, g.left + 200, g.RowY(0));
-    Pick(app, {"Details", "General"});
-    Pick(app, {"Move Data..."});
-    ASSERT_TRUE(WaitFor([&] { return TopCaption(app) == "Select Folder"; }, 30s)) << app.Tree();
+    app.Pick({"Details", "General"});
+    app.Pick({"Move Data..."});
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Select Folder"; })) << app.Tree();
     qvx::test::steps::TapOn(app, "item depth=1 text=\"other\"");
     ASSERT_EQ(app.Do("softkey right"), "");
-    app.Do("wait-idle 10000");
+    app.Do("wait-idle");
     app.Shot("move-refused-480x640");
     const std::string box = Answer(app, "ok");
     EXPECT_NE(box.find("first.torrent was not moved: its files would go to \\\\other\\\\same, where the download "
@@ -704,7 +695,7 @@ TEST_F(ManagerE2E, AnAddTheDiskHasNoRoomToListIsRefused)
     EXPECT_NE(box.find("added was not added"), std::string::npos) << box;
     EXPECT_NE(box.find("could not be saved"), std::string::npos) << box;
     EXPECT_NE(box.find("the disk is full"), std::string::npos) << box;
-    EXPECT_TRUE(WaitFor([&] { return TopCaption(app).empty(); }, 30s)) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
     EXPECT_EQ(SavedCount(app), 1);
     for (const auto& e : fs::directory_iterator(app.DataFolder() / "Torrents"))
         EXPECT_EQ(e.path().filename().string().rfind("added", 0), std::string::npos) << e.path();
@@ -752,13 +743,13 @@ TEST_F(ManagerE2E, AnAddWhoseDialogClosedSurvivesAKillAtAnyMoment)
         OpenAdd(app, added.torrent);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(app.Do("softkey right"), "");
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         const bool killAtClose = round % 2 == 0;
         const int after = moment(random);
         ASSERT_EQ(app.Do("pick \"OK\""), "");
         bool closed = false;
         if (killAtClose) {
-            closed = WaitFor([&] { return TopCaption(app) != "Add Torrent Download"; }, 30s);
+            closed = Eventually([&] { return TopCaption(app) != "Add Torrent Download"; });
             ++atClose;
         } else {
             // The kill's moment is what is tried here, not a wait for anything.

@@ -25,9 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qvx::test::CentreOf;
+using qvx::test::Eventually;
 using qvx::test::Program;
 using qvx::test::TreeLine;
-using qvx::test::WaitFor;
 
 // The lines of the top-level window that is on top (the first visible one of
 // the tree, which lists them in z-order), with its children.
@@ -81,18 +81,7 @@ std::string TopDialog(Program& app)
 void Act(Program& app, const std::string& command)
 {
     ASSERT_EQ(app.Do(command), "") << command;
-    app.Do("wait-idle 10000");
-}
-
-// A soft-key menu item, through its submenus.
-void Pick(Program& app, const std::vector<std::string>& path)
-{
-    Act(app, "softkey right");
-    for (const std::string& item : path) {
-        const std::string menu = app.Do("menu");
-        ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item << "\n" << menu;
-        app.Do("wait-idle 10000");
-    }
+    app.Do("wait-idle");
 }
 
 // Enter pressed as a hand does: down, held while what it opens comes up
@@ -103,10 +92,10 @@ void HoldEnter(Program& app, const std::function<bool()>& opens)
 {
     const auto down = std::chrono::steady_clock::now();
     ASSERT_EQ(app.Do("key RETURN down"), "");
-    EXPECT_TRUE(WaitFor(opens)) << app.Tree();
+    EXPECT_TRUE(Eventually(opens)) << app.Tree();
     std::this_thread::sleep_until(down + 100ms);
     ASSERT_EQ(app.Do("key RETURN up"), "");
-    app.Do("wait-idle 10000");
+    app.Do("wait-idle");
 }
 
 void Shot(Program& app, const std::string& name)
@@ -156,13 +145,13 @@ TEST_P(HandOverE2E, TheAddDialogComesOnTopAndAnswersWhateverIsOpen)
         return n;
     };
     // The list first: the Torrents screen.
-    Pick(app, {"Views", "Torrents"});
+    app.Pick({"Views", "Torrents"});
     bool detail = false;
     for (int i = 0; i < kStarts; ++i) {
         SCOPED_TRACE("start " + std::to_string(i));
         const int open = i % 3;  // 0 the list, 1 a detail pane, 2 a settings page
         if (open == 0 && detail) {
-            Pick(app, {"Close Detail"});
+            app.Pick({"Close Detail"});
             detail = false;
         } else if (open == 1 && !detail) {
             // The first row chosen (the panes are offered for a selection).
@@ -171,16 +160,16 @@ TEST_P(HandOverE2E, TheAddDialogComesOnTopAndAnswersWhateverIsOpen)
             ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
             const int y = std::stoi(m[2]) + (24 + 22) * sc.dpi / 96;
             Act(app, "tap " + std::to_string(std::stoi(m[1]) + 40 * sc.dpi / 96) + " " + std::to_string(y));
-            Pick(app, {"Details", "Files"});
+            app.Pick({"Details", "Files"});
             detail = true;
         } else if (open == 2) {
-            Pick(app, {"Views", "Options"});
+            app.Pick({"Views", "Options"});
             Act(app, "key DOWN");
             Act(app, "key RETURN");
-            ASSERT_TRUE(WaitFor([&] { return TopDialog(app) == "General Settings"; })) << app.Tree();
+            ASSERT_TRUE(Eventually([&] { return TopDialog(app) == "General Settings"; })) << app.Tree();
         }
         ASSERT_EQ(app.RunSecond({torrents[size_t(i)].string()}), 255);
-        app.Do("wait-idle 10000");
+        app.Do("wait-idle");
         if (open == 2) {
             // The page stays in front and answers; the add dialog waits for it.
             EXPECT_TRUE(TakesTheKeys(app, "General Settings"));
@@ -188,8 +177,8 @@ TEST_P(HandOverE2E, TheAddDialogComesOnTopAndAnswersWhateverIsOpen)
                 Shot(app, std::string("handover-over-settings-") + sc.name);
             Act(app, "softkey left");  // Cancel
         }
-        ASSERT_TRUE(WaitFor([&] { return TopDialog(app) == "Add Torrent Download"; })) << app.Tree();
-        app.Do("wait-idle 10000");
+        ASSERT_TRUE(Eventually([&] { return TopDialog(app) == "Add Torrent Download"; })) << app.Tree();
+        app.Do("wait-idle");
         EXPECT_TRUE(TakesTheKeys(app, "Add Torrent Download"));
         if (i < 3) {
             Shot(app, std::string("handover-") + sc.name + "-" + std::to_string(i));
@@ -201,9 +190,9 @@ TEST_P(HandOverE2E, TheAddDialogComesOnTopAndAnswersWhateverIsOpen)
             }
         }
         // Its soft keys answer: the menu key opens the dialog's menu, whose OK adds.
-        Pick(app, {"OK"});
-        EXPECT_TRUE(WaitFor([&] { return storedCount() == i + 1; })) << storedCount();
-        EXPECT_TRUE(WaitFor([&] { return TopDialog(app).empty(); })) << app.Tree();
+        app.Pick({"OK"});
+        EXPECT_TRUE(Eventually([&] { return storedCount() == i + 1; })) << storedCount();
+        EXPECT_TRUE(Eventually([&] { return TopDialog(app).empty(); })) << app.Tree();
     }
     EXPECT_EQ(app.Exit(), 0);
     EXPECT_EQ(storedCount(), kStarts);
@@ -245,7 +234,7 @@ TEST(HeldEnterE2E, OpensTheDialogAndLeavesItOpenWithNothingStored)
     EXPECT_EQ(TopDialog(app), "");
 
     // Every row of the Options screen.
-    Pick(app, {"Views", "Options"});
+    app.Pick({"Views", "Options"});
     for (const char* page : kPages) {
         SCOPED_TRACE(page);
         Act(app, "key DOWN");
@@ -268,7 +257,7 @@ TEST(HeldEnterE2E, InADropDownItPicksAndOnThePageItPressesOK)
 {
     Program app("held-enter-drop-down");
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
-    Pick(app, {"Views", "Options"});
+    app.Pick({"Views", "Options"});
     for (int row = 0; row <= 4; ++row)
         Act(app, "key DOWN");
     HoldEnter(app, [&] { return TopDialog(app) == "Protocol Encryption"; });
@@ -285,7 +274,7 @@ TEST(HeldEnterE2E, InADropDownItPicksAndOnThePageItPressesOK)
     Shot(app, "drop-down-picked");
     // Enter on the page: OK, when the key comes up.
     HoldEnter(app, [] { return true; });
-    EXPECT_TRUE(WaitFor([&] { return TopDialog(app).empty(); })) << app.Tree();
+    EXPECT_TRUE(Eventually([&] { return TopDialog(app).empty(); })) << app.Tree();
     EXPECT_EQ(app.Exit(), 0);
     EXPECT_EQ(app.Setting("Torrents", "dwOutEncMethod"), "dword:00000001");
 }

@@ -33,14 +33,8 @@ inline void Act(Program& app, const std::string& command)
 inline std::string Until(Program& app, const std::string& pattern)
 {
     std::string tree;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-        tree = app.Do("tree items");
-        if (!TreeLine(tree, pattern).empty())
-            return tree;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    ADD_FAILURE() << "never shown: " << pattern << "\n" << tree;
+    if (!qvx::test::Eventually([&] { return !TreeLine(tree = app.Do("tree items"), pattern).empty(); }))
+        ADD_FAILURE() << "never shown: " << pattern << "\n" << tree;
     return tree;
 }
 
@@ -48,14 +42,8 @@ inline std::string Until(Program& app, const std::string& pattern)
 inline std::string UntilGone(Program& app, const std::string& pattern)
 {
     std::string tree;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-        tree = app.Do("tree items");
-        if (TreeLine(tree, pattern).empty())
-            return tree;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    ADD_FAILURE() << "still shown: " << pattern << "\n" << tree;
+    if (!qvx::test::Eventually([&] { return TreeLine(tree = app.Do("tree items"), pattern).empty(); }))
+        ADD_FAILURE() << "still shown: " << pattern << "\n" << tree;
     return tree;
 }
 

@@ -72,12 +72,7 @@ void OpenFolderPicker(Program& app)
 std::vector<Row> RowsWhen(Program& app, size_t count)
 {
     std::vector<Row> rows;
-    for (int i = 0; i < 200; ++i) {
-        rows = RowsOf(app.Do("tree items"));
-        if (rows.size() == count)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    qvx::test::Eventually([&] { return (rows = RowsOf(app.Do("tree items"))).size() == count; });
     return rows;
 }
 

@@ -3,6 +3,8 @@
 
 #include "sandbox.h"
 
+#include <gtest/gtest.h>
+
 
 #include <fcntl.h>
 #include <signal.h>
@@ -164,36 +166,37 @@ bool Program::Start(const std::vector<std::string>& args, std::chrono::milliseco
     if (m_pid <= 0 || !Connect(limit))
         return false;
     // The automation channel opens before the program has made its window.
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (Do("tree").find("class=\"AfxQVX3\"") == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end || Wait(0ms) != -1)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
+    const bool window = Eventually(
+        [&] { return Do("tree").find("class=\"AfxQVX3\"") != std::string::npos || Wait(0ms) != -1; }, limit);
+    if (!window || !Running())
+        return false;
     return Do("wait-idle " + std::to_string(limit.count())) == "";
 }
 
 bool Program::Connect(std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_exited = true;
+    bool connected = false;
+    Eventually(
+        [&] {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exited = true;
+                return true;
+            }
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+                m_fd = fd;
+                connected = true;
+                return true;
+            }
+            ::close(fd);
             return false;
-        }
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-            m_fd = fd;
-            return true;
-        }
-        ::close(fd);
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
+        },
+        limit, 20ms);
+    return connected;
 }
 
 std::string Program::Do(const std::string& command)
@@ -265,6 +268,16 @@ std::string Program::Shot(const std::string& name)
     return Do("screenshot " + path) == "" ? path : "";
 }
 
+void Program::Pick(const std::vector<std::string>& path)
+{
+    ASSERT_EQ(Do("softkey right"), "");
+    Do("wait-idle");
+    for (const std::string& item : path) {
+        ASSERT_EQ(Do("pick \"" + item + "\""), "") << item << "\n" << Do("menu");
+        Do("wait-idle");
+    }
+}
+
 int Program::Exit(std::chrono::milliseconds limit)
 {
     Do("softkey right");
@@ -283,20 +296,15 @@ int Program::Wait(std::chrono::milliseconds limit)
 {
     if (m_pid <= 0)
         return -1;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_exited = true;
-            if (m_fd >= 0) {
-                ::close(m_fd);
-                m_fd = -1;
-            }
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(10ms);
+    int status = 0;
+    if (!Eventually([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, limit))
+        return -1;
+    m_exited = true;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 int Program::RunSecond(const std::vector<std::string>& args, std::chrono::milliseconds limit)
@@ -306,13 +314,9 @@ int Program::RunSecond(const std::vector<std::string>& args, std::chrono::millis
     const pid_t pid = Spawn(all);
     if (pid <= 0)
         return -1;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(10ms);
-    }
+    int status = 0;
+    if (Eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
@@ -364,17 +368,6 @@ std::string TopCaption(Program& app)
     const std::string tree = app.Tree();
     static const std::regex re("\\n?hwnd=\\S+ class=\"#32770\" id=0 text=\"([^\"]*)\" [^\\n]*visible=1");
     return std::regex_search(tree, m, re) ? m[1].str() : "";
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
 }
 
 std::string TreeLine(const std::string& tree, const std::string& pattern)

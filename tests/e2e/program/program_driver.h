@@ -19,6 +19,8 @@
 // Link the library `qvx_program_driver` (it builds quorvelix and qvxctl first).
 #pragma once
 
+#include "eventually.h"  // the tests' waits for a condition: qvx::test::Eventually
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -76,6 +78,10 @@ public:
     std::string Shot(const std::string& name);
     // The window tree.
     std::string Tree() { return Do("tree"); }
+    // Opens the right soft key's menu and picks `path`, item by item through its
+    // submenus, waiting for idle after each step. A step that fails fails the
+    // test (the item and the open menu in the message) and ends the walk.
+    void Pick(const std::vector<std::string>& path);
 
     // ---- stopping it ----
     // Exit from the right soft key's menu, then Wait.
@@ -121,10 +127,6 @@ void StoreSettings(const std::filesystem::path& configDir, const std::string& va
 // receives its exit code (-1 when it did not exit).
 std::string RunInEnvironment(const Program& app, const std::string& exe, const std::vector<std::string>& args,
                              int* status = nullptr);
-
-// Asks `done` every tenth of a second until it holds or `limit` has passed;
-// whether it held (asked once more at the end, so a slow last step still counts).
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15));
 
 // The program's log file (UTF-16, in its data folder) as plain text, each
 // character outside ASCII as '?'; "" when there is none.

@@ -72,12 +72,10 @@ std::set<std::string> ListeningOn(pid_t pid)
 std::set<std::string> WhenListening(pid_t pid, const std::string& wanted = "")
 {
     std::set<std::string> on;
-    for (int i = 0; i < 200; ++i) {
+    qvx::test::Eventually([&] {
         on = ListeningOn(pid);
-        if (!on.empty() && (wanted.empty() || on.count(wanted)))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return !on.empty() && (wanted.empty() || on.count(wanted));
+    });
     return on;
 }
 
@@ -128,9 +126,7 @@ protected:
                 ASSERT_EQ(app.Do("key RETURN"), "");
                 ASSERT_EQ(app.Do("wait-idle"), "");
             }
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (TreeLine(app.Tree(), page).empty() && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            qvx::test::Eventually([&] { return !TreeLine(app.Tree(), page).empty(); });
         }
         ASSERT_NE(TreeLine(app.Tree(), page), "") << app.Tree() << app.Shot("not-opened-" + title);
     }
@@ -150,8 +146,9 @@ protected:
             ASSERT_EQ(app.Do("key BACK"), "");
         ASSERT_EQ(app.Do("wait-idle"), "");
         ASSERT_EQ(FieldText(app, id), "");
-        if (!text.empty())
+        if (!text.empty()) {
             ASSERT_EQ(app.Do("text " + text), "");
+        }
         ASSERT_EQ(app.Do("wait-idle"), "");
     }
     std::string FieldText(Program& app, int id)

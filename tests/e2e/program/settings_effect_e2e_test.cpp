@@ -95,7 +95,7 @@ bool AwaitAnnounce(int tracker, std::chrono::seconds limit)
         if (c < 0)
             return false;
         std::string request;
-        const auto deadline = Clock::now() + 10s;
+        const auto deadline = Clock::now() + qvx::test::kEventually;
         bool closed = false;
         while (request.find("\r\n\r\n") == std::string::npos && !closed && Clock::now() < deadline)
             request += ReadUpTo(c, 1, deadline, &closed);
@@ -148,7 +148,7 @@ Meeting PlainHandshake(int port, const std::string& infoHash)
     hello += HexToBytes(infoHash) + peerId;
     ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
 
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + qvx::test::kEventually;
     bool closed = false;
     const std::string reply = ReadUpTo(fd, 68, deadline, &closed);
     if (reply.size() < 68) {
@@ -200,7 +200,7 @@ protected:
     void Act(Program& app, const std::string& command)
     {
         ASSERT_EQ(app.Do(command), "") << command;
-        ASSERT_EQ(app.Do("wait-idle 5000"), "");
+        ASSERT_EQ(app.Do("wait-idle"), "");
     }
     void GoToOptions(Program& app)
     {
@@ -216,17 +216,12 @@ protected:
             Act(app, "key DOWN");
         Act(app, "key RETURN");
         const std::string page = "class=\"#32770\" id=0 text=\"" + title + "\"";
-        ASSERT_TRUE(WaitFor(app, page)) << app.Tree() << app.Shot("not-opened-" + title);
+        ASSERT_TRUE(Shows(app, page)) << app.Tree() << app.Shot("not-opened-" + title);
     }
-    bool WaitFor(Program& app, const std::string& pattern)
+    // Whether a line of the window tree matches `pattern` within the bound.
+    bool Shows(Program& app, const std::string& pattern)
     {
-        const auto end = Clock::now() + 20s;
-        while (TreeLine(app.Tree(), pattern).empty()) {
-            if (Clock::now() > end)
-                return false;
-            app.Do("wait-idle 1000");
-        }
-        return true;
+        return qvx::test::Eventually([&] { return !TreeLine(app.Tree(), pattern).empty(); });
     }
     void Tap(Program& app, int id)
     {
@@ -364,7 +359,7 @@ TEST_F(SettingsEffectE2E, DialUpFromTheSpeedGuideSurvivesTheLimitsPage)
     for (int i = 0; i < 3; ++i)
         Act(app, "key DOWN");
     Act(app, "key RETURN");
-    ASSERT_TRUE(WaitFor(app, "class=\"#32770\" id=0 text=\"Speed Guide\"")) << app.Tree();
+    ASSERT_TRUE(Shows(app, "class=\"#32770\" id=0 text=\"Speed Guide\"")) << app.Tree();
     EXPECT_EQ(FieldText(app, 1052), "5");  // "1Mbit", the stored row
     // The list has the focus: Up five times reaches "Dial up", one row a press.
     const char* active[] = {"3", "2", "1", "1", "1"};

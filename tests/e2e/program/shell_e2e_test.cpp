@@ -90,15 +90,14 @@ TEST(ProgramStart, ASecondStartHandsItsCommandLineOverAndEnds)
     EXPECT_EQ(app.RunSecond({}), 255);
     EXPECT_EQ(app.Do("wait-idle"), "");
     // The first instance took the path up: its add dialog is open. Cancel it.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (app.Tree().find("class=\"#32770\"") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    qvx::test::Eventually([&] { return app.Tree().find("class=\"#32770\"") != std::string::npos; });
     EXPECT_NE(app.Tree().find("class=\"#32770\""), std::string::npos) << app.Tree();
     // A message box when the torrent cannot be read, else the add dialog.
-    if (app.Do("msgbox").rfind("error:", 0) != 0)
+    if (app.Do("msgbox").rfind("error:", 0) != 0) {
         EXPECT_EQ(app.Do("answer ok"), "");
-    else
+    } else {
         EXPECT_EQ(app.Do("softkey left"), "");
+    }
     EXPECT_EQ(app.Do("wait-idle"), "");
     EXPECT_EQ(app.Tree().find("class=\"#32770\""), std::string::npos) << app.Tree();
     EXPECT_EQ(CountFrames(app.Tree()), 1) << app.Tree();
@@ -176,13 +175,7 @@ TEST(ProgramEnd, ATerminationRequestTakesTheRoadOfExitAndShutdownIsLoggedLast)
 std::string TreeWith(Program& app, const std::string& pattern)
 {
     std::string tree;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-        tree = app.Do("tree items");
-        if (!TreeLine(tree, pattern).empty())
-            break;
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < end);
+    qvx::test::Eventually([&] { return !TreeLine(tree = app.Do("tree items"), pattern).empty(); });
     return tree;
 }
 
@@ -228,9 +221,7 @@ TEST(ProgramEnd, ATerminationRequestEndsOpenDialogsAndMenusFirst)
              TapOn(app, "item depth=2 text=\"Old\"", "hold");
              Act(app, "pick \"Delete\"");
              std::string box;
-             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             while ((box = app.Do("msgbox")).rfind("error", 0) == 0 && std::chrono::steady_clock::now() < end)
-                 std::this_thread::sleep_for(50ms);
+             qvx::test::Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; });
              ASSERT_NE(box.find("text=\"Are you sure you want to delete the folder \\\\Torrents\\\\Old?\""),
                        std::string::npos)
                  << box;

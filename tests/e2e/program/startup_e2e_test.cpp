@@ -97,9 +97,7 @@ Outcome RunProgram(const Program& app, const std::vector<std::string>& args)
     if (rc != 0)
         return r;
     int st = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid, &st, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(50ms);
-    if (::waitpid(pid, &st, WNOHANG) == 0) {
+    if (!qvx::test::Eventually([&] { return ::waitpid(pid, &st, WNOHANG) != 0; })) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return r;

@@ -142,27 +142,11 @@ protected:
     }
 
     // Picks a soft-key menu item by its text (a submenu item after its popup).
-    void Pick(Program& app, const std::vector<std::string>& path)
-    {
-        app.Do("softkey right");
-        app.Do("wait-idle");
-        for (const std::string& item : path) {
-            ASSERT_EQ(app.Do("pick \"" + item + "\""), "") << item;
-            app.Do("wait-idle");
-        }
-    }
-
     // Waits for a message box and answers it; its text.
     std::string Answer(Program& app, const std::string& button)
     {
-        auto end = std::chrono::steady_clock::now() + 10s;
         std::string box;
-        while (std::chrono::steady_clock::now() < end) {
-            box = app.Do("msgbox");
-            if (box.rfind("error", 0) != 0)
-                break;
-            std::this_thread::sleep_for(20ms);
-        }
+        qvx::test::Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; });
         app.Do("answer " + button);
         app.Do("wait-idle");
         return box;
@@ -219,7 +203,7 @@ TEST_F(TorrentsE2E, SelectionByTapShiftControlAndDragReachesTheCommands)
         }
         std::string menu = SoftKeyMenu(app);
         EXPECT_TRUE(Has(menu, "Resume")) << menu;
-        Pick(app, {"Resume"});
+        app.Pick({"Resume"});
         ASSERT_EQ(app.Exit(), 0);
         std::vector<std::string> saved = Saved(app);
         ASSERT_EQ(saved.size(), 4u);
@@ -255,7 +239,7 @@ TEST_F(TorrentsE2E, FilterTabsSortMenuAndSoftKeyMenuStates)
     menu = SoftKeyMenu(app);
     EXPECT_TRUE(Has(menu, "Stop") && Has(menu, "Pause") && Has(menu, "Remove") && Has(menu, "Details")) << menu;
     EXPECT_FALSE(Has(menu, "Resume")) << menu;
-    Pick(app, {"Stop"});
+    app.Pick({"Stop"});
     menu = SoftKeyMenu(app);
     EXPECT_TRUE(Has(menu, "Resume")) << menu;
     // Two rows: no detail tabs.
@@ -323,14 +307,8 @@ TEST_F(TorrentsE2E, TransfersQueueMovesPauseAndStop)
                 n += fs::file_size(dl / name / f, ec);
         return n;
     };
-    auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end && !done())
-            std::this_thread::sleep_for(100ms);
-        return done();
-    };
     // The first download of the queue gets the one slot.
-    ASSERT_TRUE(waitFor([&] { return bytes("alpha") > 0; }, 60s));
+    ASSERT_TRUE(qvx::test::Eventually([&] { return bytes("alpha") > 0; }, 60s));
     std::this_thread::sleep_for(1500ms);  // rates and progress on screen
     app.Shot("torrents-downloading-480x640");
     EXPECT_EQ(bytes("gamma"), 0u);
@@ -339,16 +317,16 @@ TEST_F(TorrentsE2E, TransfersQueueMovesPauseAndStop)
     // has handed it to the engine (one download a pass after the start); Move To Top.
     Tap(app, g.left + 200, g.RowY(2));
     std::string menu;
-    EXPECT_TRUE(waitFor([&] { return Has(menu = SoftKeyMenu(app), "Queue"); }, 60s)) << menu;
-    Pick(app, {"Queue", "Move To Top"});
-    EXPECT_TRUE(waitFor([&] { return bytes("gamma") > 0; }, 60s)) << "gamma never started";
+    EXPECT_TRUE(qvx::test::Eventually([&] { return Has(menu = SoftKeyMenu(app), "Queue"); }, 60s)) << menu;
+    app.Pick({"Queue", "Move To Top"});
+    EXPECT_TRUE(qvx::test::Eventually([&] { return bytes("gamma") > 0; }, 60s)) << "gamma never started";
     EXPECT_EQ(bytes("beta"), 0u);
 
     // Pause the selected (gamma): Resume is offered; Stop alpha.
-    Pick(app, {"Pause"});
+    app.Pick({"Pause"});
     EXPECT_TRUE(Has(SoftKeyMenu(app), "Resume"));
     Tap(app, g.left + 200, g.RowY(1));  // alpha is second now
-    Pick(app, {"Stop"});
+    app.Pick({"Stop"});
     app.Shot("torrents-paused-stopped-480x640");
     ASSERT_EQ(app.Exit(), 0);
     std::vector<std::string> saved = Saved(app);
@@ -378,17 +356,17 @@ TEST_F(TorrentsE2E, RemoveWithAndWithoutTheFiles)
 
     // alpha with its files.
     Tap(app, g.left + 200, g.RowY(0));
-    Pick(app, {"Remove"});
+    app.Pick({"Remove"});
     EXPECT_NE(Answer(app, "yes").find("delete the selected item"), std::string::npos);
     EXPECT_NE(Answer(app, "yes").find("delete the file(s) too"), std::string::npos);
     // beta, keeping them (now the first row).
     Tap(app, g.left + 200, g.RowY(0));
-    Pick(app, {"Remove"});
+    app.Pick({"Remove"});
     Answer(app, "yes");
     Answer(app, "no");
     // gamma: No at the first question keeps it.
     Tap(app, g.left + 200, g.RowY(0));
-    Pick(app, {"Remove"});
+    app.Pick({"Remove"});
     Answer(app, "no");
     app.Shot("torrents-after-remove-480x640");
     ASSERT_EQ(app.Exit(), 0);
@@ -455,12 +433,6 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
             n += ReceivedBytes(dir / "seed" / c.name / f.path, app.DeviceRoot() / "dl" / c.name / f.path);
         return n;
     };
-    auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end && !done())
-            std::this_thread::sleep_for(100ms);
-        return done();
-    };
 
     // Tap-and-hold on the unselected row selects it and opens the context menu.
     ASSERT_EQ(app.Do("hold " + row0), "");
@@ -479,8 +451,8 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
     app.Do("wait-idle");
 
     // The Transfers pane's soft-key menu opens the rate dialog.
-    Pick(app, {"Set Download Limit..."});
-    ASSERT_TRUE(until([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+    app.Pick({"Set Download Limit..."});
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }));
     EXPECT_NE(TreeLine(app.Tree(), " id=1003 .*text=\"Download Limit\""), "") << app.Tree();
     const std::string field = TreeLine(app.Tree(), " id=1001 ");
     ASSERT_NE(field, "");
@@ -493,10 +465,10 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
     EXPECT_NE(TreeLine(app.Tree(), " id=1001 .*text=\"200\""), "") << app.Tree();
     app.Shot("torrents-rate-dialog-480x640");
     ASSERT_EQ(app.Do("softkey right"), "");
-    ASSERT_TRUE(until([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+    ASSERT_TRUE(qvx::test::Eventually([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }));
 
     // Back on the list, Resume from the context menu.
-    Pick(app, {"Close Detail"});
+    app.Pick({"Close Detail"});
     ASSERT_EQ(app.Do("hold " + row0), "");
     app.Do("wait-idle");
     ASSERT_EQ(app.Do("pick Resume"), "");
@@ -504,7 +476,7 @@ TEST_F(TorrentsE2E, ContextMenuAndADownloadLimitSetInTheRateDialogHoldOnTheWire)
 
     // Past the start (two seconds' worth at the limit), the bytes written over
     // a window; each count is timed at the middle of its reading.
-    ASSERT_TRUE(until([&] { return received() >= 400 * 1024; }, 30s)) << "the download did not get going";
+    ASSERT_TRUE(qvx::test::Eventually([&] { return received() >= 400 * 1024; })) << "the download did not get going";
     auto sample = [&] {
         const auto before = std::chrono::steady_clock::now();
         const std::uintmax_t n = received();
@@ -616,12 +588,7 @@ TEST_F(TorrentsE2E, RemoveActsOnTheDownloadsChosenWhileItsQuestionsAreOpen)
     // rows and the "Download" filter tab; then taps its button.
     auto answer = [&](const std::string& text, const std::string& button) {
         std::string box;
-        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(20ms)) {
-            box = app.Do("msgbox");
-            if (box.find(text) != std::string::npos)
-                break;
-        }
+        qvx::test::Eventually([&] { return (box = app.Do("msgbox")).find(text) != std::string::npos; });
         ASSERT_NE(box.find(text), std::string::npos) << box;
         EXPECT_NE(box.find("caption=\"Quorvelix\""), std::string::npos) << box;
         for (int row : {1, 3})
@@ -636,7 +603,7 @@ TEST_F(TorrentsE2E, RemoveActsOnTheDownloadsChosenWhileItsQuestionsAreOpen)
         ASSERT_EQ(app.Do("tap " + qvx::test::CentreOf(yes)), "");
         app.Do("wait-idle");
     };
-    Pick(app, {"Remove"});
+    app.Pick({"Remove"});
     answer("delete the selected item", "Yes");
     answer("delete the file(s) too", "Yes");  // a1 with its files
     answer("delete the file(s) too", "No");   // c3 keeps them

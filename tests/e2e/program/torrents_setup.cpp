@@ -14,16 +14,15 @@
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
+#include "download_record.h"
 #include "framework/qvUtils.h"
 #include "home_options.h"
 #include "qvxdevice.h"
 
 #include <libtorrent/torrent_info.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -95,34 +94,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", argv[i + 1], ec.message().c_str());
             return 1;
         }
-        vqvObjectSPtr<qvDownload> d;
-        d.New();
-        d->m_strName = Utf8ToWString(argv[i]).c_str();
-        d->m_strInfoHash = qvxDownloads::InfoHashToHex(reinterpret_cast<const BYTE*>(info.info_hashes().v1.data()));
-        d->m_strSavePath = Utf8ToWString(argv[i + 2]).c_str();
-        d->m_nTotalSize = info.total_size();
-        d->m_nNumPieces = info.num_pieces();
-        d->m_nPieceLength = info.piece_length();
-        d->m_PieceMap.assign(static_cast<size_t>(info.num_pieces()), 0);
-        const lt::file_storage& fs = info.files();
-        for (lt::file_index_t f(0); f < fs.end_file(); ++f) {
-            DownloadFileEntry e;
-            CString path = Utf8ToWString(fs.file_path(f).c_str()).c_str();
-            path.Replace(L'/', L'\\');
-            e.m_strPath = path;
-            e.m_nSize = fs.file_size(f);
-            e.m_nPieces = std::max(1, static_cast<int>(static_cast<double>(e.m_nSize) / info.piece_length() + 0.5));
-            e.m_nIndex = static_cast<int>(f);
-            e.m_nPriority = 3;
-            d->m_Files.push_back(e);
-        }
+        vqvObjectSPtr<qvDownload> d = qvx::test::DownloadRecord(argv[i], info, argv[i + 2]);
         d->m_bStopped = stopped ? TRUE : FALSE;
-        d->m_nId = g_Downloads.m_nNextId++;
         GetSystemTimeAsFileTime(&d->m_AddedTime);
         d->m_AddedTime.dwLowDateTime += static_cast<DWORD>(i);
-        std::filesystem::copy_file(argv[i + 1], DeviceToHostPath(d->GetTorrentFilePath()),
-                                   std::filesystem::copy_options::overwrite_existing);
-        g_Downloads.m_Downloads.push_back(d);
+        qvx::test::AppendToList(d, argv[i + 1]);
     }
     return g_Downloads.SaveList() ? 0 : 1;
 }

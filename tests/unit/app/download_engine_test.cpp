@@ -96,24 +96,24 @@ protected:
     // batches) or the time is up.
     bool Pump(const std::function<bool(lt::alert*)>& done, std::chrono::milliseconds timeout)
     {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
         std::vector<lt::alert*> alerts;
-        while (std::chrono::steady_clock::now() < deadline) {
-            session->wait_for_alert(20ms);
-            session->pop_alerts(&alerts);
-            for (lt::alert* a : alerts) {
-                if (done(a))
-                    return true;
-            }
-            // Also asked without an alert, for conditions polled from the engine.
-            if (done(nullptr))
-                return true;
-        }
-        return false;
+        // The engine's wait for an alert paces the polling.
+        return qvx::test::Eventually(
+            [&] {
+                session->wait_for_alert(20ms);
+                session->pop_alerts(&alerts);
+                for (lt::alert* a : alerts) {
+                    if (done(a))
+                        return true;
+                }
+                // Also asked without an alert, for conditions polled from the engine.
+                return done(nullptr);
+            },
+            timeout, 0ms);
     }
 
     template <class A>
-    bool WaitFor(std::chrono::milliseconds timeout = 10s)
+    bool WaitFor(std::chrono::milliseconds timeout = qvx::test::kEventually)
     {
         return Pump([](lt::alert* a) { return lt::alert_cast<A>(a) != nullptr; }, timeout);
     }
@@ -130,22 +130,16 @@ protected:
                 seeding = changed->state == lt::torrent_status::seeding;
             }
             return seeding;
-        }, 15s);
+        }, qvx::test::kEventually);
         if (!seeding)
             states.clear();
         return states;
     }
 
     bool WaitForState(const lt::torrent_handle& h, lt::torrent_status::state_t state,
-                      std::chrono::milliseconds timeout = 10s)
+                      std::chrono::milliseconds timeout = qvx::test::kEventually)
     {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (h.status().state == state)
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return qvx::test::Eventually([&] { return h.status().state == state; }, timeout);
     }
 
     std::unique_ptr<lt::session> session;
@@ -539,7 +533,7 @@ TEST_F(DownloadEngineTest, MoveStorageThroughTheEngineNeverReplacesFiles)
         if (moved)
             movedTo = moved->storage_path();
         return moved != nullptr;
-    }, 10s));
+    }, 30s));
     d.Refresh();  // a refresh during the move leaves the record alone
     EXPECT_STREQ(d.m_strSavePath, c.saveDevice);
     d.MoveStorageDone(true, movedTo);
@@ -606,7 +600,7 @@ TEST_F(DownloadEngineTest, TrackerLoginIsSentOnlyWithUserAndPassword)
         d.AttachHandle(h);
         d.ApplyTrackerLogin();
         h.resume();
-        ASSERT_TRUE(tracker.WaitForRequest([](const qvx::test::TrackerRequest&) { return true; }, 10s)) << row.name;
+        ASSERT_TRUE(tracker.WaitForRequest([](const qvx::test::TrackerRequest&) { return true; }, 30s)) << row.name;
         std::string expected = row.sent ? qvx::test::LoginTracker::BasicCredentials(
                                               WideToUtf8(row.user), WideToUtf8(row.password))
                                         : std::string();

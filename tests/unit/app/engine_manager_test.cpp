@@ -254,7 +254,7 @@ TEST_F(EngineManagerTest, DeleteWorkerRemovesFilesUnlessCompletedAndRefusesASeco
     EXPECT_EQ(Names(manager), std::vector<CString>{L"keep.torrent"});
     EXPECT_FALSE(keep->m_bMarkedForDelete);
     view.Release();
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return manager.m_bDeleteWorkerStarted == 0; }));
     EXPECT_EQ(manager.m_bDeleting, 0);
     EXPECT_EQ(view.waitCursors, 0);
     EXPECT_TRUE(manager.m_DeleteQueue.empty());
@@ -271,7 +271,7 @@ TEST_F(EngineManagerTest, DeleteWorkerRemovesFilesUnlessCompletedAndRefusesASeco
 
     // Once it has finished, the next removal gets its own run.
     manager.DeleteDownloads({keep});
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return manager.m_bDeleteWorkerStarted == 0; }));
     EXPECT_TRUE(manager.m_Downloads.empty());
     manager.SetViewHook(nullptr);
 }
@@ -285,7 +285,7 @@ TEST_F(EngineManagerTest, WorkerOnAnEmptyListStartsTheSessionSavesTheDhtStateAnd
     EXPECT_TRUE(manager.StartWorker());
     EXPECT_EQ(manager.m_bWorkerRunning, 1);
     EXPECT_TRUE(manager.StartWorker());  // one worker only
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bWorkerRunning == 0; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return manager.m_bWorkerRunning == 0; }));
     EXPECT_EQ(manager.m_bSessionStarted, 1);
     // General.Transinterval, the start's 2,000 ms, one more pass, and the list is empty.
     EXPECT_EQ(sleeps.Sleeps(), (std::vector<DWORD>{300, 2000, 300}));
@@ -294,7 +294,7 @@ TEST_F(EngineManagerTest, WorkerOnAnEmptyListStartsTheSessionSavesTheDhtStateAnd
 
     // A later worker does not start the session again.
     manager.StartWorker();
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bWorkerRunning == 0; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return manager.m_bWorkerRunning == 0; }));
     EXPECT_EQ(sleeps.Sleeps(), (std::vector<DWORD>{300, 2000, 300, 300}));
 }
 
@@ -310,18 +310,17 @@ TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
     manager.AddDownload(held, FALSE);
     manager.AddDownload(missing, FALSE);
     // Each step tries it again, sleeps 1,000 ms and ends the pass.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             const auto s = sleeps.Sleeps();
             return std::count(s.begin(), s.end(), 1000u) >= 3;
-        },
-        20s));
+        }));
     EXPECT_FALSE(missing->m_bInSession);
     EXPECT_EQ(missing->m_strName, L"missing.torrent");  // the name rule, in the download
     EXPECT_FALSE(held->m_bInSession);
     EXPECT_EQ(manager.m_bWorkerRunning, 1);
     // The view was asked to repaint about once a second.
-    ASSERT_TRUE(WaitFor([&] { return view.invalidates > 0; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return view.invalidates > 0; }));
     manager.Shutdown();
     EXPECT_EQ(manager.m_bWorkerRunning, 0);
     manager.SetViewHook(nullptr);
@@ -412,7 +411,7 @@ TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
             }
         };
         manager.StartWorker();
-        ASSERT_TRUE(WaitFor([&] { return leaving > 0 && manager.m_bWorkerRunning == 0; }, 10s));
+        ASSERT_TRUE(Eventually([&] { return leaving > 0 && manager.m_bWorkerRunning == 0; }));
         manager.Shutdown();
         EXPECT_EQ(leaving, 1);
         ASSERT_TRUE(fs::exists(listFile));
@@ -431,7 +430,7 @@ TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
         };
         manager.StartWorker();
         // The queue step reached it: the name rule was applied on the way in.
-        ASSERT_TRUE(WaitFor([&] { return later->m_strName == L"later.torrent"; }, 10s));
+        ASSERT_TRUE(Eventually([&] { return later->m_strName == L"later.torrent"; }));
         EXPECT_EQ(manager.m_bWorkerRunning, 1);
         manager.Shutdown();
     }
@@ -466,7 +465,7 @@ TEST_F(EngineManagerTest, QuickResumeGivesTheDownloadsSettingsToATorrentStillInT
     EXPECT_TRUE(again.flags() & lt::torrent_flags::auto_managed);
     // The engine takes new file priorities once its disk threads have seen them.
     const std::vector<lt::download_priority_t> wanted{lt::dont_download, lt::top_priority};
-    EXPECT_TRUE(WaitFor([&] { return again.get_file_priorities() == wanted; }, 10s))
+    EXPECT_TRUE(Eventually([&] { return again.get_file_priorities() == wanted; }))
         << "priorities " << static_cast<int>(again.get_file_priorities()[0]) << ", "
         << static_cast<int>(again.get_file_priorities()[1]);
 
@@ -527,7 +526,7 @@ TEST_F(EngineManagerTest, AStoppedDownloadGetsNoEventForItsLastResumeData)
     manager.StopDownloads(downloads);
     // The worker's alert drain, by hand: every resume-data answer handled.
     size_t answered = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + kEventually;
     while (answered < downloads.size() && std::chrono::steady_clock::now() < deadline) {
         manager.m_pEngine->m_Session.wait_for_alert(50ms);
         std::vector<lt::alert*> alerts;
@@ -552,7 +551,7 @@ TEST_F(EngineManagerTest, AStoppedDownloadGetsNoEventForItsLastResumeData)
         EXPECT_FALSE(d->m_ResumeData.empty());  // stored all the same
         EXPECT_TRUE(EventTexts(d).empty());
     }
-    EXPECT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }, 10s));
+    EXPECT_TRUE(Eventually([&] { return manager.m_pEngine->m_Session.get_torrents().empty(); }));
 }
 
 TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
@@ -567,10 +566,10 @@ TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
     auto behind = DownloadOf(good);
     manager.AddDownload(broken, FALSE);
     manager.AddDownload(behind, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return behind->m_bInSession != FALSE; }));
     // Several more passes: the bad one is not tried again meanwhile.
     const size_t passes = sleeps.Sleeps().size();
-    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return sleeps.Sleeps().size() > passes + 10; }));
     EXPECT_FALSE(broken->m_bInSession);
     const std::vector<std::string> events = EventTexts(broken);
     ASSERT_EQ(events.size(), 1u);
@@ -585,20 +584,20 @@ TEST_F(EngineManagerTest, AnUnreadableTorrentIsToldOnceAndTheQueueGoesOn)
                              [](const std::string& t) { return t.rfind("Torrent file unreadable: ", 0) == 0; });
     };
     fs::copy_file(later.file, HostPath(GetTorrentsFolder()) / "Broken.torrent", fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(WaitFor([&] { return broken->m_bInSession != FALSE; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return broken->m_bInSession != FALSE; }));
     EXPECT_EQ(unreadable(), 1);
 
     // A download resumed by the user is tried again at once too.
     manager.StopDownloads({broken});
     WriteDeviceFile(GetTorrentsFolder() + L"Broken.torrent", "garbage");
     manager.ResumeDownloads({broken});
-    ASSERT_TRUE(WaitFor([&] { return unreadable() == 2; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return unreadable() == 2; }));
     {
         std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
         broken->m_Events.Clear();
         manager.ResumeDownloads({broken});
     }
-    ASSERT_TRUE(WaitFor([&] { return unreadable() == 1; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return unreadable() == 1; }));
     manager.Shutdown();
 }
 
@@ -627,7 +626,7 @@ TEST_F(EngineManagerTest, ShutdownWaitsForTheWorkersFinalSavingAndARunningDelete
     auto removed = NewDownload(L"removed", HashOf(2));
     manager->AddDownload(waiting, FALSE);
     manager->AddDownload(removed, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return manager->m_bSessionStarted == 1; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return manager->m_bSessionStarted == 1; }));
 
     view.BlockWaitCursor();
     manager->DeleteDownloads({removed});
@@ -683,14 +682,14 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_armedMs = ms;
         m_during = std::move(during);
-        m_ran = false;
+        m_action = {};
     }
     // True once the armed action ran; *inPause tells whether it ended inside the pause.
     bool Ran(bool* inPause)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         *inPause = m_ranInPause;
-        return m_ran;
+        return m_action.valid() && m_action.wait_for(0s) == std::future_status::ready;
     }
     std::vector<Pause> Pauses()
     {
@@ -699,22 +698,38 @@ public:
     }
 
 private:
+    // Whether the worker (this thread, pausing) has let go of the manager's lock.
+    // The lock is recursive, so this thread taking it proves nothing alone; but
+    // when this thread cannot take it another one holds it, and when this thread
+    // can and, having let it go again, another thread then cannot, this thread
+    // still holds it (or a third thread took it in between: asked again, that
+    // one shows as held elsewhere). Decided at once either way, so a worker that
+    // holds the lock shows at the check that looks at the pauses, not as a
+    // worker slowed to a crawl.
+    bool WorkerLetGo()
+    {
+        for (int round = 0; round < 20; ++round) {
+            if (!m_manager.m_Lock.try_lock())
+                return true;
+            m_manager.m_Lock.unlock();
+            const bool otherTakes = std::async(std::launch::async, [this] {
+                                        if (!m_manager.m_Lock.try_lock())
+                                            return false;
+                                        m_manager.m_Lock.unlock();
+                                        return true;
+                                    }).get();
+            if (otherTakes)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
     void OnPause(DWORD ms)
     {
         // Only the worker pauses here; the session start's pause comes before any
-        // download reaches the engine. The worker waits in here until the answer
-        // comes, so a lock it holds is never free; another thread (the test adding
-        // a download, which saves the list under the lock) lets go of it soon.
-        const bool lockFree = std::async(std::launch::async, [this] {
-                                  const auto end = std::chrono::steady_clock::now() + 10s;
-                                  while (!m_manager.m_Lock.try_lock()) {
-                                      if (std::chrono::steady_clock::now() > end)
-                                          return false;
-                                      std::this_thread::sleep_for(1ms);
-                                  }
-                                  m_manager.m_Lock.unlock();
-                                  return true;
-                              }).get();
+        // download reaches the engine.
+        const bool lockFree = WorkerLetGo();
         std::function<void()> during;
         vqvObjectSPtr<qvDownload> watched;
         {
@@ -727,12 +742,15 @@ private:
             }
         }
         if (during) {
-            auto done = std::async(std::launch::async, during);
-            const bool inPause = done.wait_for(10s) == std::future_status::ready;
-            done.wait();
+            // The action runs on another thread while the worker stays in here.
+            // When the worker holds the lock the action cannot end before the
+            // pause does: it is left to end after it, and counts as not in it.
+            // Otherwise the worker waits for it however long a loaded machine takes.
+            std::future<void> done = std::async(std::launch::async, std::move(during));
+            const bool inPause = lockFree && done.wait_for(qvx::test::kEventually) == std::future_status::ready;
             std::lock_guard<std::mutex> lock(m_lock);
             m_ranInPause = inPause;
-            m_ran = true;
+            m_action = std::move(done);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(ms / 20));
     }
@@ -743,7 +761,7 @@ private:
     vqvObjectSPtr<qvDownload> m_watched;
     DWORD m_armedMs = 0;
     std::function<void()> m_during;
-    bool m_ran = false;
+    std::future<void> m_action;  // the armed action once started
     bool m_ranInPause = false;
 };
 
@@ -771,8 +789,7 @@ TEST_F(EngineManagerTest, TheQueueStepPausesWithoutTheManagersLockAndGoesOnInThe
         d.push_back(DownloadOf(MakeStoredTorrent(name)));
         manager.AddDownload(d.back(), FALSE);
     }
-    ASSERT_TRUE(WaitFor([&] { return std::all_of(d.begin(), d.end(), [](auto& x) { return x->m_bInSession != 0; }); },
-                        30s));
+    ASSERT_TRUE(Eventually([&] { return std::all_of(d.begin(), d.end(), [](auto& x) { return x->m_bInSession != 0; }); }));
 
     // In one of the worker's pauses the user removes the third
     // download and moves the last to the top; every cached status is forgotten, so
@@ -784,17 +801,16 @@ TEST_F(EngineManagerTest, TheQueueStepPausesWithoutTheManagersLockAndGoesOnInThe
             ForgetCachedStatus(x);
     });
     bool inPause = false;
-    ASSERT_TRUE(WaitFor([&] { return probe.Ran(&inPause); }, 30s));
+    ASSERT_TRUE(Eventually([&] { return probe.Ran(&inPause); }));
     EXPECT_TRUE(inPause) << "the commands waited for the worker's pause to end";
     EXPECT_EQ(Names(manager), (std::vector<CString>{L"PD.torrent", L"PA.torrent", L"PB.torrent"}));
 
     // The walk goes on: the three that stay are refreshed again; the removed one
     // never is, and the engine lets go of it.
-    ASSERT_TRUE(WaitFor([&] { return !CachedStatusEmpty(d[0]) && !CachedStatusEmpty(d[1]) && !CachedStatusEmpty(d[3]); },
-                        30s));
-    ASSERT_TRUE(WaitFor([&] { return manager.m_bDeleteWorkerStarted == 0 && manager.m_bDeleting == 0; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return !CachedStatusEmpty(d[0]) && !CachedStatusEmpty(d[1]) && !CachedStatusEmpty(d[3]); }));
+    ASSERT_TRUE(Eventually([&] { return manager.m_bDeleteWorkerStarted == 0 && manager.m_bDeleting == 0; }));
     const size_t pausesNow = probe.Pauses().size();
-    ASSERT_TRUE(WaitFor([&] { return probe.Pauses().size() > pausesNow + 8; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return probe.Pauses().size() > pausesNow + 8; }));
     EXPECT_TRUE(CachedStatusEmpty(d[2]));
     {
         std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
@@ -820,25 +836,24 @@ TEST_F(EngineManagerTest, ADownloadTheUserAddsGoesToTheEngineWithoutWaitingForTh
         running.push_back(DownloadOf(MakeStoredTorrent(name)));
         manager.AddDownload(running.back(), FALSE);
     }
-    ASSERT_TRUE(WaitFor(
-        [&] { return std::all_of(running.begin(), running.end(), [](auto& x) { return x->m_bInSession != 0; }); }, 30s));
+    ASSERT_TRUE(Eventually(
+        [&] { return std::all_of(running.begin(), running.end(), [](auto& x) { return x->m_bInSession != 0; }); }));
 
     // Added during one of the pauses of the worker's rhythm, at the end of the list.
     auto added = DownloadOf(MakeStoredTorrent("RNew"));
     probe.Watch(added);
     const size_t before = probe.Pauses().size();
     probe.Arm(g_Options.Transinterval, [&] { EXPECT_NE(manager.AddDownload(added, FALSE), 0u); });
-    ASSERT_TRUE(WaitFor([&] { return added->m_bInSession != 0; }, 30s));
+    ASSERT_TRUE(Eventually([&] { return added->m_bInSession != 0; }));
     // The worker's rhythm comes back once it is in the engine: the pause after an
     // add, then one per pass and per running download.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(Eventually(
         [&] {
             const auto p = probe.Pauses();
             return std::count_if(p.begin() + static_cast<std::ptrdiff_t>(before), p.end(), [](const PauseProbe::Pause& x) {
                        return x.watchedInEngine && x.ms == g_Options.Transinterval;
                    }) >= 8;
-        },
-        30s));
+        }));
     manager.Shutdown();
 
     // From the pause it was added in to its start, the worker paused for nothing.
@@ -985,9 +1000,9 @@ TEST_F(EngineManagerTest, ASaveFolderLeadingOutsideIsRefusedByItsNameAndTheQueue
     auto behind = DownloadOf(good);
     manager.AddDownload(refused, FALSE);
     manager.AddDownload(behind, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return behind->m_bInSession != FALSE; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return behind->m_bInSession != FALSE; }));
     const size_t passes = sleeps.Sleeps().size();
-    ASSERT_TRUE(WaitFor([&] { return sleeps.Sleeps().size() > passes + 10; }, 20s));
+    ASSERT_TRUE(Eventually([&] { return sleeps.Sleeps().size() > passes + 10; }));
     EXPECT_FALSE(refused->m_bInSession);
     EXPECT_EQ(EventTexts(refused), std::vector<std::string>{"Save folder refused: \\Outward\\"});
     const std::string log = LogText();

@@ -261,7 +261,7 @@ TEST_F(EngineSessionTest, StartWithoutWifiLeavesPortMappingOffPushesEncryptionAn
     EXPECT_EQ(live.get_int(settings_pack::upload_rate_limit), 0);
     EXPECT_EQ(live.get_int(settings_pack::unchoke_slots_limit), 8);
     EXPECT_EQ(live.get_str(settings_pack::listen_interfaces), "127.0.0.1:" + std::to_string(g_Options.dwLP));
-    EXPECT_TRUE(WaitFor([&] { return session.is_listening(); }, 30s));
+    EXPECT_TRUE(Eventually([&] { return session.is_listening(); }));
     EXPECT_GE(session.listen_port(), g_Options.dwLP);
     EXPECT_LE(session.listen_port(), g_Options.dwLP + 10);
 }
@@ -306,7 +306,7 @@ TEST_F(EngineSessionTest, DhtStateFileRoundTrip)
         manager.m_pEngine->Apply(noRouters);
         manager.StartDht();  // no file yet: an empty state
         EXPECT_TRUE(manager.m_pEngine->m_Session.get_settings().get_bool(settings_pack::enable_dht));
-        ASSERT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.is_dht_running(); }, 30s));
+        ASSERT_TRUE(Eventually([&] { return manager.m_pEngine->m_Session.is_dht_running(); }));
         manager.SaveDhtState();
         firstState = ReadFileBytes(file);
         manager.StopDht();
@@ -327,7 +327,7 @@ TEST_F(EngineSessionTest, DhtStateFileRoundTrip)
         noRouters.set_str(settings_pack::dht_bootstrap_nodes, "");
         manager.m_pEngine->Apply(noRouters);
         manager.StartDht();
-        ASSERT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.is_dht_running(); }, 30s));
+        ASSERT_TRUE(Eventually([&] { return manager.m_pEngine->m_Session.is_dht_running(); }));
         manager.SaveDhtState();
     }
     const std::string second = ReadFileBytes(file);
@@ -358,7 +358,7 @@ TEST_F(EngineSessionTest, DhtStateWithoutDhtAndFromAMalformedFile)
     noRouters.set_str(settings_pack::dht_bootstrap_nodes, "");
     manager.m_pEngine->Apply(noRouters);
     manager.StartDht();
-    EXPECT_TRUE(WaitFor([&] { return manager.m_pEngine->m_Session.is_dht_running(); }, 30s));
+    EXPECT_TRUE(Eventually([&] { return manager.m_pEngine->m_Session.is_dht_running(); }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Helpers shared by the download manager's unit and integration tests: settings
 // that keep every engine service on 127.0.0.1, a faster worker clock, a view that
-// counts repaint requests, and downloads made for a test.
+// counts repaint requests, and downloads made for a test. Waits go through
+// qvx::test::Eventually (eventually.h, included here).
 #pragma once
 
 #include "program/CQuorvelixApp.h"
@@ -8,6 +9,7 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg.h"
+#include "eventually.h"
 #include "framework/qvUtils.h"
 #include "kernel/detail/clock.h"
 #include "qvxdevice.h"
@@ -113,18 +115,6 @@ private:
     bool m_blocked = false;
     bool m_entered = false;
 };
-
-// Polls `done` every 20 ms until it holds or the time-out passes.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 inline vqvObjectSPtr<qvDownload> NewDownload(const CString& name, const CString& infoHash,
                                              const CString& savePath = L"\\Downloads\\")

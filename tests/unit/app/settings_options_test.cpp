@@ -163,10 +163,11 @@ TEST_F(SettingsTest, FirstStartKeepsEveryDefaultAndTheFirstSaveCreatesTheFourKey
         EXPECT_TRUE(opts.m_bLoaded);
         for (const Registration& r : kTable) {
             SCOPED_TRACE(r.name);
-            if (r.number)
+            if (r.number) {
                 EXPECT_EQ(opts.*r.number, r.numberDefault);
-            else
+            } else {
                 EXPECT_EQ(opts.*r.text, CString(r.textDefault));
+            }
         }
         for (const wchar_t* section : kSections)
             EXPECT_FALSE(KeyExists(section)) << "loading must not create keys";
@@ -326,10 +327,11 @@ TEST_P(SettingsLoadCaseTest, TakesOnlyFittingValues)
                static_cast<DWORD>(c.data.size()));
     qvxOptions opts;
     opts.Load();
-    if (c.number)
+    if (c.number) {
         EXPECT_EQ(opts.*c.number, c.expectedNumber);
-    else
+    } else {
         EXPECT_EQ(opts.*c.text, CString(c.expectedText));
+    }
 }
 
 const std::vector<BYTE> kBinary4 = {1, 2, 3, 4};

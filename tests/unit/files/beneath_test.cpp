@@ -244,8 +244,9 @@ TEST_F(Beneath, PathsForProgramsThatOpenByPathHoldNoLink)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.device)));
         SetLastError(0);
         EXPECT_EQ(DeviceToResolvedHostPath(c.device), c.host);
-        if (c.host.empty())
+        if (c.host.empty()) {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
     }
     struct Look {
         std::string host;
@@ -267,8 +268,9 @@ TEST_F(Beneath, PathsForProgramsThatOpenByPathHoldNoLink)
         SCOPED_TRACE(c.host);
         SetLastError(0);
         EXPECT_EQ(HostPathHoldsNoLink(c.host), c.error == 0);
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(GetLastError(), c.error);
+        }
     }
 
     // The folder swapped for a link leading out after its links were resolved.
@@ -350,8 +352,9 @@ TEST_F(Beneath, ASecondProcessSwappingAFolderForALinkNeverGetsACopyAttributeOrSe
     EXPECT_EQ(FilesHolding(root, "outside"), std::vector<std::string>{});
     EXPECT_EQ(outsideNames, std::vector<std::wstring>{});
     for (const Call& c : calls) {
-        if (std::string(c.what) != "search one name")  // never found inside either
+        if (std::string(c.what) != "search one name") {  // never found inside either
             EXPECT_GT(c.refused, 0) << c.what << ": the race did happen";
+        }
         std::printf("[ figures  ] %s: %d done, %d met the link and were refused\n", c.what, c.done, c.refused);
     }
 }

@@ -206,10 +206,11 @@ TEST_F(FileApi, ShareModesBetweenOpens)
         ASSERT_NE(a, INVALID_HANDLE_VALUE);
         HANDLE b = CreateFileW(L"\\s.txt", c.secondAccess, c.secondShare, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOpens);
-        if (b == INVALID_HANDLE_VALUE)
+        if (b == INVALID_HANDLE_VALUE) {
             EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
-        else
+        } else {
             Close(b);
+        }
         Close(a);
     }
 

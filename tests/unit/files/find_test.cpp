@@ -124,8 +124,9 @@ TEST_F(Find, ALargeFolderReportsEachEntryAsASingleLookDoes)
         Write(host, std::string(size_t(i % 97), 'x'));
         if (i % 300 == 1)
             fs::permissions(Host(host), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        if (i % 400 == 2)
+        if (i % 400 == 2) {
             ASSERT_TRUE(SetFileAttributesW((std::wstring(L"\\big\\") + name).c_str(), FILE_ATTRIBUTE_HIDDEN));
+        }
         if (i == 5)
             (void)::chown(Host(host).c_str(), 65534, 65534);  // another owner, where the test may give files away
     }

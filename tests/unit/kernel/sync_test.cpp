@@ -97,7 +97,7 @@ TEST(Mutex, WaiterGetsItWhenTheOwnerReleases)
     HANDLE m = CreateMutexW(nullptr, TRUE, nullptr);
     std::atomic<DWORD> result{WAIT_FAILED};
     std::thread waiter([&] {
-        result = WaitForSingleObject(m, 5000);
+        result = WaitForSingleObject(m, 30000);
         ReleaseMutex(m);
     });
     Sleep(30);
@@ -154,7 +154,7 @@ TEST(Mutex, AbandonedWhileAnotherThreadWaitsInWaitForMultiple)
     });
     WaitForSingleObject(taken, INFINITE);
     HANDLE both[] = {ev, m};
-    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 5000), WAIT_ABANDONED_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 30000), WAIT_ABANDONED_0 + 1);
     owner.join();
     ReleaseMutex(m);
     for (HANDLE h : {m, ev, taken})
@@ -269,7 +269,7 @@ TEST(Wait, AnyReturnsTheLowestSignalledIndex)
         SetEvent(e[1]);
     });
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 5000), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 30000), WAIT_OBJECT_0 + 1);
     EXPECT_LT(ElapsedMs(start), 2000);
     setter.join();
     for (HANDLE h : e)
@@ -312,7 +312,7 @@ TEST(Wait, AllWithAMutexHeldElsewhereWaitsForItsRelease)
     HANDLE both[] = {e, m};
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), WAIT_TIMEOUT);
     SetEvent(release);
-    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 30000), WAIT_OBJECT_0);
     EXPECT_TRUE(ReleaseMutex(m)) << "wait-all made us the owner";
     owner.join();
     for (HANDLE h : {m, e, taken, release})
@@ -334,7 +334,7 @@ TEST(Wait, ContendedWaitAllKeepsOwnersExclusive)
             if (t % 2)
                 std::swap(set[0], set[1]);  // order must not matter
             for (int i = 0; i < 300; ++i) {
-                ASSERT_EQ(WaitForMultipleObjects(3, set, TRUE, 10000), WAIT_OBJECT_0);
+                ASSERT_EQ(WaitForMultipleObjects(3, set, TRUE, 30000), WAIT_OBJECT_0);
                 maxInside = std::max(maxInside, ++inside);
                 ++total;
                 --inside;

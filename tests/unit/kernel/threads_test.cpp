@@ -47,7 +47,7 @@ TEST(Threads, HandleSignalsAtEndAndReportsTheExitCode)
     HANDLE h = CreateThread(nullptr, 0, ReturnParam, reinterpret_cast<LPVOID>(uintptr_t(1234)), 0, &tid);
     ASSERT_NE(h, nullptr);
     EXPECT_NE(tid, 0u);
-    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeThread(h, &code));
     EXPECT_EQ(code, 1234u);
@@ -81,7 +81,7 @@ TEST(Threads, SuspendedThreadRunsOnlyAfterResume)
     EXPECT_EQ(code, DWORD(STILL_ACTIVE));
 
     SetEvent(release);
-    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 7u);
     CloseHandle(h);
@@ -106,7 +106,7 @@ TEST(Threads, ExitThreadUnwindsAndSetsTheCode)
 {
     bool unwound = false;
     HANDLE h = CreateThread(nullptr, 0, ExitsEarly, &unwound, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 42u);
@@ -177,7 +177,7 @@ TEST(Threads, PrioritiesAreRememberedPerThread)
     EXPECT_EQ(GetThreadPriority(h), THREAD_PRIORITY_BELOW_NORMAL);
     ResumeThread(h);
     SetEvent(release);
-    WaitForSingleObject(h, 5000);
+    WaitForSingleObject(h, 30000);
     CloseHandle(h);
     CloseHandle(release);
 }

@@ -29,10 +29,15 @@ class CTestApp : public CWinApp {
 public:
     CTestApp() : CWinApp(L"RoutingTest") {}
     int idleCalls = 0;
+    // Runs after the application's own idle work of each call, when set.
+    std::function<void(LONG)> afterIdle;
     BOOL OnIdle(LONG lCount) override
     {
         ++idleCalls;
-        return CWinApp::OnIdle(lCount);
+        const BOOL more = CWinApp::OnIdle(lCount);
+        if (afterIdle)
+            afterIdle(lCount);
+        return more;
     }
 
 protected:
@@ -331,11 +336,13 @@ protected:
         CWnd::FromHandle(::GetDesktopWindow());
         CMenu::FromHandle(menu);
         Note("temp:" + std::to_string(pl::mfc::TempObjectCount()));
+        ++made;
         return 0;
     }
     DECLARE_MESSAGE_MAP()
 
 public:
+    int made = 0;
     HMENU menu = CreatePopupMenu();
     ~CTempMaker() override { DestroyMenu(menu); }
 };
@@ -353,14 +360,18 @@ TEST_F(Routing, IdleWorkFreesTemporaryObjectsAndTheExitCodeComesFromTheQuit)
     AfxWinTerm();  // no temporary objects left from before
     maker.PostMessage(WM_APP);
     theTestApp.idleCalls = 0;
-    // A timer lets the loop go idle before the end comes.
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
+    // The end comes from the loop's own idle call that follows the temporary
+    // objects' making (the second of a dry queue, the one that frees them),
+    // however long the loop takes to get there.
+    theTestApp.afterIdle = [&](LONG lCount) {
+        if (lCount < 1 || maker.made == 0)
+            return;
+        theTestApp.afterIdle = nullptr;
         Note("temp:" + std::to_string(pl::mfc::TempObjectCount()));
         ::PostQuitMessage(5);
-    });
-    ASSERT_NE(timer, 0u);
+    };
     EXPECT_EQ(theTestApp.Run(), 5);
+    theTestApp.afterIdle = nullptr;
     EXPECT_EQ(Take(), "temp:2 temp:0");
     EXPECT_GE(theTestApp.idleCalls, 2) << "idle calls 0 and 1 each time the queue runs dry";
     maker.DestroyWindow();

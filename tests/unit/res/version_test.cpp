@@ -134,10 +134,11 @@ TEST_F(ResVersion, ShortBufferGetsACutBlock)
             LPVOID value = nullptr;
             UINT len = 0;
             // The fixed part (52 bytes at offset 40) is whole only in a block of 92 bytes or more.
-            if (VerQueryValueW(cut.data(), L"\\", &value, &len))
+            if (VerQueryValueW(cut.data(), L"\\", &value, &len)) {
                 EXPECT_EQ(len, size >= 92u ? 52u : size - 40u) << size;
-            else
+            } else {
                 EXPECT_LT(size, 40u);
+            }
             VerQueryValueW(cut.data(), L"\\VarFileInfo\\Translation", &value, &len);
             VerQueryValueW(cut.data(), L"\\StringFileInfo\\040904b0\\Comments", &value, &len);
         }

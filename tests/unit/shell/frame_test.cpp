@@ -153,10 +153,11 @@ TEST(CopyData, MalformedRecordsAreRefusedWithoutReadingPastThem)
     for (const auto& c : cases) {
         Record r(c.bytes);
         const CString text = TextFromCopyData(&r.cds);
-        if (c.text)
+        if (c.text) {
             EXPECT_STREQ(text, c.text) << c.what;
-        else
+        } else {
             EXPECT_EQ(text.GetLength(), QVX_MAX_COPYDATA_CHARS) << c.what;
+        }
     }
     EXPECT_STREQ(TextFromCopyData(nullptr), L"");
 }

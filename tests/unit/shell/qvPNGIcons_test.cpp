@@ -144,12 +144,13 @@ TEST(IconTables, EveryCellNamesTheRightPictureAtItsSize)
                 ASSERT_TRUE(icontest::PngSize(icontest::PngResource(l.id), w, h)) << "no PNG resource";
                 auto smaller = drawnSmaller.find(l.id);
                 EXPECT_EQ(w, smaller != drawnSmaller.end() ? std::min(smaller->second, l.px) : l.px);
-                if (type == ICON_HOME)
+                if (type == ICON_HOME) {
                     EXPECT_EQ(h, 2 * w - 2);  // a tall picture
-                else if (type == ICON_FOLDER)
+                } else if (type == ICON_FOLDER) {
                     EXPECT_EQ(h, w == 16 ? 18 : w == 22 ? 25 : 37);
-                else
+                } else {
                     EXPECT_EQ(h, w);
+                }
             }
         }
     }

@@ -42,10 +42,16 @@ std::string MenuText(HMENU hMenu)
         out += std::string(w.begin(), w.end());
         if (mii.fState & MFS_CHECKED)
             out += "*";
-        if (mii.hSubMenu)
-            out += "[" + MenuText(mii.hSubMenu) + "]";
-        else
-            out += "=" + std::to_string(mii.wID);
+        // Appended piece by piece: GCC 12 takes a literal put in front of a
+        // temporary string for an overlapping copy when it inlines it (-Wrestrict).
+        if (mii.hSubMenu) {
+            out += '[';
+            out += MenuText(mii.hSubMenu);
+            out += ']';
+        } else {
+            out += '=';
+            out += std::to_string(mii.wID);
+        }
     }
     return out;
 }
@@ -93,8 +99,9 @@ TEST(Skin, TapAndHoldPenUpAndMoveReachOnlyTheirScreens)
     for (const Case& c : cases) {
         g_Skin.SetCurrentScreen(c.screen);
         device.Paint();
-        if (c.screen != SCREEN_LOGS)
+        if (c.screen != SCREEN_LOGS) {
             EXPECT_EQ(g_Skin.OnTapAndHold(100, 100), c.hold) << c.screen;
+        }
         EXPECT_EQ(g_Skin.OnLButtonUp(MK_LBUTTON, 100, 100), c.up) << c.screen;
         EXPECT_EQ(g_Skin.OnMouseMove(MK_LBUTTON, 100, 100), c.move) << c.screen;
     }

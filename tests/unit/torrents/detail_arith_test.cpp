@@ -175,8 +175,13 @@ lt::peer_info Peer(const char* ip, int downSpeed, const char* client = "", int u
 std::string Order(CDownloadsWnd_Peers& pane)
 {
     std::string out;
-    for (const lt::peer_info& p : pane.m_Peers)
-        out += (out.empty() ? "" : " ") + p.ip.address().to_string();
+    for (const lt::peer_info& p : pane.m_Peers) {
+        // Appended piece by piece: GCC 12 takes a literal put in front of a
+        // temporary string for an overlapping copy when it inlines it (-Wrestrict).
+        if (!out.empty())
+            out += ' ';
+        out += p.ip.address().to_string();
+    }
     return out;
 }
 

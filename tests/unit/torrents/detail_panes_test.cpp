@@ -512,8 +512,9 @@ TEST_F(DetailPanes, PeersSortAtOnceAndPeerSpeedOnlyWhenGiven)
         CString text = CDownloadsWnd_Peers::GetPeerInfoText(info);
         EXPECT_NE(text.Find(L"P:100%"), -1) << (LPCWSTR)text;
         EXPECT_EQ(text.Find(L"/s") != -1, t.shown) << t.remote << ": " << WideToUtf8(text);
-        if (t.shown)
+        if (t.shown) {
             EXPECT_NE(text.Find(FormatByteSize(t.remote)), -1) << WideToUtf8(text);
+        }
     }
     g_Options.dwPeerSort = oldSort;
 }
@@ -637,10 +638,11 @@ TEST_F(DetailPanes, PeerLinesAndTheHashStayInsideNarrowPanes)
         CDC* sdc = CDC::FromHandle(shot.dc());
         CString l1, l2;
         general.GetRowTexts(sdc, 3, CRect(0, 132, width, 176), l1, l2);
-        if (general.m_bHashInTwo)
+        if (general.m_bHashInTwo) {
             EXPECT_EQ(l1 + l2, dl->m_strInfoHash) << width;
-        else
+        } else {
             EXPECT_EQ(l2, dl->m_strInfoHash) << width;
+        }
         EXPECT_EQ(detailtest::CountOther(shot, RECT{0, 132 + 2, ScaleX(3), 176 - 2}, kBack), 0) << width;
         for (int row = 1; row < 7; ++row)
             EXPECT_EQ(detailtest::CountOther(shot, RECT{width - ScaleX(3), 44 * row + 2, width, 44 * row + 42}, kBack),

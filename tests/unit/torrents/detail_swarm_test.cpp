@@ -139,7 +139,7 @@ TEST_F(DetailSwarm, PanesFollowARealTransfer)
         speed.Paint(CDC::FromHandle(canvas.dc()), m_rcClient);
         topRate = std::max(topRate, speed.m_pGraph->m_nMax);
     };
-    ASSERT_TRUE(WaitFor([&] { paintSpeed(); return download->GetPiecesHave() > 0; }, 30s));
+    ASSERT_TRUE(Eventually([&] { paintSpeed(); return download->GetPiecesHave() > 0; }));
     moments.push_back(HeldCells(pieces));
     // Peers: the seeder at 127.0.0.1 with its client name.
     CDownloadsWnd_Peers peers;
@@ -152,10 +152,10 @@ TEST_F(DetailSwarm, PanesFollowARealTransfer)
     EXPECT_EQ(CDownloadsWnd_Peers::GetAddressText(peers.m_Peers[0]), CString(L"127.0.0.1"));
     EXPECT_FALSE(peers.m_Peers[0].client.empty());
 
-    ASSERT_TRUE(WaitFor([&] { paintSpeed(); return download->GetProgress() > 0.5f; }, 60s));
+    ASSERT_TRUE(Eventually([&] { paintSpeed(); return download->GetProgress() > 0.5f; }, 60s));
     moments.push_back(HeldCells(pieces));
 
-    ASSERT_TRUE(WaitFor([&] { paintSpeed(); return download->m_bCompleted != FALSE; }, 90s));
+    ASSERT_TRUE(Eventually([&] { paintSpeed(); return download->m_bCompleted != FALSE; }, 90s));
     moments.push_back(HeldCells(pieces));
     EXPECT_GT(moments[1], moments[0]);
     EXPECT_GT(moments[2], moments[1]);
@@ -186,7 +186,7 @@ TEST_F(DetailSwarm, PanesFollowARealTransfer)
     // The engine holds back an announce within the tracker's minimum interval
     // unless told to ignore it; the 0.14-era call announced at once.
     download->GetHandle().force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
-    EXPECT_TRUE(WaitFor([&] { return m_tracker->Requests().size() > before; }, 20s)) << before;
+    EXPECT_TRUE(Eventually([&] { return m_tracker->Requests().size() > before; })) << before;
     CDownloadsWnd_Base::SetDownloadForTests(nullptr, FALSE);
 }
 

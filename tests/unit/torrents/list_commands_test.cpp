@@ -4,6 +4,7 @@
 // selection.
 #include "list_test_util.h"
 
+#include "eventually.h"
 #include "user/detail/shell_ui.h"
 
 #include <algorithm>
@@ -167,9 +168,7 @@ TEST_F(ListCommandsTest, TheEngineQueueFollowsEveryMoveAndSort)
     for (DL& d : all)
         engine.Attach(d, lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
     lt::torrent_handle seed = engine.AttachSeed(all[1]);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (static_cast<int>(seed.queue_position()) != -1 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvx::test::Eventually([&] { return static_cast<int>(seed.queue_position()) == -1; });
     ASSERT_EQ(static_cast<int>(seed.queue_position()), -1);
     list.OnQueueCommand(32885 + 1);
     EXPECT_EQ(Names(list.m_Items), "R P Q S");
@@ -278,8 +277,8 @@ TEST_F(ListCommandsTest, RemoveAsksAboutFilesUntilTheFirstNo)
     EXPECT_EQ(Names(list.m_Items), "E");
     EXPECT_EQ(list.m_nSelected, 0);
     EXPECT_EQ(list.m_nFocus, -6);
-    while (g_Downloads.m_bDeleteWorkerStarted)
-        Sleep(10);
+    EXPECT_TRUE(qvx::test::Eventually([] { return !g_Downloads.m_bDeleteWorkerStarted; }))
+        << "the delete worker the removal started has not ended";
 }
 
 // The command removes what was selected when it was chosen, whatever happens
@@ -293,8 +292,9 @@ TEST_F(ListCommandsTest, RemoveActsOnTheSelectionWhenChosenAndWaitsUntilTheManag
     g_Downloads.m_bDeleteWorkerStarted = 1;  // a worker just started, not yet deleting
     std::atomic<bool> firstAnswered{false};
     std::thread worker([&] {
-        while (!firstAnswered)
-            std::this_thread::yield();
+        // Ends when the first question has been answered, or (when it never
+        // comes) after the bound, so that the test fails at its checks.
+        qvx::test::Eventually([&] { return firstAnswered.load(); });
         g_Downloads.m_bDeleteWorkerStarted = 0;  // ... and done
     });
     bool askedWhileBusy = false;
@@ -321,8 +321,9 @@ TEST_F(ListCommandsTest, RemoveActsOnTheSelectionWhenChosenAndWaitsUntilTheManag
     EXPECT_TRUE(all[0]->m_bMarkedForDelete);
     EXPECT_FALSE(all[1]->m_bMarkedForDelete);
     EXPECT_TRUE(all[2]->m_bMarkedForDelete);
-    while (g_Downloads.IsDeleteBusy())
-        Sleep(10);
+    EXPECT_TRUE(qvx::test::Eventually([] { return !g_Downloads.IsDeleteBusy(); }))
+        << "the delete worker is still busy: started " << g_Downloads.m_bDeleteWorkerStarted << ", deleting "
+        << g_Downloads.m_bDeleting;
 }
 
 TEST_F(ListCommandsTest, RemoveAnsweredNoOrWithoutSelection)
@@ -418,11 +419,13 @@ TEST_F(ListCommandsTest, SoftKeyMenuFollowsTheSelection)
         for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
             CString text;
             menu.GetMenuString(i, text, MF_BYPOSITION);
-            if (text == L"Details")
+            if (text == L"Details") {
                 EXPECT_EQ(menu.GetSubMenu(static_cast<int>(i))->GetMenuItemCount(), 8u);
-            if (text == L"Filter")  // the current filter checked
+            }
+            if (text == L"Filter") {  // the current filter checked
                 EXPECT_EQ(menu.GetSubMenu(static_cast<int>(i))->GetMenuState(32841, MF_BYCOMMAND) & MF_CHECKED,
                           static_cast<UINT>(MF_CHECKED));
+            }
         }
     }
 }

@@ -104,8 +104,9 @@ TEST_F(ListPaintTest, RowLayoutAtHighResolution)
     for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(list.m_rcFilterTab[i].IsRectEmpty());
         EXPECT_GT(Drawn(canvas, list.m_rcFilterTab[i]), 0) << i;
-        if (i)
+        if (i) {
             EXPECT_GT(list.m_rcFilterTab[i].left, list.m_rcFilterTab[i - 1].left);
+        }
     }
     EXPECT_GT(list.m_rcSortButton.left, list.m_rcFilterTab[4].right);
     EXPECT_LE(list.m_rcSortButton.right, 480);
@@ -232,10 +233,12 @@ TEST_F(ListPaintTest, NamesAreCutInStepsOfThree)
                 CString name(n.c_str());
                 CString cut = FitRowName(pDC, name, width);
                 EXPECT_EQ(std::wstring(cut), std::wstring(CutByPasses(pDC, name, width))) << width;
-                if (cut != name)
+                if (cut != name) {
                     EXPECT_EQ(cut.Right(3), CString(L"..."));
-                if (cut != name && cut != CString(L"..."))
+                }
+                if (cut != name && cut != CString(L"...")) {
                     EXPECT_EQ((name.GetLength() - cut.GetLength()) % 3, 0);
+                }
             }
         }
     }

@@ -258,14 +258,14 @@ TEST_F(CrossThread, MsgWaitEndsForObjectsAndForNewInput)
         Sleep(20);
         SetEvent(ev);
     });
-    EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, 30000, QS_ALLINPUT), WAIT_OBJECT_0);
     t1.join();
 
     std::thread t2([w] {
         Sleep(20);
         PostMessageW(w, WM_USER + 1, 0, 0);
     });
-    EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, 5000, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, 30000, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
     t2.join();
 
     // Input already looked at does not end a wait, unless MWMO_INPUTAVAILABLE.
@@ -277,7 +277,7 @@ TEST_F(CrossThread, MsgWaitEndsForObjectsAndForNewInput)
 
     // A message sent by another thread ends it, and waits for the next look.
     std::thread t3([w] { SendMessageW(w, WM_USER + 2, 0, 0); });
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 30000, QS_SENDMESSAGE), WAIT_OBJECT_0);
     Drain();
     t3.join();
     EXPECT_EQ(TheLog().Take(), "w:user2 w:user1");

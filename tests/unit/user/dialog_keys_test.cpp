@@ -224,11 +224,15 @@ TEST_F(DialogKeys, AControlThatTookEnterOnItsPressKeepsItsRelease)
     EXPECT_EQ(Log(), "ctl:down(13) cmd(1,0)");
 }
 
-// A window that opens the keys dialog modally when Enter goes down on it, as
-// the program's screens open their dialogs.
+// The key that makes the opener open its dialog.
+UINT g_openKey = VK_RETURN;
+
+// A window that opens the keys dialog modally when its key (Enter unless a
+// test says otherwise) goes down on it, as the program's screens open their
+// dialogs.
 LRESULT CALLBACK OpenerProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
-    if (m == WM_KEYDOWN && w == VK_RETURN) {
+    if (m == WM_KEYDOWN && w == g_openKey) {
         // Once: an Enter that reaches the opener again only says so.
         if (GetWindowLongPtrW(h, GWL_USERDATA)) {
             Note("opener-again");
@@ -242,7 +246,7 @@ LRESULT CALLBACK OpenerProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcW(h, m, w, l);
 }
 
-TEST(DialogKeysModal, TheEnterThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
+HWND MakeOpener(UINT openKey)
 {
     static bool registered = false;
     if (!registered) {
@@ -252,8 +256,13 @@ TEST(DialogKeysModal, TheEnterThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
         RegisterClassW(&wc);
         registered = true;
     }
-    HWND opener = CreateWindowExW(0, L"DlgKeyOpener", L"", WS_VISIBLE, 0, 0, 480, 640, nullptr, nullptr, nullptr,
-                                  nullptr);
+    g_openKey = openKey;
+    return CreateWindowExW(0, L"DlgKeyOpener", L"", WS_VISIBLE, 0, 0, 480, 640, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(DialogKeysModal, TheEnterThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
+{
+    HWND opener = MakeOpener(VK_RETURN);
     ASSERT_NE(opener, nullptr);
     SetFocus(opener);
     Drain();
@@ -284,6 +293,44 @@ TEST(DialogKeysModal, TheEnterThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
         DispatchMessageW(&m);
     }
     EXPECT_EQ(Log(), "setfont init(0) open still-open cmd(1,0) closed(1)");
+    DestroyWindow(opener);
+    Drain();
+}
+
+// Any key, not only Enter (which the dialog manager also tracks itself): the
+// repeats and the release of the arrow that opened the dialog reach none of its
+// controls, not even one that asks for every key; a press of its own does.
+TEST(DialogKeysModal, TheKeyThatOpensADialogNeitherRepeatsNorReleasesIntoAControlTakingEveryKey)
+{
+    HWND opener = MakeOpener(VK_DOWN);
+    ASSERT_NE(opener, nullptr);
+    SetFocus(opener);
+    Drain();
+    Log();
+    HWND dlg = nullptr;
+    Script({
+        [&] {
+            dlg = GetActiveWindow();
+            SetFocus(AddKeyLogger(dlg, DLGC_WANTALLKEYS));
+            Note("open");
+            pl::user::input::Key(VK_DOWN, true);  // the held key repeats
+            pl::user::input::Key(VK_DOWN, true);
+        },
+        [] { pl::user::input::Key(VK_DOWN, false); },  // and comes up
+        [&] {
+            Note("own");
+            Press(VK_DOWN);
+        },
+        [&] { EndDialog(dlg, 99); },
+    });
+    pl::user::input::Key(VK_DOWN, true);
+    Drain();  // the press opens the dialog; the steps run inside its loop
+    MSG m;
+    while (!ScriptDone() && GetMessageW(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    EXPECT_EQ(Log(), "setfont init(0) open own ctl:down(40) ctl:up(40) closed(99)");
     DestroyWindow(opener);
     Drain();
 }

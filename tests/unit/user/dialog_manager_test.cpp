@@ -245,6 +245,15 @@ TEST_F(DialogManager, BringingTheOwnerForwardBringsItsModalDialogInstead)
     // before the dialog exists: the activation reaches the owner's thread
     // only once the dialog is up, and must not take it from the dialog.
     std::thread([owner] { SetForegroundWindow(owner); }).join();
+    // The dialog as it is made, so that the script ends it whatever has the
+    // activation: a dialog that lost it shows at the check below, not as a
+    // modal loop that never ends.
+    HWND dialog = nullptr;
+    OnMessage([&](HWND h, UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_INITDIALOG)
+            dialog = h;
+        return false;
+    });
     std::vector<std::string> seen;
     auto look = [&](const std::string& what) {
         HWND dlg = GetActiveWindow();
@@ -266,7 +275,7 @@ TEST_F(DialogManager, BringingTheOwnerForwardBringsItsModalDialogInstead)
         },
         [&] {
             look("tap");
-            EndDialog(GetActiveWindow(), IDOK);
+            EndDialog(dialog, IDOK);
         },
     });
     EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_BARE), owner, TraceProc, 0), IDOK);

@@ -1,5 +1,6 @@
 #include "menu_support.h"
 
+#include "eventually.h"
 #include "user/detail/menu.h"
 
 #include <chrono>
@@ -130,14 +131,16 @@ void Drain()
 
 bool PumpUntil(const std::function<bool()>& done)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        Drain();
-    }
-    return true;
+    // The wait for messages (up to 10 ms) paces the looks.
+    return qvx::test::Eventually(
+        [&] {
+            if (done())
+                return true;
+            MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            Drain();
+            return done();
+        },
+        qvx::test::kEventually, std::chrono::milliseconds(0));
 }
 
 }  // namespace menutest

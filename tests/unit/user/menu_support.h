@@ -35,7 +35,7 @@ public:
     std::string log;
 };
 
-// Dispatches until `done` holds (or 5 s).
+// Dispatches until `done` holds (within qvx::test::kEventually).
 bool PumpUntil(const std::function<bool()>& done);
 void Drain();
 

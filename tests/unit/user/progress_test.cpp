@@ -77,8 +77,9 @@ TEST_F(ProgressTest, AdvancesOnTheScreenWithoutTheMessageLoop)
     for (int i = 1; i <= 4; ++i) {
         SendMessageW(p, PBM_SETPOS, i * 50, 0);
         EXPECT_EQ(at(i * 50 - 2), bar) << i;
-        if (i < 4)
+        if (i < 4) {
             EXPECT_NE(at(i * 50 + 2), bar) << i;
+        }
     }
     Canvas c(200, 20);
     SendMessageW(p, PBM_SETPOS, 100, 0);

@@ -1,5 +1,6 @@
 #include "screen_support.h"
 
+#include "eventually.h"
 #include "aygshell.h"
 
 #include <chrono>
@@ -143,14 +144,12 @@ void Drain()
 
 bool PumpUntil(const std::function<bool()>& done)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return qvx::test::Eventually(
+        [&] {
+            Drain();
+            return done();
+        },
+        qvx::test::kEventually, std::chrono::milliseconds(1));
 }
 
 COLORREF ScreenAt(int x, int y)

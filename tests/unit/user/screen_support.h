@@ -44,7 +44,7 @@ void Note(const std::string& s);
 
 // Dispatches messages until none is waiting.
 void Drain();
-// Keeps dispatching until `done` or 5 s.
+// Keeps dispatching until `done` (within qvx::test::kEventually).
 bool PumpUntil(const std::function<bool()>& done);
 
 // The screen pixel (0x00RRGGBB read back as COLORREF).

@@ -1,5 +1,7 @@
 #include "trace.h"
 
+#include "eventually.h"
+
 #include <cstdio>
 
 namespace usertest {
@@ -102,14 +104,16 @@ std::string NameOf(HWND h)
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        Drain();
-    }
-    return true;
+    // The wait for messages (up to 10 ms) paces the looks.
+    return qvx::test::Eventually(
+        [&] {
+            if (done())
+                return true;
+            MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            Drain();
+            return done();
+        },
+        limit, std::chrono::milliseconds(0));
 }
 
 int Drain()

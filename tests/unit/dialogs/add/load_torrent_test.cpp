@@ -115,8 +115,12 @@ TEST(LoadTorrent, HostileNamesStayInsideTheSaveFolder)
 TEST(LoadTorrent, ManyFilesLoad)
 {
     std::vector<std::string> paths;
-    for (int i = 0; i < 20000; ++i)
-        paths.push_back("l" + Str("d" + std::to_string(i % 50)) + Str("f" + std::to_string(i)) + "e");
+    for (int i = 0; i < 20000; ++i) {
+        // Characters put in front, not literals: GCC 12 takes a literal put in
+        // front of a temporary string for an overlapping copy when it inlines it
+        // (-Wrestrict).
+        paths.push_back('l' + Str('d' + std::to_string(i % 50)) + Str('f' + std::to_string(i)) + 'e');
+    }
     CString error;
     auto info = CAddNewBtDownloadDlg::LoadTorrent(WriteTorrent("many.torrent", MultiFileTorrent(paths)), error);
     ASSERT_TRUE(info) << (LPCWSTR)error;
