@@ -576,9 +576,9 @@ TEST_F(AddE2E, UrlFetchCutByAKillLeavesNothingAfterTheNextStart)
     Launch(app, "RIGHT", 1, 96);
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/cut.torrent"));
-    Pick(app, "Run");
+    app.Pick({"Run"});
     // The transfer is under way: the partial file holds the first bytes.
-    ASSERT_TRUE(WaitFor([&] { return hidden().size() == 2; }, 20s)) << LogText(app);
+    ASSERT_TRUE(Eventually([&] { return hidden().size() == 2; })) << LogText(app);
     const std::vector<std::string> left = hidden();
     EXPECT_EQ(left[0], ".cut.torrent.fetch");
     EXPECT_EQ(left[1].rfind(".cut.torrent.fetch.part", 0), 0u) << left[1];

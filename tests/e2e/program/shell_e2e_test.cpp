@@ -116,7 +116,7 @@ TEST(ProgramStart, ATorrentOutsideTheDeviceIsNamedAsOutsideItsFiles)
                                        "aaaaaaaaaaaaaaaaaaaaee");
     EXPECT_EQ(app.RunSecond({outside.string()}), 255);
     std::string box;
-    ASSERT_TRUE(qvx::test::WaitFor([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }, 20s))
+    ASSERT_TRUE(qvx::test::Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; }))
         << app.Tree();
     EXPECT_NE(box.find("outside.torrent cannot be read."), std::string::npos) << box;
     EXPECT_NE(box.find("outside the device's files"), std::string::npos) << box;

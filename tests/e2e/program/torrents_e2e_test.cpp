@@ -517,8 +517,8 @@ TEST_F(TorrentsE2E, RateDialogTakesEveryNumberAboveTheRangeAsNoLimit)
     Program app("rate-typed");
     Prepare(app, {c}, 4, true);
     auto setLimit = [&](const std::string& digits, const std::string& shot) {
-        Pick(app, {"Set Download Limit..."});
-        ASSERT_TRUE(qvx::test::WaitFor([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+        app.Pick({"Set Download Limit..."});
+        ASSERT_TRUE(qvx::test::Eventually([&] { return !TreeLine(app.Tree(), "class=\"#32770\"").empty(); }));
         const std::string field = TreeLine(app.Tree(), " id=1001 ");
         ASSERT_NE(field, "");
         ASSERT_EQ(app.Do("tap " + qvx::test::CentreOf(field)), "");
@@ -532,7 +532,7 @@ TEST_F(TorrentsE2E, RateDialogTakesEveryNumberAboveTheRangeAsNoLimit)
         if (!shot.empty())
             app.Shot(shot);
         ASSERT_EQ(app.Do("softkey right"), "");  // OK
-        ASSERT_TRUE(qvx::test::WaitFor([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }, 10s));
+        ASSERT_TRUE(qvx::test::Eventually([&] { return TreeLine(app.Tree(), "class=\"#32770\"").empty(); }));
     };
     const struct {
         const char* typed;
