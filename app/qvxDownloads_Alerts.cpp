@@ -4,7 +4,7 @@
 // of a stopped torrent, dropping a failing tracker). Runs on the worker thread.
 #include "app/qvxDownloads.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxEngineSession.h"
 #include "framework/qvUtils.h"
 

@@ -3,7 +3,7 @@
 // and the reordering of the list after a sort or a queue move.
 #include "app/qvxDownloads.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
 #include "framework/qvUtils.h"

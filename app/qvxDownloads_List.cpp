@@ -15,7 +15,7 @@
 
 #include <wincred.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"

@@ -12,7 +12,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
 #include "res/resource.h"
-#include "program/qvxCopyData.h"
+#include "shell/qvxCopyData.h"
 #include "shell/CMainFrame.h"
 
 UINT g_uSHUIMetricChange = 0;

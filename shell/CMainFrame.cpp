@@ -8,7 +8,7 @@
 #include "app/qvxDownloads.h"
 #include "framework/qvInterface.h"
 #include "res/resource.h"
-#include "program/qvxCopyData.h"
+#include "shell/qvxCopyData.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 

@@ -3,7 +3,7 @@
 
 #include <aygshell.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg.h"
 #include "dialogs/CAddNewTorrentSeeding.h"

@@ -3,7 +3,7 @@
 // counts repaint requests, and downloads made for a test.
 #pragma once
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
