@@ -227,12 +227,12 @@ LRESULT CMainView::OnAddTorrent(WPARAM wParam, LPARAM lParam)
         if (dwError) {
             const CString strReason = qvxDownloads::FileErrorText(dwError);
             CString strTarget = GetTorrentsFolder();
-            theApp.Log(LOG_ERROR, L"%s was not added: its torrent file %s could not be copied to %s: %s",
-                       static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(strTarget),
-                       static_cast<LPCWSTR>(strReason));
+            theApp.LogResource(LOG_ERROR, 4033, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath),
+                               static_cast<LPCWSTR>(strTarget), static_cast<LPCWSTR>(strReason));
+            CString strFormat;
+            strFormat.LoadString(4034);
             CString strText;
-            strText.Format(L"%s was not added.\n\nIts torrent file could not be copied to %s: %s.",
-                           static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
+            strText.Format(strFormat, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
                            static_cast<LPCWSTR>(strReason));
             MessageBox(strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
             InvalidateRect(nullptr, FALSE);
