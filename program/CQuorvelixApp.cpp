@@ -15,8 +15,6 @@
 #include "shell/qvxCopyData.h"
 #include "shell/CMainFrame.h"
 
-UINT g_uSHUIMetricChange = 0;
-
 BEGIN_MESSAGE_MAP(CQuorvelixApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CQuorvelixApp::OnAppAbout)
 END_MESSAGE_MAP()
@@ -98,25 +96,6 @@ void CheckDataFolder()
 }
 
 }  // namespace
-
-void LaunchShellDocument(LPCWSTR pszFile, LPCWSTR pszParameters, HWND hOwner, int nShow)
-{
-#ifdef SEE_MASK_NOCLOSEPROCESS
-    SHELLEXECUTEINFO info{};
-    info.cbSize = sizeof info;
-    info.hwnd = hOwner;
-    info.lpFile = pszFile;
-    info.lpParameters = pszParameters;
-    info.nShow = nShow;
-    ShellExecuteEx(&info);
-#else
-    // The platform has no document launch yet.
-    (void)pszFile;
-    (void)pszParameters;
-    (void)hOwner;
-    (void)nShow;
-#endif
-}
 
 // ---------------------------------------------------------------------------
 // The entry routine

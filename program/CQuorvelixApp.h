@@ -15,9 +15,6 @@
 
 #include "app/qvxLogger.h"
 
-// The window class of the main frame, by which a second start finds the first.
-#define QVX_FRAME_CLASS L"AfxQVX3"
-
 class CQuorvelixApp : public CWinApp, public qvxLogger {
 public:
     CQuorvelixApp() = default;
@@ -51,14 +48,8 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
-// The shell's execute operation (document, browser, mail, a program); not checked.
-void LaunchShellDocument(LPCWSTR pszFile, LPCWSTR pszParameters, HWND hOwner, int nShow);
-
 // True when the screen's horizontal resolution is above 96 DPI; measured once.
 bool IsHighDpi();
-
-// The registered number of "SH_UIMETRIC_CHANGE" (0 until InitInstance registers it).
-extern UINT g_uSHUIMetricChange;
 
 // The one application object (theApp is the same object as its logger). It is
 // built in its place among the global objects and destroyed after all of them,
