@@ -11,7 +11,7 @@
 
 #include <afxdisp.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"

@@ -7,7 +7,7 @@
 // validity check and the call, and the engine then throws.
 #include "app/qvDownload.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
 #include "framework/qvUtils.h"
 #include "qvxdevice.h"

@@ -3,7 +3,7 @@
 // figures the screens read.
 #include "app/qvxDownloads.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxEngineSession.h"
 
 namespace {

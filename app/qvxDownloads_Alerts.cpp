@@ -4,7 +4,7 @@
 // of a stopped torrent, dropping a failing tracker). Runs on the worker thread.
 #include "app/qvxDownloads.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxEngineSession.h"
 #include "framework/qvUtils.h"
 
@@ -167,9 +167,9 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
         {
             CString told;
             if (event.m_bDiskFull)
-                told.Format(L"%s stopped: its files could not be written: the disk is full", (LPCWSTR)name);
+                told.Format(LoadText(4030), (LPCWSTR)name);
             else
-                told.Format(L"%s stopped: %s", (LPCWSTR)name, (LPCWSTR)message);
+                told.Format(LoadText(4031), (LPCWSTR)name, (LPCWSTR)message);
             std::vector<CString>& toldBefore = download->m_FileErrorsTold;
             const size_t kMaxCauses = 16;
             if (std::find(toldBefore.begin(), toldBefore.end(), told) == toldBefore.end() &&

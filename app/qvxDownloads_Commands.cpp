@@ -3,7 +3,7 @@
 // and the reordering of the list after a sort or a queue move.
 #include "app/qvxDownloads.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
 #include "framework/qvUtils.h"
@@ -201,23 +201,28 @@ BOOL qvxDownloads::StoreTorrentCopy(vqvObjectSPtr<qvDownload> download, const CS
 
 CString qvxDownloads::FileErrorText(DWORD dwError)
 {
+    const auto text = [](UINT nID) {
+        CString loaded;
+        loaded.LoadString(nID);
+        return loaded;
+    };
     switch (dwError) {
-    case ERROR_DISK_FULL: return L"the disk is full";
-    case ERROR_ACCESS_DENIED: return L"access was denied";
-    case ERROR_FILE_NOT_FOUND: return L"the file does not exist";
+    case ERROR_DISK_FULL: return text(4020);
+    case ERROR_ACCESS_DENIED: return text(4021);
+    case ERROR_FILE_NOT_FOUND: return text(4022);
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY: return L"the folder does not exist or is not a folder";
+    case ERROR_DIRECTORY: return text(4023);
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return L"no free file name was found";
+    case ERROR_ALREADY_EXISTS: return text(4024);
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_NAME: return L"the name is too long or not allowed";
-    case ERROR_TOO_MANY_OPEN_FILES: return L"too many files are open";
+    case ERROR_INVALID_NAME: return text(4025);
+    case ERROR_TOO_MANY_OPEN_FILES: return text(4026);
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return L"there is not enough memory";
+    case ERROR_OUTOFMEMORY: return text(4027);
     default: {
-        CString text;
-        text.Format(L"error %u", static_cast<unsigned>(dwError));
-        return text;
+        CString number;
+        number.Format(text(4028), static_cast<unsigned>(dwError));
+        return number;
     }
     }
 }

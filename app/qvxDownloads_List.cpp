@@ -15,7 +15,7 @@
 
 #include <wincred.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
 
@@ -218,8 +218,7 @@ void qvxDownloads::ReportSaveFailure(const CString& strPath, DWORD dwError)
     if (dwError == m_dwLastSaveError)
         return;
     m_dwLastSaveError = dwError;
-    theApp.Log(LOG_ERROR, L"Your downloads could not be saved: writing %s failed: %s", static_cast<LPCWSTR>(strPath),
-               static_cast<LPCWSTR>(FileErrorText(dwError)));
+    theApp.LogResource(LOG_ERROR, 4032, static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(FileErrorText(dwError)));
 }
 
 BOOL qvxDownloads::KeepUnreadListAside(int which)

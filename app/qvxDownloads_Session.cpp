@@ -6,7 +6,7 @@
 // its current settings). The engine applies packs in the order they are given.
 #include "app/qvxDownloads.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxEngineSession.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"

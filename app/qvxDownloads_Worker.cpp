@@ -4,7 +4,7 @@
 // to repaint about once a second. Its pace comes from sleeps, not timers.
 #include "app/qvxDownloads.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
 #include "app/qvxOptions.h"

@@ -1,6 +1,6 @@
 #include "app/qvxOptions.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxRegistry.h"
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"

@@ -1,5 +1,4 @@
 list(APPEND QVX_CLIENT_SOURCES
-  program/CQuorvelixApp_Log.cpp
   app/qvDownload.cpp
   app/qvDownload_Engine.cpp
   app/qvDownload_Serialize.cpp
@@ -9,6 +8,7 @@ list(APPEND QVX_CLIENT_SOURCES
   app/qvxDownloads_List.cpp
   app/qvxDownloads_Session.cpp
   app/qvxDownloads_Worker.cpp
+  app/qvxLogger.cpp
   app/qvxOptions.cpp
   app/qvxRegistry.cpp
 )

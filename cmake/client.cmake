@@ -1,8 +1,8 @@
-# The client: one static library made of the five subsystems' folders, plus the
-# thin program executable.
+# The client: one static library made of the five subsystems' folders and the
+# program's top, plus the thin program executable.
 set(QVX_CLIENT_SOURCES)
 set(QVX_CLIENT_LIBS qvplatform qvxres)
-foreach(area framework app shell torrents dialogs)
+foreach(area framework app shell torrents dialogs program)
   include(${area}/sources.cmake)
 endforeach()
 

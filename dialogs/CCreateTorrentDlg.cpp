@@ -1,6 +1,6 @@
 #include "dialogs/CCreateTorrentDlg.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"

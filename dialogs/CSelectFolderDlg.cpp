@@ -4,7 +4,7 @@
 #include <commctrl.h>
 #include <winshell.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "dialogs/CFileOpenDlg.h"
 #include "dialogs/qvDialogPattern.h"
 #include "framework/qvInterface.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"

@@ -13,10 +13,8 @@
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
 #include "res/resource.h"
-#include "program/qvxCopyData.h"
+#include "shell/qvxCopyData.h"
 #include "shell/CMainFrame.h"
-
-UINT g_uSHUIMetricChange = 0;
 
 BEGIN_MESSAGE_MAP(CQuorvelixApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CQuorvelixApp::OnAppAbout)
@@ -99,25 +97,6 @@ void CheckDataFolder()
 }
 
 }  // namespace
-
-void LaunchShellDocument(LPCWSTR pszFile, LPCWSTR pszParameters, HWND hOwner, int nShow)
-{
-#ifdef SEE_MASK_NOCLOSEPROCESS
-    SHELLEXECUTEINFO info{};
-    info.cbSize = sizeof info;
-    info.hwnd = hOwner;
-    info.lpFile = pszFile;
-    info.lpParameters = pszParameters;
-    info.nShow = nShow;
-    ShellExecuteEx(&info);
-#else
-    // The platform has no document launch yet.
-    (void)pszFile;
-    (void)pszParameters;
-    (void)hOwner;
-    (void)nShow;
-#endif
-}
 
 // ---------------------------------------------------------------------------
 // The entry routine

@@ -54,8 +54,10 @@ struct qvxAppLastToGo {
 
 }  // namespace
 
-// A reference to static storage: constant-initialised, valid before any code runs.
-CQuorvelixApp& theApp = s_AppStorage.app;
+// References to static storage: constant-initialised, valid before any code runs.
+// theApp is the same object seen as its logger, all the core may know of it.
+constinit CQuorvelixApp& theQuorvelixApp = s_AppStorage.app;
+constinit qvxLogger& theApp = s_AppStorage.app;
 
 CDownloadsWnd g_DownloadsWnd;
 CString g_SpeedGuideNames[10] = {L"Dial up", L"64k",     L"128k",    L"256k",   L"512k",

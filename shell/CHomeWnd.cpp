@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"

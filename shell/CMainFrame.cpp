@@ -4,13 +4,34 @@
 #include <aygshell.h>
 #include <winshell.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxDownloads.h"
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
 #include "qvxdevice.h"
 #include "res/resource.h"
-#include "program/qvxCopyData.h"
+#include "shell/qvxCopyData.h"
+
+UINT g_uSHUIMetricChange = 0;
+
+void LaunchShellDocument(LPCWSTR pszFile, LPCWSTR pszParameters, HWND hOwner, int nShow)
+{
+#ifdef SEE_MASK_NOCLOSEPROCESS
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.hwnd = hOwner;
+    info.lpFile = pszFile;
+    info.lpParameters = pszParameters;
+    info.nShow = nShow;
+    ShellExecuteEx(&info);
+#else
+    // The platform has no document launch yet.
+    (void)pszFile;
+    (void)pszParameters;
+    (void)hOwner;
+    (void)nShow;
+#endif
+}
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 

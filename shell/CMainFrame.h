@@ -12,6 +12,16 @@
 
 #include "shell/CMainView.h"
 
+// The window class of the main frame, by which a second start finds the first.
+#define QVX_FRAME_CLASS L"AfxQVX3"
+
+// The registered number of "SH_UIMETRIC_CHANGE", which the frame answers (0
+// until the application object's start-up registers it).
+extern UINT g_uSHUIMetricChange;
+
+// The shell's execute operation (document, browser, mail, a program); not checked.
+void LaunchShellDocument(LPCWSTR pszFile, LPCWSTR pszParameters, HWND hOwner, int nShow);
+
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:

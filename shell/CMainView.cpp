@@ -3,7 +3,7 @@
 
 #include <aygshell.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg.h"
 #include "dialogs/CAddNewTorrentSeeding.h"
@@ -257,19 +257,18 @@ int CMainView::AcceptAdd(CWnd* pOwner, int nKind, const CString& strPath, vqvObj
     if (refusal.dwCopyError) {
         const CString strReason = qvxDownloads::FileErrorText(refusal.dwCopyError);
         CString strTarget = GetTorrentsFolder();
-        theApp.Log(LOG_ERROR, L"%s was not added: its torrent file %s could not be copied to %s: %s",
-                   static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(strTarget),
-                   static_cast<LPCWSTR>(strReason));
-        CString strText;
-        strText.Format(L"%s was not added.\n\nIts torrent file could not be copied to %s: %s.",
-                       static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
+        theApp.LogResource(LOG_ERROR, 4033, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath),
+                           static_cast<LPCWSTR>(strTarget), static_cast<LPCWSTR>(strReason));
+        CString strFormat, strText;
+        strFormat.LoadString(4034);
+        strText.Format(strFormat, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
                        static_cast<LPCWSTR>(strReason));
         ::MessageBoxW(hOwner, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
     } else if (refusal.dwSaveError) {
         const CString strReason = qvxDownloads::FileErrorText(refusal.dwSaveError);
         const CString strFolder = GetDataFolder();
-        theApp.Log(LOG_ERROR, L"%s was not added: your downloads could not be saved to %s: %s",
-                   static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strFolder), static_cast<LPCWSTR>(strReason));
+        theApp.LogResource(LOG_ERROR, 4035, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strFolder),
+                           static_cast<LPCWSTR>(strReason));
         CString strFormat, strText;
         strFormat.LoadString(IDS_ADD_NOT_SAVED);
         strText.Format(strFormat, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strFolder),

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/DownloadEventList.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvInterface.h"

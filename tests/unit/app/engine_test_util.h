@@ -4,7 +4,7 @@
 // qvx::test::Eventually (eventually.h, included here).
 #pragma once
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"

@@ -171,6 +171,32 @@ TEST_F(ListFileAdds, ACopyThatCannotBeMadeRefusesTheAdd)
     EXPECT_EQ(SavedCount(), 1);
 }
 
+// Every reason a file operation gives reads in a user's words, and an error
+// without words of its own by its number.
+TEST(FileErrorText, EachErrorReadsInAUsersWords)
+{
+    const struct {
+        DWORD error;
+        const wchar_t* text;
+    } cases[] = {
+        {ERROR_DISK_FULL, L"the disk is full"},
+        {ERROR_ACCESS_DENIED, L"access was denied"},
+        {ERROR_FILE_NOT_FOUND, L"the file does not exist"},
+        {ERROR_PATH_NOT_FOUND, L"the folder does not exist or is not a folder"},
+        {ERROR_DIRECTORY, L"the folder does not exist or is not a folder"},
+        {ERROR_FILE_EXISTS, L"no free file name was found"},
+        {ERROR_ALREADY_EXISTS, L"no free file name was found"},
+        {ERROR_FILENAME_EXCED_RANGE, L"the name is too long or not allowed"},
+        {ERROR_INVALID_NAME, L"the name is too long or not allowed"},
+        {ERROR_TOO_MANY_OPEN_FILES, L"too many files are open"},
+        {ERROR_NOT_ENOUGH_MEMORY, L"there is not enough memory"},
+        {ERROR_OUTOFMEMORY, L"there is not enough memory"},
+        {1234, L"error 1234"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::wstring(qvxDownloads::FileErrorText(c.error)), c.text) << c.error;
+}
+
 // The list on disk follows every accepted add and every removal at once, not
 // only the worker's next save: with every download removed it names none.
 TEST_F(ListFileAdds, AddsAndRemovalsReachTheListFileAtOnce)

@@ -20,7 +20,7 @@
 
 #include <sys/resource.h>
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
 #include "sandbox.h"

@@ -4,7 +4,7 @@
 // one test opens each tap-and-hold menu.
 #include "dialog_script.h"
 
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 #include "app/qvxMessages.h"
 #include "dialogs/CFileOpenDlg.h"
 #include "dialogs/CSelectFolderDlg.h"

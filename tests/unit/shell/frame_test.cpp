@@ -1,6 +1,6 @@
 // The application object's association and hand-over, the frame and the view.
 #include "program/CQuorvelixApp.h"
-#include "program/qvxCopyData.h"
+#include "shell/qvxCopyData.h"
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
@@ -181,7 +181,7 @@ CString ProgramPath()
 TEST(ShellAssociation, WrittenOnceAndAgainWhenItNamesAnotherProgram)
 {
     const CString quoted = L"\"" + ProgramPath() + L"\"";
-    ASSERT_TRUE(theApp.RegisterShellAssociation());
+    ASSERT_TRUE(theQuorvelixApp.RegisterShellAssociation());
     EXPECT_STREQ(ReadDefault(L".torrent"), L"torrentfile");
     EXPECT_STREQ(ReadDefault(L"torrentfile"), L"Torrent File");
     EXPECT_STREQ(ReadDefault(L"torrentfile\\shell\\Open\\command"), quoted + L" \"%1\"");
@@ -194,17 +194,17 @@ TEST(ShellAssociation, WrittenOnceAndAgainWhenItNamesAnotherProgram)
     }
 
     // Present: nothing is written.
-    EXPECT_FALSE(theApp.RegisterShellAssociation());
+    EXPECT_FALSE(theQuorvelixApp.RegisterShellAssociation());
     // Another type, or another program: all of it again.
     RegSetDefaultString(HKEY_CLASSES_ROOT, L".torrent", L"otherfile");
-    EXPECT_TRUE(theApp.RegisterShellAssociation());
+    EXPECT_TRUE(theQuorvelixApp.RegisterShellAssociation());
     EXPECT_STREQ(ReadDefault(L".torrent"), L"torrentfile");
     RegSetDefaultString(HKEY_CLASSES_ROOT, L"torrentfile\\shell\\Open\\command", L"\"\\Elsewhere\\q.exe\" \"%1\"");
-    EXPECT_TRUE(theApp.RegisterShellAssociation());
+    EXPECT_TRUE(theQuorvelixApp.RegisterShellAssociation());
     EXPECT_STREQ(ReadDefault(L"torrentfile\\shell\\Open\\command"), quoted + L" \"%1\"");
     // Mapped, but no Open command to read: left alone.
     RegDeleteKeyW(HKEY_CLASSES_ROOT, L"torrentfile\\shell\\Open\\command");
-    EXPECT_FALSE(theApp.RegisterShellAssociation());
+    EXPECT_FALSE(theQuorvelixApp.RegisterShellAssociation());
     EXPECT_STREQ(ReadDefault(L"torrentfile\\shell\\Open\\command"), L"-");
 }
 
@@ -250,7 +250,7 @@ protected:
         CMainView::s_pfnAddDialogForTests = RecordAdd;
         g_lastAdd = AddCall();
         m_pFrame = new CMainFrame;
-        theApp.m_pMainWnd = m_pFrame;
+        theQuorvelixApp.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
     }
     void TearDown() override
@@ -258,7 +258,7 @@ protected:
         if (::IsWindow(m_hFrame()))
             m_pFrame->DestroyWindow();
         Pump();
-        theApp.m_pMainWnd = nullptr;
+        theQuorvelixApp.m_pMainWnd = nullptr;
         CMainView::s_pfnAddDialogForTests = nullptr;
         g_Downloads.Shutdown();
     }

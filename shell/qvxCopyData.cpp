@@ -1,5 +1,5 @@
 // The record of a second start's command line.
-#include "program/qvxCopyData.h"
+#include "shell/qvxCopyData.h"
 
 #include "framework/qvUtils.h"
 

@@ -1,5 +1,5 @@
 // The logger of the application object.
-#include "program/CQuorvelixApp.h"
+#include "app/qvxLogger.h"
 
 #include <wincrypt.h>
 
@@ -12,7 +12,7 @@
 
 WCHAR g_LogBuffer[LOG_BUFFER_SIZE];
 
-std::atomic<bool> CQuorvelixApp::s_bAlive{false};
+std::atomic<bool> qvxLogger::s_bAlive{false};
 
 
 namespace {
@@ -21,18 +21,18 @@ const WCHAR kLogFileName[] = L"Quorvelix3.log";
 
 }  // namespace
 
-CQuorvelixApp::CQuorvelixApp()
+qvxLogger::qvxLogger()
 {
     s_bAlive.store(true);
 }
 
-CQuorvelixApp::~CQuorvelixApp()
+qvxLogger::~qvxLogger()
 {
     std::lock_guard<std::recursive_mutex> lock(m_LogLock);
     s_bAlive.store(false);
 }
 
-bool CQuorvelixApp::PassesLevel(int level)
+bool qvxLogger::PassesLevel(int level)
 {
     if (level == LOG_DEBUG && !g_Options.bDebug)
         return false;
@@ -41,7 +41,7 @@ bool CQuorvelixApp::PassesLevel(int level)
     return true;
 }
 
-void CQuorvelixApp::Log(int level, LPCWSTR pszFormat, ...)
+void qvxLogger::Log(int level, LPCWSTR pszFormat, ...)
 {
     if (!s_bAlive.load() || !PassesLevel(level))
         return;
@@ -51,7 +51,7 @@ void CQuorvelixApp::Log(int level, LPCWSTR pszFormat, ...)
     va_end(args);
 }
 
-void CQuorvelixApp::LogResource(int level, UINT nID, ...)
+void qvxLogger::LogResource(int level, UINT nID, ...)
 {
     if (!s_bAlive.load() || !PassesLevel(level))
         return;
@@ -77,7 +77,7 @@ void CQuorvelixApp::LogResource(int level, UINT nID, ...)
     va_end(args);
 }
 
-void CQuorvelixApp::LogFormattedV(int level, LPCWSTR pszFormat, va_list args)
+void qvxLogger::LogFormattedV(int level, LPCWSTR pszFormat, va_list args)
 {
     std::lock_guard<std::recursive_mutex> lock(m_LogLock);
     g_LogBuffer[0] = 0;
@@ -88,14 +88,14 @@ void CQuorvelixApp::LogFormattedV(int level, LPCWSTR pszFormat, va_list args)
     DeliverLine(level, g_LogBuffer);
 }
 
-void CQuorvelixApp::DeliverLine(int level, LPCWSTR pszText)
+void qvxLogger::DeliverLine(int level, LPCWSTR pszText)
 {
     PostLogLine(level, pszText);
     if (g_Options.bDebugLog)
         WriteLogFile(pszText);
 }
 
-void CQuorvelixApp::PostLogLine(int level, LPCWSTR pszText)
+void qvxLogger::PostLogLine(int level, LPCWSTR pszText)
 {
     const HWND hWnd = GetMainWindowHandle();
     if (!hWnd || !pszText)
@@ -109,7 +109,7 @@ void CQuorvelixApp::PostLogLine(int level, LPCWSTR pszText)
         free(pszCopy);
 }
 
-void CQuorvelixApp::WriteLogFile(LPCWSTR pszText)
+void qvxLogger::WriteLogFile(LPCWSTR pszText)
 {
     if (!pszText)
         return;
