@@ -200,6 +200,9 @@ struct SeederOptions {
     bool waitForAnnounce = true;
     // Upper bound for Seed() to see the torrent seeding (and announced).
     std::chrono::milliseconds readyTimeout = std::chrono::seconds(30);
+    // The loopback address it listens on (and announces from): another than the
+    // program's 127.0.0.1 makes it a peer of its own address.
+    std::string address = "127.0.0.1";
 };
 
 // A second engine session in this process, tuned to seed fast on loopback: built
@@ -221,7 +224,7 @@ public:
     void Seed(const std::filesystem::path& torrentFile, const std::filesystem::path& savePath);
 
     int Port() const;
-    std::string Endpoint() const;  // "127.0.0.1:PORT"
+    std::string Endpoint() const;  // "ADDRESS:PORT"
     void SetUploadRateLimit(int bytesPerSecond);  // 0 = none
     std::int64_t TotalUploaded() const;           // payload bytes sent, all torrents
 

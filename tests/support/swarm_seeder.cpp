@@ -43,6 +43,9 @@ Seeder::Seeder(SeederOptions options) : m_impl(std::make_unique<Impl>())
     m_impl->options = options;
     lt::settings_pack pack = lt::high_performance_seed();
     MakeQuiet(pack);
+    if (options.address.rfind("127.", 0) != 0)
+        throw std::runtime_error("Seeder: " + options.address + " is not a loopback address");
+    pack.set_str(lt::settings_pack::listen_interfaces, options.address + ":0");
     pack.set_int(lt::settings_pack::upload_rate_limit, options.uploadRateLimit);
     m_impl->session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
     if (options.uploadRateLimit > 0)
@@ -50,7 +53,7 @@ Seeder::Seeder(SeederOptions options) : m_impl(std::make_unique<Impl>())
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while ((m_impl->port = m_impl->session->listen_port()) == 0) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("Seeder: no listen socket on 127.0.0.1");
+            throw std::runtime_error("Seeder: no listen socket on " + options.address);
         std::this_thread::sleep_for(10ms);
     }
 }
@@ -112,7 +115,7 @@ int Seeder::Port() const
 
 std::string Seeder::Endpoint() const
 {
-    return "127.0.0.1:" + std::to_string(m_impl->port);
+    return m_impl->options.address + ":" + std::to_string(m_impl->port);
 }
 
 void Seeder::SetUploadRateLimit(int bytesPerSecond)
