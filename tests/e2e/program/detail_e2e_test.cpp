@@ -1067,7 +1067,7 @@ TEST_F(DetailE2E, AFullSaveDiskReadsDiskFullUntilResumedWithRoom)
     const RECT row = {d.m_view.left, d.m_view.top + d.X(24), d.m_view.right, d.m_view.top + d.X(24) + d.X(44)};
     CFont& small = g_Interface.m_fontSmall;
 
-    ASSERT_TRUE(qvx::test::Eventually([&] { return !StopLines(app, "Big").empty(); }, 120s)) << LogText(app);
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !StopLines(app, "Big.torrent").empty(); }, 120s)) << LogText(app);
     EXPECT_TRUE(d.ShowsSoon("disk-full", [&](const Shot& s) { return d.m_look.FindWhite(s, row, "Disk Full", small); },
                             60s))
         << "the row does not read Disk Full";
@@ -1076,10 +1076,19 @@ TEST_F(DetailE2E, AFullSaveDiskReadsDiskFullUntilResumedWithRoom)
     EXPECT_FALSE(d.ShowsSoon("disk-full-kept", [&](const Shot& s) {
         return !d.m_look.FindWhite(s, row, "Disk Full", small) || d.m_look.FindWhite(s, row, "Error", small);
     }, 10s)) << "the row no longer reads Disk Full";
-    std::vector<std::string> told = StopLines(app, "Big");
+    std::vector<std::string> told = StopLines(app, "Big.torrent");
     ASSERT_EQ(told.size(), 1u) << LogText(app);
-    EXPECT_NE(told[0].find("Big stopped: its files could not be written: the disk is full"), std::string::npos)
+    EXPECT_NE(told[0].find("Big.torrent stopped: its files could not be written: the disk is full"), std::string::npos)
         << told[0];
+    // Turned, the row reads the same.
+    EXPECT_EQ(app.Do("rotate"), "");
+    d.Settle();
+    ASSERT_TRUE(d.ReadView());
+    const RECT turned = {d.m_view.left, d.m_view.top + d.X(24), d.m_view.right, d.m_view.top + d.X(24) + d.X(44)};
+    EXPECT_TRUE(d.m_look.FindWhite(d.Take("disk-full-turned"), turned, "Disk Full", small));
+    EXPECT_EQ(app.Do("rotate"), "");
+    d.Settle();
+    ASSERT_TRUE(d.ReadView());
 
     // Room again: the row says what stopped the download until the user acts.
     ASSERT_EQ(::mount(nullptr, (app.DeviceRoot() / "dl").c_str(), nullptr, MS_REMOUNT, "size=8388608"), 0)
@@ -1095,13 +1104,14 @@ TEST_F(DetailE2E, AFullSaveDiskReadsDiskFullUntilResumedWithRoom)
         << LogText(app);
     EXPECT_TRUE(d.ShowsSoon("resumed", [&](const Shot& s) { return !d.m_look.FindWhite(s, row, "Disk Full", small); },
                             30s));
-    EXPECT_EQ(StopLines(app, "Big").size(), 1u) << LogText(app);
+    EXPECT_EQ(StopLines(app, "Big.torrent").size(), 1u) << LogText(app);
     EXPECT_EQ(app.Exit(), 0);
 }
 
 // A file-size limit below the download's file, as `prlimit --fsize` sets on a
 // program a user starts, with the signal that comes with it left to its
-// default action: the program stays up, the row reads as on a full disk, and
+// default action: the program stays up, the row reads as on a full disk (on
+// the small screen class here; the full disk's test has the large one), and
 // the log names the cause once.
 TEST_F(DetailE2E, AFileSizeLimitStopsTheDownloadAndNotTheProgram)
 {
@@ -1121,24 +1131,24 @@ TEST_F(DetailE2E, AFileSizeLimitStopsTheDownloadAndNotTheProgram)
 
     // The program gets the signal's default action, whatever the test runner set.
     auto* const oldHandler = std::signal(SIGXFSZ, SIG_DFL);
-    const bool started = app.Start({"--screen=480x640@192"});
+    const bool started = app.Start({"--screen=240x320@96"});
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_TRUE(started);
     const struct rlimit limit = {1024 * 1024, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
     qvx::test::Seeder seeder(torrent, dir / "seed");  // data flows only now
-    Detail d(app, 480, 640, 192);
+    Detail d(app, 240, 320, 96);
     d.m_tag = "fsize-";
     ASSERT_TRUE(d.ReadView());
     const RECT row = {d.m_view.left, d.m_view.top + d.X(24), d.m_view.right, d.m_view.top + d.X(24) + d.X(44)};
 
-    ASSERT_TRUE(qvx::test::Eventually([&] { return !StopLines(app, "Big").empty(); }, 120s)) << LogText(app);
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !StopLines(app, "Big.torrent").empty(); }, 120s)) << LogText(app);
     EXPECT_TRUE(d.ShowsSoon("fsize-full", [&](const Shot& s) {
         return d.m_look.FindWhite(s, row, "Disk Full", g_Interface.m_fontSmall);
     }, 60s)) << "the row does not read Disk Full";
-    const std::vector<std::string> told = StopLines(app, "Big");
+    const std::vector<std::string> told = StopLines(app, "Big.torrent");
     ASSERT_EQ(told.size(), 1u) << LogText(app);
-    EXPECT_NE(told[0].find("Big stopped: its files could not be written: the file is too large"), std::string::npos)
+    EXPECT_NE(told[0].find("Big.torrent stopped: its files could not be written: the file is too large"), std::string::npos)
         << told[0];
     EXPECT_EQ(app.Exit(), 0);
 }

@@ -119,13 +119,17 @@ TEST_F(LimitsE2E, TheOverallLimitsHoldForPeersOnTheLocalNetwork)
     Program app("limits");
     int status = -1;
     qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP,
-                                {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Down", downTorrent.string(),
+                                {"--log", std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Down", downTorrent.string(),
                                  "\\dl\\", "Up", upTorrent.string(), "\\dl\\"},
                                 &status);
     ASSERT_EQ(status, 0);
     qvx::test::MakePayload(app.DeviceRoot() / "dl" / "Up", upLayout, 32);
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     SetOverallLimits(app, limitKB, limitKB);
+    // Taken from the stored settings at the next start. (Set on the page during
+    // the engine's first two seconds, they would reach the engine only then.)
+    ASSERT_EQ(app.Exit(), 0);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
 
     // The peers come after the limits: nothing flowed before them.
     qvx::test::SeederOptions seeding;
@@ -152,7 +156,7 @@ TEST_F(LimitsE2E, TheOverallLimitsHoldForPeersOnTheLocalNetwork)
     EXPECT_TRUE(downFlowed) << "nothing came from the seeder";
     EXPECT_GT(up, 0.0) << "the leecher received nothing";
     EXPECT_LE(down, most) << "download from 127.0.0.2 at " << down / 1024 << " KB/s";
-    EXPECT_LE(up, most) << "upload to 127.0.0.2 at " << up / 1024 << " KB/s";
+    EXPECT_LE(up, most) << "upload to 127.0.0.2 at " << up / 1024 << " KB/s\n" << qvx::test::LogText(app);
     std::printf("[ measured ] download %.1f KB/s, upload %.1f KB/s (limit %d KB/s each)\n", down / 1024, up / 1024,
                 limitKB);
 
