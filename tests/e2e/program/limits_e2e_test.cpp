@@ -153,6 +153,8 @@ TEST_F(LimitsE2E, TheOverallLimitsHoldForPeersOnTheLocalNetwork)
     });
     const bool downFlowed = RateOver([&] { return Received(want, got); }, 16 * 1024, 15s, &down);
     upMeasure.join();
+    // Held to the limit, the download is far from done after its window.
+    EXPECT_LT(Received(want, got), fs::file_size(want)) << "the whole download came at once";
     EXPECT_TRUE(downFlowed) << "nothing came from the seeder";
     EXPECT_GT(up, 0.0) << "the leecher received nothing";
     EXPECT_LE(down, most) << "download from 127.0.0.2 at " << down / 1024 << " KB/s";
