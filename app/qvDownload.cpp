@@ -17,6 +17,7 @@
 #include "framework/qvUtils.h"
 #include "qvxdevice.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -91,6 +92,7 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
     m_bInSession = TRUE;
     m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
     m_FileErrorsTold.clear();  // a new stay in the engine: its errors are news
+    m_nWriteFailure = FILE_FAILURE_OTHER;
 }
 
 void qvDownload::DetachHandle()
@@ -366,9 +368,28 @@ int qvDownload::GetEngineError()
     if (!error)
         return DOWNLOAD_ERROR_NONE;
     // A file-size limit stops writes just as a full disk does.
-    if (error == boost::system::errc::no_space_on_device || error == boost::system::errc::file_too_large)
-        return DOWNLOAD_ERROR_DISK_FULL;
-    return DOWNLOAD_ERROR_OTHER;
+    return FileFailureOf(*this, error) == FILE_FAILURE_OTHER ? DOWNLOAD_ERROR_OTHER : DOWNLOAD_ERROR_DISK_FULL;
+}
+
+int FileFailureOf(qvDownload& download, const lt::error_code& error)
+{
+    Guard lock(download.m_Lock);
+    if (error == boost::system::errc::no_space_on_device)
+        download.m_nWriteFailure = FILE_FAILURE_NO_ROOM;
+    else if (error == boost::system::errc::file_too_large)
+        download.m_nWriteFailure = FILE_FAILURE_TOO_LARGE;
+    else if (error != boost::system::errc::bad_address && error != boost::system::errc::invalid_argument)
+        return FILE_FAILURE_OTHER;
+    else if (download.m_nWriteFailure == FILE_FAILURE_OTHER) {
+        // The engine writes a piece in blocks and goes on while a block finds
+        // room: less than a piece free means it met the end of the room. A folder
+        // whose room cannot be asked is not called full.
+        ULARGE_INTEGER available = {};
+        const ULONGLONG piece = static_cast<ULONGLONG>(std::max(download.m_nPieceLength, 16 * 1024));
+        if (GetDiskFreeSpaceExW(download.m_strSavePath, &available, nullptr, nullptr) && available.QuadPart < piece)
+            download.m_nWriteFailure = FILE_FAILURE_NO_ROOM;
+    }
+    return download.m_nWriteFailure;
 }
 
 int qvDownload::GetFileCount()

@@ -118,6 +118,11 @@ public:
     // the engine raises one for every failed read or write, and one line for
     // each cause says it.
     std::vector<CString> m_FileErrorsTold;
+    // Why writing the files failed during this stay in the engine (FILE_FAILURE_*
+    // of app/qvEngineTorrent.h; FILE_FAILURE_OTHER while none is known): kept
+    // until the user resumes, so that the row goes on reading "Disk Full" when
+    // room comes back before that.
+    int m_nWriteFailure = 0;
     // m_Handle and m_Status (app/qvEngineTorrent.h); never null.
     std::unique_ptr<qvEngineTorrent> m_pEngine;
     std::recursive_mutex m_Lock;

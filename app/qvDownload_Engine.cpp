@@ -95,10 +95,12 @@ void qvDownload::Resume()
             if (handle.status(lt::status_flags_t{}).errc) {
                 handle.clear_error();
                 m_FileErrorsTold.clear();
+                m_nWriteFailure = FILE_FAILURE_OTHER;
             }
             if (flags & lt::torrent_flags::upload_mode) {
                 handle.unset_flags(lt::torrent_flags::upload_mode);
                 m_FileErrorsTold.clear();
+                m_nWriteFailure = FILE_FAILURE_OTHER;
             }
             // The engine's queue resumes it when a slot is free; not while its
             // folder is reached through a link, which stays paused.

@@ -20,6 +20,23 @@ struct qvEngineTorrent {
 // state 7 (checking resume data, its first state) reads as checking files.
 int EngineStateCode(lt::torrent_status::state_t state);
 
+// Why the engine could not go on with a download's files.
+enum {
+    FILE_FAILURE_OTHER = 0,
+    FILE_FAILURE_NO_ROOM = 1,    // the disk is full
+    FILE_FAILURE_TOO_LARGE = 2,  // a file would grow past the file-size limit
+};
+
+// The FILE_FAILURE_* of an error the engine met on a download's files; a cause
+// found is kept in the download until the user resumes it. The engine's mapped
+// files turn the end of the room into more than "no space": the next access to
+// a page a write could not get room for (reading the piece back to check it)
+// fails as a memory access ("bad address"), and a file a size limit kept from
+// its size cannot be mapped ("invalid argument"). Either follows the cause
+// already seen, or is the disk's end of room when the save folder's disk has
+// less than a piece free.
+int FileFailureOf(qvDownload& download, const lt::error_code& error);
+
 // A save folder or other device path as the engine wants it: the host path, with
 // "/" separators and every link on the way taken by where it leads (the engine
 // opens what lies beneath by path, so the path it keeps holds no link). Empty when

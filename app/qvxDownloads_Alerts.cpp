@@ -6,6 +6,7 @@
 
 #include "app/qvxLogger.h"
 #include "app/qvxEngineSession.h"
+#include "app/qvEngineTorrent.h"
 #include "framework/qvUtils.h"
 
 #include <libtorrent/alert_types.hpp>
@@ -74,9 +75,7 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
     } else if (auto* fileError = lt::alert_cast<lt::file_error_alert>(pAlert)) {
         event.m_Handle = fileError->handle;
         event.m_nType = ALERT_EVENT_FILE_ERROR;
-        // A file-size limit stops writes just as a full disk does.
-        event.m_bDiskFull = fileError->error == boost::system::errc::no_space_on_device ||
-                            fileError->error == boost::system::errc::file_too_large;
+        event.m_FileError = fileError->error;
     } else if (auto* tracker = dynamic_cast<lt::tracker_alert const*>(pAlert)) {
         event.m_Handle = tracker->handle;
         event.m_nType = ALERT_EVENT_TRACKER;
@@ -166,7 +165,12 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
         // the file).
         {
             CString told;
-            if (event.m_bDiskFull)
+            // A file-size limit stops writes as a full disk does (the row says
+            // "Disk Full" for both); the line names which.
+            const int failure = FileFailureOf(*download, event.m_FileError);
+            if (failure == FILE_FAILURE_TOO_LARGE)
+                told.Format(LoadText(4040), (LPCWSTR)name);
+            else if (failure == FILE_FAILURE_NO_ROOM)
                 told.Format(LoadText(4030), (LPCWSTR)name);
             else
                 told.Format(LoadText(4031), (LPCWSTR)name, (LPCWSTR)message);

@@ -19,6 +19,7 @@
 #include <libtorrent/extensions/ut_metadata.hpp>
 #include <libtorrent/extensions/ut_pex.hpp>
 #include <libtorrent/fingerprint.hpp>
+#include <libtorrent/ip_filter.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
 
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 const char* const QVX_FINGERPRINT_CODE = "Qx";
 const char* const QVX_DHT_ROUTERS[3] = {"router.bittorrent.com", "dht.transmissionbt.com", "router.utorrent.com"};
@@ -42,6 +44,23 @@ int AsInt(DWORD value)
 std::string DhtStateHostPath()
 {
     return DeviceToHostPath(GetDataFilePath(kDhtStateFile));
+}
+
+// The engine puts peers on local networks and loopback in a class of their own,
+// out of the class its overall rate limits apply to: a user who sets a limit on
+// a home network would get none. Every address joins the limited class; local
+// peers keep their own class too (the engine unchokes them whatever the upload
+// slots, and lets them past the connection limit by half).
+void LimitLocalPeersToo(lt::session& session)
+{
+    const std::uint32_t limited = 1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id);
+    const lt::ip_filter::filter_tuple_t ranges = session.get_peer_class_filter().export_filter();
+    lt::ip_filter classes;
+    for (const auto& range : std::get<0>(ranges))
+        classes.add_rule(range.first, range.last, range.flags | limited);
+    for (const auto& range : std::get<1>(ranges))
+        classes.add_rule(range.first, range.last, range.flags | limited);
+    session.set_peer_class_filter(classes);
 }
 
 }  // namespace
@@ -257,6 +276,7 @@ void qvxDownloads::StartSession()
     if (g_Options.bBan)
         m_pEngine->m_Session.add_extension(&lt::create_smart_ban_plugin);
     SetMaxUploads(AsInt(g_Options.dwUploadSlotLimit));
+    LimitLocalPeersToo(m_pEngine->m_Session);
     SetDownloadRateLimit(AsInt(g_Options.dwDownloadRateLimit));
     SetMaxHalfOpen(AsInt(g_Options.dwHalfOpen));
     SetUploadRateLimit(AsInt(g_Options.dwUploadRateLimit));

@@ -22,7 +22,7 @@ struct AlertEvent {
     std::string m_strMessage;  // the alert's message, UTF-8
     std::string m_pszUrl;      // the web seed's address (ALERT_EVENT_URL_SEED)
     bool m_bTrackerFailed = false;  // ALERT_EVENT_TRACKER from a tracker error
-    bool m_bDiskFull = false;       // ALERT_EVENT_FILE_ERROR for want of room
+    lt::error_code m_FileError;     // ALERT_EVENT_FILE_ERROR: what went wrong
     lt::torrent_handle m_Handle;
 };
 

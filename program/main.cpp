@@ -37,6 +37,16 @@ __attribute__((constructor(101))) void BlockTerminationSignals()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+// A write past the file-size limit the program was started under must fail
+// with "file too large", which the download that wrote it shows as a full disk:
+// left to its default action the signal sent with it ends the program, every
+// other download and the list not yet saved with it. Set before the engine's
+// threads start.
+__attribute__((constructor(101))) void IgnoreFileSizeLimitSignal()
+{
+    signal(SIGXFSZ, SIG_IGN);
+}
+
 void PrintUsage(FILE* out)
 {
     std::fputs("usage: quorvelix [OPTION]... [FILE.torrent]\n"

@@ -337,7 +337,10 @@ void CDownloadsWnd::DrawItem(CDC* pDC, const CRect& R, vqvObjectSPtr<qvDownload>
         x = right + X(4);
     };
     const bool inactive = !!d->IsInactive();
-    const bool transferring = !d->IsCompleted() && !d->IsFinishedOrSeeding() && !inactive;
+    // A download the engine stopped writing (a full disk among the causes) says
+    // so in place of its rate, which only decays from there.
+    const bool transferring =
+        !d->IsCompleted() && !d->IsFinishedOrSeeding() && !inactive && d->GetEngineError() == DOWNLOAD_ERROR_NONE;
     const float downRate = d->GetDownloadRate();
     CString first;
     if (transferring && downRate != 0.0f)

@@ -5,7 +5,9 @@
 // key, header tap). What each pane shows is read off screenshots: a text is on
 // screen when the pixels its glyphs fully cover, rendered here in the
 // program's own fonts at the same screen class, are all in its colour at one
-// place. The Files pane's Don't Download is checked on disk.
+// place. The Files pane's Don't Download is checked on disk. The list's row
+// also tells what stopped a download: a save disk that fills up (a small tmpfs
+// in a mount namespace of the test's own) and a file-size limit.
 #include "program_driver.h"
 #include "sandbox.h"
 #include "swarm.h"
@@ -13,11 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +38,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "gdi/detail/screen.h"
+#include "eventually.h"
 #include "gfx_test_util.h"
 
 namespace {
@@ -37,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qvx::test::Eventually;
+using qvx::test::LogText;
 using qvx::test::Program;
 using qvx::test::TreeLine;
 
@@ -958,6 +968,176 @@ TEST_F(DetailE2E, TheListComesBackWhereItWasFromTheOtherScreens)
         listIsBack("turned");
         EXPECT_EQ(app.Exit(), 0);
     }
+}
+
+// ---- A save disk that fills up, and a file-size limit ----
+
+// Writes `text` to the file `path`; whether it was taken whole.
+bool WriteText(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// A tmpfs of `bytes` on `folder` in a mount namespace of this thread's own,
+// which the programs it starts share; "" when mounted, else why not. A process
+// without the right to mount takes a user namespace of its own first, which
+// the kernel allows only to a process with one thread.
+std::string SmallDiskOn(const fs::path& folder, std::size_t bytes)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no mount namespace may be made here: ") + std::strerror(errno);
+        if (!WriteText("/proc/self/setgroups", "deny") ||
+            !WriteText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !WriteText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return "the user namespace's identities could not be mapped";
+    }
+    // Nothing mounted here reaches the machine's own mounts.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("the mounts could not be made private: ") + std::strerror(errno);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0)
+        return std::string("no tmpfs could be mounted: ") + std::strerror(errno);
+    return "";
+}
+
+// The download's stop lines in the log (each "<name> stopped: ...").
+std::vector<std::string> StopLines(const Program& app, const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(LogText(app));
+    for (std::string l; std::getline(in, l);)
+        if (l.find(name + " stopped: ") != std::string::npos)
+            lines.push_back(l);
+    return lines;
+}
+
+// A save disk with room for half the download. The engine's first write that
+// finds no room, and the reads of what it could not write, stop it: the row
+// reads "Disk Full" in place of a rate and the log says why once. With room
+// again the row still says it until the user acts; Pause then Resume finish
+// the download.
+TEST_F(DetailE2E, AFullSaveDiskReadsDiskFullUntilResumedWithRoom)
+{
+    const fs::path dir = Dir("full");
+    Program app("full");
+    fs::create_directories(app.DeviceRoot() / "dl");
+    const std::string why = SmallDiskOn(app.DeviceRoot() / "dl", 1024 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << "a small disk for the download needs a tmpfs in a mount namespace of its own: " << why;
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{app.DeviceRoot() / "dl"};
+
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::vector<qvx::test::PayloadFile> layout = {{"big.bin", 2 * 1024 * 1024}};
+    qvx::test::MakePayload(dir / "seed" / "Big", layout, 41);
+    qvx::test::TorrentOptions options;
+    options.trackers = {tracker.AnnounceUrl()};
+    const fs::path torrent = dir / "Big.torrent";
+    tracker.Allow(qvx::test::MakeTorrent(dir / "seed" / "Big", torrent, options));
+    qvx::test::Seeder seeder(torrent, dir / "seed");
+    ASSERT_EQ(RunSetup(app, {"--log", std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Big",
+                             torrent.string(), "\\dl\\"}),
+              0);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    Detail d(app, 480, 640, 192);
+    d.m_tag = "full-";
+    ASSERT_TRUE(d.ReadView());
+    const RECT row = {d.m_view.left, d.m_view.top + d.X(24), d.m_view.right, d.m_view.top + d.X(24) + d.X(44)};
+    CFont& small = g_Interface.m_fontSmall;
+
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !StopLines(app, "Big.torrent").empty(); }, 120s)) << LogText(app);
+    EXPECT_TRUE(d.ShowsSoon("disk-full", [&](const Shot& s) { return d.m_look.Find(s, row, "Disk Full", small, Look::PixelTest::White()); },
+                            60s))
+        << "the row does not read Disk Full";
+    // The engine goes on failing to read back what it could not write; the row
+    // keeps its reading meanwhile. (A bounded look: an "Error" that comes fails.)
+    EXPECT_FALSE(d.ShowsSoon("disk-full-kept", [&](const Shot& s) {
+        return !d.m_look.Find(s, row, "Disk Full", small, Look::PixelTest::White()) || d.m_look.Find(s, row, "Error", small, Look::PixelTest::White());
+    }, 10s)) << "the row no longer reads Disk Full";
+    std::vector<std::string> told = StopLines(app, "Big.torrent");
+    ASSERT_EQ(told.size(), 1u) << LogText(app);
+    EXPECT_NE(told[0].find("Big.torrent stopped: its files could not be written: the disk is full"), std::string::npos)
+        << told[0];
+    // Turned, the row reads the same.
+    EXPECT_EQ(app.Do("rotate"), "");
+    d.Settle();
+    ASSERT_TRUE(d.ReadView());
+    const RECT turned = {d.m_view.left, d.m_view.top + d.X(24), d.m_view.right, d.m_view.top + d.X(24) + d.X(44)};
+    EXPECT_TRUE(d.m_look.Find(d.Take("disk-full-turned"), turned, "Disk Full", small, Look::PixelTest::White()));
+    EXPECT_EQ(app.Do("rotate"), "");
+    d.Settle();
+    ASSERT_TRUE(d.ReadView());
+
+    // Room again: the row says what stopped the download until the user acts.
+    ASSERT_EQ(::mount(nullptr, (app.DeviceRoot() / "dl").c_str(), nullptr, MS_REMOUNT, "size=8388608"), 0)
+        << std::strerror(errno);
+    EXPECT_TRUE(d.m_look.Find(d.Take("room-again"), row, "Disk Full", small, Look::PixelTest::White()));
+    d.Tap(d.m_view.left + d.X(60), (row.top + row.bottom) / 2);
+    d.Pick({"Pause"});
+    ASSERT_NE(d.Menu().find("Resume|"), std::string::npos);
+    d.Pick({"Resume"});
+    const fs::path want = dir / "seed" / "Big" / "big.bin", got = app.DeviceRoot() / "dl" / "Big" / "big.bin";
+    EXPECT_TRUE(qvx::test::Eventually(
+        [&] { return qvx::test::ReadFileBytes(got) == qvx::test::ReadFileBytes(want); }, 120s, 100ms))
+        << LogText(app);
+    EXPECT_TRUE(d.ShowsSoon("resumed", [&](const Shot& s) { return !d.m_look.Find(s, row, "Disk Full", small, Look::PixelTest::White()); },
+                            30s));
+    EXPECT_EQ(StopLines(app, "Big.torrent").size(), 1u) << LogText(app);
+    EXPECT_EQ(app.Exit(), 0);
+}
+
+// A file-size limit below the download's file, as `prlimit --fsize` sets on a
+// program a user starts, with the signal that comes with it left to its
+// default action: the program stays up, the row reads as on a full disk (on
+// the small screen class here; the full disk's test has the large one), and
+// the log names the cause once.
+TEST_F(DetailE2E, AFileSizeLimitStopsTheDownloadAndNotTheProgram)
+{
+    const fs::path dir = Dir("fsize");
+    Program app("fsize");
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::vector<qvx::test::PayloadFile> layout = {{"big.bin", 2 * 1024 * 1024}};
+    qvx::test::MakePayload(dir / "seed" / "Big", layout, 43);
+    qvx::test::TorrentOptions options;
+    options.trackers = {tracker.AnnounceUrl()};
+    const fs::path torrent = dir / "Big.torrent";
+    tracker.Allow(qvx::test::MakeTorrent(dir / "seed" / "Big", torrent, options));
+    ASSERT_EQ(RunSetup(app, {"--log", std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Big",
+                             torrent.string(), "\\dl\\"}),
+              0);
+    fs::create_directories(app.DeviceRoot() / "dl");
+
+    // The program gets the signal's default action, whatever the test runner set.
+    auto* const oldHandler = std::signal(SIGXFSZ, SIG_DFL);
+    const bool started = app.Start({"--screen=240x320@96"});
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(started);
+    const struct rlimit limit = {1024 * 1024, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(app.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    qvx::test::Seeder seeder(torrent, dir / "seed");  // data flows only now
+    Detail d(app, 240, 320, 96);
+    d.m_tag = "fsize-";
+    ASSERT_TRUE(d.ReadView());
+    const RECT row = {d.m_view.left, d.m_view.top + d.X(24), d.m_view.right, d.m_view.top + d.X(24) + d.X(44)};
+
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !StopLines(app, "Big.torrent").empty(); }, 120s)) << LogText(app);
+    EXPECT_TRUE(d.ShowsSoon("fsize-full", [&](const Shot& s) {
+        return d.m_look.Find(s, row, "Disk Full", g_Interface.m_fontSmall, Look::PixelTest::White());
+    }, 60s)) << "the row does not read Disk Full";
+    const std::vector<std::string> told = StopLines(app, "Big.torrent");
+    ASSERT_EQ(told.size(), 1u) << LogText(app);
+    EXPECT_NE(told[0].find("Big.torrent stopped: its files could not be written: the file is too large"), std::string::npos)
+        << told[0];
+    EXPECT_EQ(app.Exit(), 0);
 }
 
 }  // namespace

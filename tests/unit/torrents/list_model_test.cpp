@@ -108,6 +108,22 @@ TEST_F(ListModelTest, FiltersStatusTextsAndIconsByState)
              Cache(d).flags |= lt::torrent_flags::upload_mode;
          },
          true, {1, 1, 0, 1, 1}, L"Disk Full", ICON_STATE_INACTIVE},
+        // The engine's mapped files report reading back what a write found no
+        // room for as a bad address: a full disk once one was seen, or while
+        // the save disk has less than a piece free; an error of its own else.
+        {"stopped on a bad address after a write found no room",
+         [](const DL& d) {
+             Cache(d).state = lt::torrent_status::downloading;
+             Cache(d).errc = lt::error_code(EFAULT, lt::system_category());
+             d->m_nWriteFailure = FILE_FAILURE_NO_ROOM;
+         },
+         true, {1, 1, 0, 1, 1}, L"Disk Full", ICON_STATE_INACTIVE},
+        {"stopped on a bad address with room on the save disk",
+         [](const DL& d) {
+             Cache(d).state = lt::torrent_status::downloading;
+             Cache(d).errc = lt::error_code(EFAULT, lt::system_category());
+         },
+         true, {1, 1, 0, 1, 1}, L"Error", ICON_STATE_INACTIVE},
         {"stopped by the engine on another error",
          [](const DL& d) {
              Cache(d).state = lt::torrent_status::downloading;
