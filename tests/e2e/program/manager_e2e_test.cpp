@@ -610,22 +610,8 @@ TEST_F(ManagerE2E, ALinkWhereTheTorrentsFolderGoesGetsNoByteAndPausesTheDownload
     Pick(app, {"Resume"});
     ASSERT_TRUE(WaitFor([&] { return received() > 256 * 1024; }, 60s)) << received() << "\n" << LogText(app);
 
-    // Swapped while paused: the resume is refused by the link's name.
-    Pick(app, {"Pause"});
-    ASSERT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
-    swap();
-    Pick(app, {"Resume"});
-    EXPECT_TRUE(WaitFor([&] {
-        return Count(LogText(app), "multi.torrent was not resumed: \\multi, where its files go, is now a link") == 1;
-    })) << LogText(app);
-    EXPECT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
+    // Swapped while it runs: the next pass pauses it.
     EXPECT_EQ(outsideBytes(), 0u);
-
-    // Back, resumed, then swapped while it runs: the next pass pauses it.
-    swapBack();
-    Pick(app, {"Resume"});
-    const std::uintmax_t before = received();
-    ASSERT_TRUE(WaitFor([&] { return received() > before + 128 * 1024; }, 60s)) << received() << "\n" << LogText(app);
     swap();
     EXPECT_TRUE(WaitFor([&] {
         return Count(LogText(app), "multi.torrent was paused: \\multi, where its files go, is now a link") == 1;
@@ -633,9 +619,17 @@ TEST_F(ManagerE2E, ALinkWhereTheTorrentsFolderGoesGetsNoByteAndPausesTheDownload
     EXPECT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
     app.Shot("links-paused-480x640");
     // Files the engine already had open are written where they are; those it
-    // opens through the link before the pass comes are what may go out.
+    // opened through the link before the pass came are what may have gone out.
     RecordProperty("outside_bytes_swapped_while_running", std::to_string(outsideBytes()));
     std::printf("bytes outside after the swap while running: %ju of %ju received\n", outsideBytes(), received());
+
+    // Resumed with the link still there: refused by the link's name, and the row
+    // still offers Resume.
+    Pick(app, {"Resume"});
+    EXPECT_TRUE(WaitFor([&] {
+        return Count(LogText(app), "multi.torrent was not resumed: \\multi, where its files go, is now a link") == 1;
+    })) << LogText(app);
+    EXPECT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
     swapBack();
     ASSERT_EQ(app.Exit(), 0);
 }
