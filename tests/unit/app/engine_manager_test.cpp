@@ -1047,6 +1047,15 @@ TEST_F(EngineManagerTest, TheEnginesFolderLookFailsClosedAndNamesWhatItFound)
         }
         fs::remove(root / "Look" / "Looked");
     }
+
+    // A move to a folder where a link waits in place of the torrent's own folder
+    // is refused by the link's name before the engine is asked.
+    fs::create_directories(root / "Target");
+    fs::create_directory_symlink(outside, root / "Target" / "Looked");
+    EXPECT_FALSE(d->MoveStorage(L"\\Target"));
+    EXPECT_TRUE(d->m_strMoveTarget.IsEmpty());
+    EXPECT_EQ(Count(LogText(), "Looked.torrent was not moved: \\Target\\Looked, where its files go, is now a link"), 1u)
+        << LogText();
     EXPECT_TRUE(fs::is_empty(outside));
 }
 
