@@ -291,7 +291,8 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
                 return FALSE;
             // Nor to a folder where a link waits in place of the torrent's own
             // folder or of one of its files: the engine would write through it.
-            if (!EngineFolderHoldsNoLink(enginePath, L"was not moved", LinkScope::EveryFile, static_cast<LPCWSTR>(target)))
+            if (!EngineFolderHoldsNoLink(enginePath, L"was not moved", LinkScope::EveryFile,
+                                         static_cast<LPCWSTR>(target)))
                 return FALSE;
             // Files already at the target are never replaced: the move fails instead
             // (the storage-moved-failed alert tells), as the file-by-file move does.

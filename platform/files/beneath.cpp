@@ -73,7 +73,7 @@ std::string realPath(const std::string& p)
 bool relativeTo(const std::string& path, const std::string& base, std::string* rel)
 {
     if (path == base) {
-        *rel = ".";
+        rel->assign(1, '.');  // not `= "."`: GCC 12 then warns falsely (-Wrestrict)
         return true;
     }
     const std::string prefix = base == "/" ? "/" : base + "/";
@@ -378,15 +378,18 @@ bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder
         open.resize(keep + 1);
         const auto pathTo = [&](size_t count) {
             std::string rel;
-            for (size_t i = 0; i < count; ++i)
-                rel += (i ? "/" : "") + comps[i];
+            for (size_t i = 0; i < count; ++i) {
+                if (i)
+                    rel += '/';
+                rel += comps[i];
+            }
             return joined(folder, rel);
         };
         bool reached = true;
         for (size_t i = keep; i + 1 < comps.size(); ++i) {
             int err = lookFault(LinkLookStep::Entry);
-            Fd next(err ? -1
-                        : ::openat(open.back().Get(), comps[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            Fd next(err ? -1 : ::openat(open.back().Get(), comps[i].c_str(), flags));
             if (next.Get() < 0) {
                 err = err ? err : errno;
                 if (err == ENOENT) {

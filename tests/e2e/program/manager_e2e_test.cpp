@@ -575,8 +575,10 @@ TEST_F(ManagerE2E, ALinkWhereTheTorrentsFolderGoesGetsNoByteAndPausesTheDownload
     const fs::path top = app.DeviceRoot() / "multi", aside = app.DeviceRoot() / "multi.real";
     const auto received = [&] {
         std::uintmax_t n = 0;
-        for (const auto& f : layout)
-            n += Received(dir / "seed" / "multi" / f.path, aside / f.path) + Received(dir / "seed" / "multi" / f.path, top / f.path);
+        for (const auto& f : layout) {
+            const fs::path want = dir / "seed" / "multi" / f.path;
+            n += Received(want, aside / f.path) + Received(want, top / f.path);
+        }
         return n;
     };
     const auto swap = [&] {

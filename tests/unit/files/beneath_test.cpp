@@ -395,8 +395,9 @@ TEST_F(Beneath, ALookForLinksThatCannotBeFinishedFailsClosed)
         EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(where, c.where);
         // The save folder's own look, which the worker makes at every pass, too.
-        if (c.step != LinkLookStep::Entry)
+        if (c.step != LinkLookStep::Entry) {
             EXPECT_FALSE(HostPathHoldsNoLink(dl));
+        }
     }
     pl::files::SetLinkLookFaultForTests(nullptr);
     EXPECT_EQ(pl::LookForLinks(dl, entries, nullptr), pl::LinkLook::NoLink);
