@@ -13,9 +13,12 @@
 
 #include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
+#include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
 #include "qvxdevice.h"
+
+#include <libtorrent/torrent_info.hpp>
 
 #include <algorithm>
 #include <exception>
@@ -50,6 +53,46 @@ std::string EnginePathFromDevicePath(const CString& devicePath)
     CString path = devicePath;
     path.Replace(L'/', L'\\');
     return DeviceToResolvedHostPath(path);
+}
+
+namespace {
+
+// The device path of a host entry that may itself be a link: its folder's device
+// path and its own name, the link not followed.
+CString DevicePathOfEntry(const std::string& host)
+{
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos)
+        return CString(Utf8ToWString(host.c_str()).c_str());
+    CString path(HostToDevicePath(slash == 0 ? "/" : host.substr(0, slash)).c_str());
+    if (path.Right(1) != L"\\")
+        path += L"\\";
+    path += Utf8ToWString(host.substr(slash + 1).c_str()).c_str();
+    return path;
+}
+
+}  // namespace
+
+BOOL EngineEntriesHoldNoLink(const std::string& enginePath, const std::vector<std::string>& entries, CString* link,
+                             BOOL* beneath, CString* reason)
+{
+    link->Empty();
+    reason->Empty();
+    *beneath = FALSE;
+    std::string where;
+    const pl::LinkLook look = pl::LookForLinks(enginePath, entries, &where);
+    if (look == pl::LinkLook::NoLink)
+        return TRUE;
+    if (look == pl::LinkLook::NotKnown) {
+        *reason = qvxDownloads::FileErrorText(GetLastError());
+        return FALSE;
+    }
+    std::string folder = enginePath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    *beneath = where.size() > folder.size();
+    *link = DevicePathOfEntry(where);
+    return FALSE;
 }
 
 qvDownload::qvDownload()
@@ -87,8 +130,21 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
 {
     if (!handle.is_valid())
         return;
+    // Asked before the lock is taken: the engine answers from its own thread.
+    std::vector<std::string> top;
+    try {
+        if (const auto info = handle.torrent_file()) {
+            for (std::string& path : EngineFilePaths(info->files())) {
+                path.erase(std::min(path.find('/'), path.size()));
+                if (std::find(top.begin(), top.end(), path) == top.end())
+                    top.push_back(std::move(path));
+            }
+        }
+    } catch (const std::exception&) {
+    }
     Guard lock(m_Lock);
     m_pEngine->m_Handle = handle;
+    m_pEngine->m_TopEntries = std::move(top);
     m_bInSession = TRUE;
     m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
     m_FileErrorsTold.clear();  // a new stay in the engine: its errors are news
@@ -147,21 +203,43 @@ void qvDownload::Refresh()
     UpdatePieceMap();
 }
 
-BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome)
+BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome, LinkScope scope,
+                                         LPCWSTR folder)
 {
-    // Only a link is this check's business; a folder gone with its storage card is
-    // left to the engine's own file errors.
-    if (HostPathHoldsNoLink(enginePath) || GetLastError() != ERROR_ACCESS_DENIED)
+    std::vector<std::string> entries;
+    if (scope == LinkScope::EveryFile) {
+        try {
+            if (const auto info = GetHandle().torrent_file())
+                entries = EngineFilePaths(info->files());
+        } catch (const std::exception&) {
+        }
+    } else {
+        Guard lock(m_Lock);
+        entries = m_pEngine->m_TopEntries;
+    }
+    CString link;
+    CString reason;
+    BOOL beneath = FALSE;
+    if (EngineEntriesHoldNoLink(enginePath, entries, &link, &beneath, &reason))
         return TRUE;
     CString name;
-    CString folder;
+    CString shown = folder;
     {
         Guard lock(m_Lock);
         name = m_strName;
-        folder = m_strSavePath;
+        if (!folder)
+            shown = m_strSavePath;
     }
-    theApp.Log(LOG_ERROR, L"%s %s: its save folder %s, or a folder on the way to it, is now a link",
-               static_cast<LPCWSTR>(name), outcome, static_cast<LPCWSTR>(folder));
+    if (beneath) {
+        theApp.Log(LOG_ERROR, L"%s %s: %s, where its files go, is now a link", static_cast<LPCWSTR>(name), outcome,
+                   static_cast<LPCWSTR>(link));
+    } else if (reason.IsEmpty()) {
+        theApp.Log(LOG_ERROR, L"%s %s: its save folder %s, or a folder on the way to it, is now a link",
+                   static_cast<LPCWSTR>(name), outcome, static_cast<LPCWSTR>(shown));
+    } else {
+        theApp.Log(LOG_ERROR, L"%s %s: its save folder %s could not be looked at for links (%s)",
+                   static_cast<LPCWSTR>(name), outcome, static_cast<LPCWSTR>(shown), static_cast<LPCWSTR>(reason));
+    }
     return FALSE;
 }
 

@@ -223,10 +223,19 @@ public:
     // follows its answer (MoveStorageDone).
     BOOL MoveStorage(const CString& newFolder);
     // The engine opens the files beneath its save folder by path, so a link put in
-    // place of that folder (or of one on the way) sends its reads and writes
-    // wherever the link leads. True when enginePath holds no link; otherwise the
-    // log names the save folder, with `outcome` ("was paused") after the name.
-    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome);
+    // place of that folder (or of one on the way), of the torrent's own folder or
+    // of any folder or file beneath it, sends its reads and writes wherever the
+    // link leads. True when enginePath holds no link, nor what `scope` names
+    // beneath it. Otherwise the log names the link, or the cause when the look
+    // could not be finished (an unknown answer is no "no link"), with `outcome`
+    // ("was paused") after the download's name; `folder` is the folder named for
+    // enginePath itself (the save folder when null).
+    enum class LinkScope {
+        TopEntries,  // the torrent's own folder (or its one file): cheap, for every pass
+        EveryFile,   // every folder and file of the torrent: before a resume or a move
+    };
+    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome,
+                                 LinkScope scope = LinkScope::TopEntries, LPCWSTR folder = nullptr);
     // The engine's answer to a move: moved to enginePath (a host folder), or
     // failed with the data where it was.
     void MoveStorageDone(bool moved, const std::string& enginePath);

@@ -57,6 +57,17 @@ bool IsPathInsideFolder(const CString& path)
 
 }  // namespace
 
+std::vector<std::string> EngineFilePaths(const lt::file_storage& files)
+{
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<size_t>(files.num_files()));
+    for (lt::file_index_t i : files.file_range()) {
+        if (!files.pad_file_at(i))
+            paths.push_back(files.file_path(i));
+    }
+    return paths;
+}
+
 // ---------------------------------------------------------------------------------
 // Pause and resume
 
@@ -106,7 +117,7 @@ void qvDownload::Resume()
             // folder is reached through a link, which stays paused.
             if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused)) {
                 if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
-                                             L"was not resumed"))
+                                             L"was not resumed", LinkScope::EveryFile))
                     return;
                 handle.set_flags(lt::torrent_flags::auto_managed);
             }
@@ -278,7 +289,12 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
             // The engine moves what it finds by path: from a folder that is now a
             // link it would bring files in from wherever that leads, and remove them.
             if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
-                                         L"was not moved"))
+                                         L"was not moved", LinkScope::EveryFile))
+                return FALSE;
+            // Nor to a folder where a link waits in place of the torrent's own
+            // folder or of one of its files: the engine would write through it.
+            if (!EngineFolderHoldsNoLink(enginePath, L"was not moved", LinkScope::EveryFile,
+                                         static_cast<LPCWSTR>(target)))
                 return FALSE;
             // Files already at the target are never replaced: the move fails instead
             // (the storage-moved-failed alert tells), as the file-by-file move does.

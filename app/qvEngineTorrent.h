@@ -3,8 +3,12 @@
 // include it only where a handle or a status field is used.
 #pragma once
 
+#include <libtorrent/file_storage.hpp>
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_status.hpp>
+
+#include <string>
+#include <vector>
 
 #include "app/qvDownload.h"
 
@@ -14,7 +18,23 @@ struct qvEngineTorrent {
     // The status as the last qvDownload::Refresh copied it (the engine's default
     // status before the first). Replaced only under qvDownload::m_Lock.
     lt::torrent_status m_Status;
+    // What the torrent puts right beneath its save folder (its own folder, or its
+    // one file), as the engine names it: looked at for links at each pass.
+    std::vector<std::string> m_TopEntries;
 };
+
+// The torrent's files as the engine opens them beneath its save folder: paths
+// relative to it, '/'-separated, pad files (never written) left out.
+std::vector<std::string> EngineFilePaths(const lt::file_storage& files);
+
+// Looks for links from the device root down to enginePath (a host folder) and
+// beneath it on the way to each of `entries` (as EngineFilePaths gives them) and
+// at the entries themselves. TRUE when there is none. Otherwise either *link is
+// the device path of the one found (*beneath: below enginePath, not at it or
+// above), or *reason says in the user's words why the look could not be
+// finished: an answer not had is no "no link".
+BOOL EngineEntriesHoldNoLink(const std::string& enginePath, const std::vector<std::string>& entries, CString* link,
+                             BOOL* beneath, CString* reason);
 
 // The engine's state as the record's codes 0-6 (DOWNLOAD_STATE_*). The engine's
 // state 7 (checking resume data, its first state) reads as checking files.

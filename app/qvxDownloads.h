@@ -277,8 +277,11 @@ private:
     // Marks a download whose .torrent the engine refused, logs why and adds the event.
     void RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason);
     // The same for a save folder that leads outside the device: the log and the
-    // event name the folder.
-    void RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& savePath);
+    // event name the folder. With `link` (a device path), for a link where the
+    // torrent's files go, which they name; with `reason`, for a look for links
+    // that could not be finished, which they give.
+    void RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& savePath,
+                          const CString& link = CString(), const CString& reason = CString());
     // Asks the view to repaint when it exists.
     void InvalidateView();
     // The worker's repaint request: when more than a second has passed since the

@@ -272,6 +272,18 @@ CString qvxDownloads::TorrentFileStamp(const CString& path)
     return stamp;
 }
 
+namespace {
+
+// A start refused for a link where the torrent's files go (`link`, a device
+// path), or for a look for links that could not be finished (`reason`).
+struct LinkInSaveFolder {
+    CString link;
+    CString reason;
+    LinkInSaveFolder(const CString& l, const CString& r) : link(l), reason(r) {}
+};
+
+}  // namespace
+
 BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
 {
     // Applies the name rule: the name in the download keeps the ".torrent" ending.
@@ -304,6 +316,8 @@ BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
         download->AttachHandle(handle);
         download->m_strAddRefusedStamp.Empty();
         return TRUE;
+    } catch (const LinkInSaveFolder& e) {
+        RefuseSaveFolder(download, path, savePath, e.link, e.reason);
     } catch (const lt::system_error& e) {
         RefuseAdd(download, path, CString(Utf8ToWString(e.code().message().c_str()).c_str()));
     } catch (const std::exception& e) {
@@ -338,11 +352,23 @@ void qvxDownloads::RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& 
 }
 
 void qvxDownloads::RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CString& torrentPath,
-                                    const CString& savePath)
+                                    const CString& savePath, const CString& link, const CString& reason)
 {
-    theApp.Log(LOG_ERROR, L"%s could not be started: its save folder %s leads outside the device",
-               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(savePath));
-    NoteRefusal(*download, TorrentFileStamp(torrentPath), 4009, savePath);
+    const LPCWSTR name = download->m_strName;
+    CString detail = savePath;
+    if (!reason.IsEmpty()) {
+        theApp.Log(LOG_ERROR, L"%s could not be started: its save folder %s could not be looked at for links (%s)",
+                   name, static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
+        detail.Format(L"%s (%s)", static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
+    } else if (!link.IsEmpty()) {
+        theApp.Log(LOG_ERROR, L"%s could not be started: %s, where its files go, is a link", name,
+                   static_cast<LPCWSTR>(link));
+        detail = link;
+    } else {
+        theApp.Log(LOG_ERROR, L"%s could not be started: its save folder %s leads outside the device", name,
+                   static_cast<LPCWSTR>(savePath));
+    }
+    NoteRefusal(*download, TorrentFileStamp(torrentPath), 4009, detail);
     InvalidateView();
 }
 
@@ -359,6 +385,15 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CSt
     auto info = std::make_shared<lt::torrent_info>(engineTorrentPath, ec);
     if (ec)
         throw lt::system_error(ec);
+    // The engine opens the torrent's files by path beneath the save folder: a link
+    // in place of its own folder, of a folder beneath it or of a file would take
+    // them wherever it leads. Looked for before the engine sees the torrent; an
+    // answer that could not be had refuses too.
+    CString link;
+    CString reason;
+    BOOL beneath = FALSE;
+    if (!EngineEntriesHoldNoLink(engineSavePath, EngineFilePaths(info->files()), &link, &beneath, &reason))
+        throw LinkInSaveFolder(link, reason);
 
     lt::add_torrent_params params;
     if (!resumeData.empty()) {

@@ -1,5 +1,6 @@
 #include "files/detail/beneath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pl::files {
 namespace {
@@ -29,6 +31,12 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : m_fd(other.Release()) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
     int Get() const { return m_fd; }
     void Reset(int fd)
     {
@@ -79,6 +87,29 @@ bool relativeTo(const std::string& path, const std::string& base, std::string* r
 
 std::atomic<bool> g_noOpenat2{false};  // the kernel said ENOSYS once
 
+std::function<int(LinkLookStep)>& lookFaultHook()
+{
+    static std::function<int(LinkLookStep)> hook;
+    return hook;
+}
+
+// The errno a test makes this step of a look for links fail with; 0 to go on.
+int lookFault(LinkLookStep step)
+{
+    const auto& hook = lookFaultHook();
+    return hook ? hook(step) : 0;
+}
+
+// Whether `name` in the folder `dirfd` is a symbolic link: 1 yes, 0 no (or not
+// there), -1 with errno set when it cannot be told.
+int isLinkAt(int dirfd, const char* name)
+{
+    struct stat st;
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISLNK(st.st_mode) ? 1 : 0;
+    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+}
+
 // Opens rel beneath dirfd following no link at all.
 int openNoLinks(int dirfd, const std::string& rel, int flags, mode_t mode)
 {
@@ -115,8 +146,12 @@ int openNoLinks(int dirfd, const std::string& rel, int flags, mode_t mode)
             return ::openat(cur.Get(), comp.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
         if (!comp.empty() && comp != ".") {
             Fd next(::openat(cur.Get(), comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (next.Get() < 0)
+            if (next.Get() < 0) {
+                // With O_PATH a link met here reads as "not a folder": say what it is.
+                if (errno == ENOTDIR && isLinkAt(cur.Get(), comp.c_str()) == 1)
+                    errno = ELOOP;
                 return -1;
+            }
             cur.Reset(next.Release());
         }
         start = slash + 1;
@@ -208,32 +243,192 @@ std::string ResolveBeneath(const std::string& base, const std::string& host)
     }
 }
 
-bool HoldsNoLinkBeneath(const std::string& base, const std::string& host)
+namespace {
+
+// The part of `rel` (canonical, beneath dirfd) up to and including its first
+// link, for naming it; all of `rel` when none is found (one swapped back since).
+std::string firstLinkOf(int dirfd, const std::string& rel)
+{
+    Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    size_t start = 0;
+    while (cur.Get() >= 0 && start <= rel.size()) {
+        const size_t slash = rel.find('/', start);
+        const size_t end = slash == std::string::npos ? rel.size() : slash;
+        const std::string comp = rel.substr(start, end - start);
+        if (!comp.empty() && comp != ".") {
+            if (isLinkAt(cur.Get(), comp.c_str()) == 1)
+                return rel.substr(0, end);
+            cur.Reset(::openat(cur.Get(), comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return rel;
+}
+
+std::string joined(const std::string& folder, const std::string& rel)
+{
+    if (rel.empty() || rel == ".")
+        return folder;
+    return folder == "/" ? folder + rel : folder + "/" + rel;
+}
+
+// Opens `host` (beneath base, as written) following no link, for walking on from
+// it. Returns the descriptor (-1 when nothing is there to walk from: missing, or
+// a file in the way) and 0, or an errno: ELOOP / EXDEV for a link on the way,
+// another one when the walk could not be finished; *at then names where.
+int openFolderToLook(const std::string& base, const std::string& host, Fd* out, std::string* at)
 {
     std::string rel;
     if (!relativeTo(host, base, &rel)) {
-        errno = EXDEV;
+        *at = host;
+        return EXDEV;
+    }
+    int err = lookFault(LinkLookStep::Base);
+    Fd baseFd(err ? -1 : ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (baseFd.Get() < 0) {
+        // The base's own path is the device's configuration, not a link planted
+        // beneath it: whatever stops it from opening is an unknown answer.
+        err = err ? err : errno;
+        *at = base;
+        return err == ELOOP || err == EXDEV ? EIO : err;
+    }
+    err = lookFault(LinkLookStep::Folder);
+    Fd fd(err ? -1 : openNoLinks(baseFd.Get(), rel, O_PATH, 0));
+    if (fd.Get() < 0) {
+        err = err ? err : errno;
+        // The walk stops at the first link (ELOOP, or EXDEV for a way out). A
+        // missing part or a file in the way is no link: what opens the path
+        // there fails or creates by itself. Anything else is not known.
+        if (err == ENOENT || err == ENOTDIR)
+            return 0;
+        *at = err == ELOOP || err == EXDEV ? joined(base, firstLinkOf(baseFd.Get(), rel)) : host;
+        return err;
+    }
+    // The walk without openat2 opens a final link itself rather than failing.
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) {
+        *at = host;
+        return errno;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        *at = host;
+        return ELOOP;
+    }
+    if (S_ISDIR(st.st_mode))
+        *out = std::move(fd);
+    return 0;
+}
+
+}  // namespace
+
+bool HoldsNoLinkBeneath(const std::string& base, const std::string& host, std::string* at)
+{
+    std::string where;
+    Fd fd;
+    const int err = openFolderToLook(base, host, &fd, &where);
+    if (at)
+        *at = where;
+    errno = err;
+    return err == 0;
+}
+
+bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder, std::vector<std::string> entries,
+                              std::string* at)
+{
+    std::string where;
+    const auto fail = [&](int err, const std::string& place) {
+        if (at)
+            *at = place;
+        errno = err;
         return false;
-    }
-    Fd baseFd(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (baseFd.Get() < 0)
-        return true;  // no base to walk from: no link met either
-    Fd fd(openNoLinks(baseFd.Get(), rel, O_PATH, 0));
-    if (fd.Get() >= 0) {
-        // The walk without openat2 opens a final link itself rather than failing.
-        struct stat st;
-        if (::fstat(fd.Get(), &st) != 0)
-            return false;
-        if (S_ISLNK(st.st_mode)) {
-            errno = ELOOP;
-            return false;
+    };
+    Fd top;
+    if (int err = openFolderToLook(base, folder, &top, &where))
+        return fail(err, where);
+    if (top.Get() < 0)
+        return true;  // nothing there yet: no entry beneath it exists either
+
+    // Sorted, the entries that share folders come together: each folder is
+    // opened once, from the one above it, and kept while the next entry needs it.
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    std::vector<std::string> openNames;  // the folders open below `folder`
+    std::vector<Fd> open;                // their descriptors, `top` first
+    open.push_back(std::move(top));
+    std::vector<std::string> comps;
+    for (const std::string& entry : entries) {
+        comps.clear();
+        for (size_t start = 0; start <= entry.size();) {
+            size_t slash = entry.find('/', start);
+            if (slash == std::string::npos)
+                slash = entry.size();
+            std::string comp = entry.substr(start, slash - start);
+            if (comp == "..")
+                return fail(EXDEV, joined(folder, entry));
+            if (!comp.empty() && comp != ".")
+                comps.push_back(std::move(comp));
+            start = slash + 1;
         }
-        return true;
+        if (comps.empty())
+            continue;
+        size_t keep = 0;
+        while (keep < openNames.size() && keep + 1 < comps.size() && openNames[keep] == comps[keep])
+            ++keep;
+        openNames.resize(keep);
+        open.resize(keep + 1);
+        const auto pathTo = [&](size_t count) {
+            std::string rel;
+            for (size_t i = 0; i < count; ++i) {
+                if (i)
+                    rel += '/';
+                rel += comps[i];
+            }
+            return joined(folder, rel);
+        };
+        bool reached = true;
+        for (size_t i = keep; i + 1 < comps.size(); ++i) {
+            int err = lookFault(LinkLookStep::Entry);
+            const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            Fd next(err ? -1 : ::openat(open.back().Get(), comps[i].c_str(), flags));
+            if (next.Get() < 0) {
+                err = err ? err : errno;
+                if (err == ENOENT) {
+                    reached = false;  // not made yet: nothing beneath it either
+                    break;
+                }
+                if (err == ENOTDIR || err == ELOOP) {
+                    // A link opened with O_PATH | O_NOFOLLOW reads as "not a folder".
+                    const int link = isLinkAt(open.back().Get(), comps[i].c_str());
+                    if (link == 1)
+                        return fail(ELOOP, pathTo(i + 1));
+                    if (link == 0) {
+                        reached = false;  // a file in the way: the engine's open fails there
+                        break;
+                    }
+                    err = errno;
+                }
+                return fail(err, pathTo(i + 1));
+            }
+            openNames.push_back(comps[i]);
+            open.push_back(std::move(next));
+        }
+        if (!reached)
+            continue;
+        const int err = lookFault(LinkLookStep::Entry);
+        const int link = err ? -1 : isLinkAt(open.back().Get(), comps.back().c_str());
+        if (link == 1)
+            return fail(ELOOP, pathTo(comps.size()));
+        if (link < 0)
+            return fail(err ? err : errno, pathTo(comps.size()));
     }
-    // The walk stops at the first link (ELOOP, or EXDEV for a way out). Anything
-    // else (a missing part, a file in the way, a folder that may not be entered)
-    // met no link: what opens the path there fails or creates by itself.
-    return errno != ELOOP && errno != EXDEV;
+    return true;
+}
+
+void SetLinkLookFaultForTests(std::function<int(LinkLookStep)> hook)
+{
+    lookFaultHook() = std::move(hook);
 }
 
 std::string DescriptorPath(int fd)

@@ -801,16 +801,19 @@ std::string DeviceToResolvedHostPath(LPCWSTR devicePath)
     return host;
 }
 
-bool HostPathHoldsNoLink(const std::string& hostPath)
+pl::LinkLook pl::LookForLinks(const std::string& hostFolder, const std::vector<std::string>& entries,
+                              std::string* where)
 {
     using namespace pl::files;
-    std::string p = hostPath;
+    std::string p = hostFolder;
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
+    if (where)
+        *where = p;
     if (p.empty() || p[0] != '/' || p.find("/./") != std::string::npos || p.find("/../") != std::string::npos ||
         p.ends_with("/.") || p.ends_with("/..")) {
         SetLastError(ERROR_BAD_PATHNAME);
-        return false;
+        return LinkLook::NotKnown;
     }
     auto cfg = snapshot();
     std::string base;
@@ -821,12 +824,21 @@ bool HostPathHoldsNoLink(const std::string& hostPath)
         base = cfg->root;
     if (base.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
+        return LinkLook::NotKnown;
     }
-    if (HoldsNoLinkBeneath(base, p))
-        return true;
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
+    if (entries.empty() ? HoldsNoLinkBeneath(base, p, where) : EntriesHoldNoLinkBeneath(base, p, entries, where))
+        return LinkLook::NoLink;
+    if (errno == ELOOP || errno == EXDEV) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return LinkLook::Link;
+    }
+    SetLastError(ErrorFromErrno(errno));
+    return LinkLook::NotKnown;
+}
+
+bool HostPathHoldsNoLink(const std::string& hostPath)
+{
+    return pl::LookForLinks(hostPath, {}, nullptr) == pl::LinkLook::NoLink;
 }
 
 std::wstring HostToDevicePath(const std::string& hostPath)

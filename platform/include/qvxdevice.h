@@ -22,6 +22,7 @@
 #include "wintypes.h"
 
 #include <string>
+#include <vector>
 
 // The host path (UTF-8) of a device path, for handing to the engine, to C++ streams
 // or to any other host interface. Parts of the path that do not exist yet are kept
@@ -41,7 +42,9 @@ std::string DeviceToResolvedHostPath(LPCWSTR devicePath);
 // it exists: a program that opens files beneath it by path stays on the device,
 // unless a link is planted after this look. False with ERROR_ACCESS_DENIED when a
 // link is on the way; ERROR_PATH_NOT_FOUND when the path lies beneath neither
-// (ERROR_BAD_PATHNAME when it is not absolute or holds "." or "..").
+// (ERROR_BAD_PATHNAME when it is not absolute or holds "." or ".."). Also false
+// when the look could not be finished, with the cause (a folder that may not be
+// entered, too many open files, no memory): an unknown answer is no "no link".
 bool HostPathHoldsNoLink(const std::string& hostPath);
 
 // The device path of a host path (absolute, or relative to the process's working
@@ -56,5 +59,18 @@ bool SetDeviceRoot(const std::string& hostFolder);
 
 // The device root in use, resolved (no symbolic links).
 std::string GetDeviceRoot();
+
+// What a look for symbolic links found.
+enum class LinkLook { NoLink, Link, NotKnown };
+
+// Looks for symbolic links from the device root (or the mount) holding hostFolder
+// down to it, then beneath it on the way to each of `entries` (paths relative to
+// hostFolder, '/'-separated) and at the entries themselves, as far as they exist;
+// each folder is looked at once however many entries share it. Link: the last
+// error is ERROR_ACCESS_DENIED and *where (when given) the host path of the link.
+// NotKnown: the look could not be finished (the folder outside the device or not
+// absolute, a folder that may not be entered, too many open files, no memory);
+// the last error says why and *where where it stopped.
+LinkLook LookForLinks(const std::string& hostFolder, const std::vector<std::string>& entries, std::string* where);
 
 }  // namespace pl

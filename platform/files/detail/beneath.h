@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace pl::files {
 
@@ -37,9 +38,26 @@ bool MkdirBeneath(const std::string& base, const std::string& host, mode_t mode)
 std::string ResolveBeneath(const std::string& base, const std::string& host);
 
 // False, with errno ELOOP or EXDEV, when the walk from `base` to `host`, as
-// written, meets a link; true otherwise (the walk may end early: a part missing,
-// a file in the way, a folder that may not be entered).
-bool HoldsNoLinkBeneath(const std::string& base, const std::string& host);
+// written, meets a link; true when it meets none (the walk may end early: a part
+// missing, a file in the way). The answer fails closed: a walk that cannot be
+// finished (the base not opened, a folder that may not be entered, too many open
+// files, no memory) is false with that errno, for nothing is known beyond it.
+// *at, when given, names the link or the place the walk stopped.
+bool HoldsNoLinkBeneath(const std::string& base, const std::string& host, std::string* at = nullptr);
+
+// As HoldsNoLinkBeneath for `folder`, then on from it to each of `entries` (paths
+// relative to it, '/'-separated): every folder on their way and the entries
+// themselves. Each folder is opened once however many entries lie beneath it,
+// and a part not there yet ends that entry's walk (nothing beneath it exists).
+// A ".." in an entry is a way out (EXDEV).
+bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder, std::vector<std::string> entries,
+                              std::string* at = nullptr);
+
+// The steps of a look for links a test can make fail with an errno of its choice
+// (the hook returns 0 to let a step go on): opening the base, walking to the
+// folder, and each open or look beneath it.
+enum class LinkLookStep { Base, Folder, Entry };
+void SetLinkLookFaultForTests(std::function<int(LinkLookStep)> hook);
 
 // A path naming what the descriptor refers to, for the calls that have no
 // descriptor form (chmod, access, extended attributes of an O_PATH descriptor).

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -784,6 +785,103 @@ TEST_F(ManagerE2E, AnAddWhoseDialogClosedSurvivesAKillAtAnyMoment)
               << lost << "; killed before the dialog closed " << unacknowledgedListed + unacknowledgedAbsent
               << " (listed anyway " << unacknowledgedListed << ", not listed " << unacknowledgedAbsent << ")\n";
     EXPECT_EQ(lost, 0);
+}
+
+// A link planted inside the save folder where the torrent's own folder goes,
+// leading outside the device: the add is refused by the link's name and nothing
+// reaches the outside; once it is gone the download runs. The same link swapped
+// in while the download is paused keeps the resume from going through, and
+// swapped in while it runs pauses it at the worker's next pass; each time the
+// log names the link and the row offers Resume.
+TEST_F(ManagerE2E, ALinkWhereTheTorrentsFolderGoesGetsNoByteAndPausesTheDownload)
+{
+    const fs::path dir = Dir("links");
+    qvx::test::Tracker tracker(dir / "tracker");
+    Program app("links");
+    std::vector<qvx::test::PayloadFile> layout;
+    for (int i = 0; i < 40; ++i)
+        layout.push_back({"part" + std::to_string(i / 10) + "/f" + std::to_string(i) + ".bin", 64 * 1024});
+    qvx::test::MakePayload(dir / "seed" / "multi", layout, 28);
+    qvx::test::TorrentOptions options;
+    options.pieceSize = 32 * 1024;
+    options.trackers = {tracker.AnnounceUrl()};
+    const std::string hash = qvx::test::MakeTorrent(dir / "seed" / "multi", dir / "multi.torrent", options);
+    tracker.Allow(hash);
+    qvx::test::SeederOptions slow;
+    slow.uploadRateLimit = 96 * 1024;  // 27 s for all: time for the pauses and swaps
+    qvx::test::Seeder seeder(slow);
+    seeder.Seed(dir / "multi.torrent", dir / "seed");
+
+    const fs::path outside = Dir("links-outside");
+    const auto outsideBytes = [&] {
+        std::uintmax_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(outside))
+            if (e.is_regular_file())
+                n += fs::file_size(e.path());
+        return n;
+    };
+    const fs::path top = app.DeviceRoot() / "multi", aside = app.DeviceRoot() / "multi.real";
+    const auto received = [&] {
+        std::uintmax_t n = 0;
+        for (const auto& f : layout) {
+            const fs::path want = dir / "seed" / "multi" / f.path;
+            n += Received(want, aside / f.path) + Received(want, top / f.path);
+        }
+        return n;
+    };
+    const auto swap = [&] {
+        fs::rename(top, aside);
+        fs::create_directory_symlink(outside, top);
+    };
+    const auto swapBack = [&] {
+        fs::remove(top);
+        fs::rename(aside, top);
+    };
+
+    Prepare(app, {"--log"}, 4);
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+
+    // Planted before the add: the add dialog's folder is the device root.
+    fs::create_directory_symlink(outside, top);
+    Add(app, dir / "multi.torrent");
+    EXPECT_EQ(Answer(app, "ok", 2s), "");
+    ASSERT_TRUE(Eventually([&] {
+        return Count(LogText(app), "multi.torrent could not be started: \\multi, where its files go, is a link") == 1;
+    }, 60s)) << LogText(app);
+    app.Pick({"Views", "Torrents"});
+    app.Shot("links-refused-480x640");
+    EXPECT_EQ(outsideBytes(), 0u);
+
+    // The link gone, Stop and Resume on the row start it.
+    fs::remove(top);
+    const ListGeometry g = Geometry(app);
+    Tap(app, g.left + 200, g.RowY(0));
+    app.Pick({"Stop"});
+    app.Pick({"Resume"});
+    ASSERT_TRUE(Eventually([&] { return received() > 256 * 1024; }, 60s)) << received() << "\n" << LogText(app);
+
+    // Swapped while it runs: the next pass pauses it.
+    EXPECT_EQ(outsideBytes(), 0u);
+    swap();
+    EXPECT_TRUE(Eventually([&] {
+        return Count(LogText(app), "multi.torrent was paused: \\multi, where its files go, is now a link") == 1;
+    }, 30s)) << LogText(app);
+    EXPECT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
+    app.Shot("links-paused-480x640");
+    // Files the engine already had open are written where they are; those it
+    // opened through the link before the pass came are what may have gone out.
+    RecordProperty("outside_bytes_swapped_while_running", std::to_string(outsideBytes()));
+    std::printf("bytes outside after the swap while running: %ju of %ju received\n", outsideBytes(), received());
+
+    // Resumed with the link still there: refused by the link's name, and the row
+    // still offers Resume.
+    app.Pick({"Resume"});
+    EXPECT_TRUE(Eventually([&] {
+        return Count(LogText(app), "multi.torrent was not resumed: \\multi, where its files go, is now a link") == 1;
+    })) << LogText(app);
+    EXPECT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
+    swapBack();
+    ASSERT_EQ(app.Exit(), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <condition_variable>
 #include <future>
 #include <map>
@@ -1012,6 +1013,106 @@ TEST_F(EngineManagerTest, ASaveFolderLeadingOutsideIsRefusedByItsNameAndTheQueue
     EXPECT_EQ(Count(log, "torrent file cannot be read"), 0u) << log;
     EXPECT_TRUE(fs::is_empty(outside));
     manager.Shutdown();
+}
+
+// A link where the torrent's files go (its own folder, a folder or a file beneath
+// it) refuses the start as a save folder leading outside does: the event and the
+// log name the link, and the engine never sees the torrent.
+TEST_F(EngineManagerTest, ALinkWhereTheTorrentsFilesGoRefusesTheStartByItsName)
+{
+    g_Options.bDebugLog = 1;
+    const fs::path root = fs::canonical(Sandbox::Current().DeviceRoot());
+    const fs::path outside = Sandbox::Current().MakeDir("outside-files");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& top)> plant;  // top: where the torrent's folder goes
+        std::string link;                                // the link as the device names it
+    } cases[] = {
+        {"OwnFolder", [&](const fs::path& top) { fs::create_directory_symlink(outside, top); }, "\\Files\\OwnFolder"},
+        {"OneFile",
+         [&](const fs::path& top) {
+             fs::create_directories(top);
+             fs::create_symlink(outside / "b.bin", top / "b.bin");
+         },
+         "\\Files\\OneFile\\b.bin"},
+        {"InsideToo", [&](const fs::path& top) { fs::create_directory_symlink(root / "Files", top); },
+         "\\Files\\InsideToo"},
+    };
+    fs::create_directories(root / "Files");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MadeTorrent made = MakeStoredTorrent(c.name);
+        c.plant(root / "Files" / c.name);
+        ListOnlyManager manager;
+        auto d = DownloadOf(made);
+        d->m_strSavePath = L"\\Files\\";
+        manager.AddDownload(d, FALSE);
+        EXPECT_FALSE(manager.StartDownload(d));
+        EXPECT_FALSE(d->m_bInSession);
+        EXPECT_TRUE(manager.m_pEngine->m_Session.get_torrents().empty());
+        EXPECT_EQ(EventTexts(d), std::vector<std::string>{"Save folder refused: " + c.link});
+        EXPECT_EQ(Count(LogText(), std::string(c.name) + ".torrent could not be started: " + c.link +
+                                       ", where its files go, is a link"),
+                  1u)
+            << LogText();
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// The look for links at each pass, before a resume and before a move fails
+// closed: a save folder the look cannot walk (here one the engine keeps outside
+// the device) is no "no link", and the log says why.
+TEST_F(EngineManagerTest, TheEnginesFolderLookFailsClosedAndNamesWhatItFound)
+{
+    g_Options.bDebugLog = 1;
+    const fs::path root = fs::canonical(Sandbox::Current().DeviceRoot());
+    const fs::path outside = Sandbox::Current().MakeDir("outside-look");
+    const MadeTorrent made = MakeStoredTorrent("Looked");
+    fs::create_directories(root / "Look");
+    ListOnlyManager manager;
+    auto d = DownloadOf(made);
+    d->m_strSavePath = L"\\Look\\";
+    manager.AddDownload(d, FALSE);
+    ASSERT_TRUE(manager.StartDownload(d));
+    const std::string folder = (root / "Look").string();
+    struct Case {
+        const char* name;
+        std::string enginePath;
+        std::function<void()> plant;
+        bool holds;
+        std::string line;  // after "Looked.torrent was paused: "
+    } cases[] = {
+        {"nothing planted", folder, [] {}, true, ""},
+        {"the torrent's folder",
+         folder,
+         [&] {
+             fs::remove_all(root / "Look" / "Looked");
+             fs::create_directory_symlink(outside, root / "Look" / "Looked");
+         },
+         false,
+         "\\Look\\Looked, where its files go, is now a link"},
+        {"outside the device", outside.string(), [] {}, false,
+         "its save folder \\Look\\ could not be looked at for links (the folder does not exist or is not a folder)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        EXPECT_EQ(d->EngineFolderHoldsNoLink(c.enginePath, L"was paused"), c.holds ? TRUE : FALSE);
+        if (!c.line.empty()) {
+            EXPECT_EQ(Count(LogText(), "Looked.torrent was paused: " + c.line), 1u) << LogText();
+        }
+        fs::remove(root / "Look" / "Looked");
+    }
+
+    // A move to a folder where a link waits in place of the torrent's own folder
+    // is refused by the link's name before the engine is asked.
+    fs::create_directories(root / "Target");
+    fs::create_directory_symlink(outside, root / "Target" / "Looked");
+    EXPECT_FALSE(d->MoveStorage(L"\\Target"));
+    EXPECT_TRUE(d->m_strMoveTarget.IsEmpty());
+    EXPECT_EQ(Count(LogText(), "Looked.torrent was not moved: \\Target\\Looked, where its files go, is now a link"), 1u)
+        << LogText();
+    EXPECT_TRUE(fs::is_empty(outside));
 }
 
 // The engine opens files beneath its save folder by path: it is given the folder

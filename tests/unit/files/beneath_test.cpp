@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -92,6 +93,7 @@ protected:
     void TearDown() override
     {
         pl::files::SetBeneathRaceHookForTests(nullptr);
+        pl::files::SetLinkLookFaultForTests(nullptr);
         DeviceTest::TearDown();
     }
     fs::path outside;
@@ -287,6 +289,170 @@ TEST_F(Beneath, PathsForProgramsThatOpenByPathHoldNoLink)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_TRUE(swapped);
     EXPECT_FALSE(HostPathHoldsNoLink(r + "/dir/f.txt"));
+}
+
+// The look for links beneath a save folder, at the torrent's own folder, the
+// folders beneath it and its files: a link anywhere there is named; a part not
+// made yet, or a file where a folder would be, is none.
+TEST_F(Beneath, ALookForLinksNamesOneAnywhereOnTheWayToTheEntries)
+{
+    Write("dl/multi/a/1.bin", "1");
+    Write("dl/multi/b/2.bin", "2");
+    Write("dl/multi/c", "a file where a folder would be");
+    Write("dl/single.bin", "s");
+    const std::string dl = Host("dl").string();
+    const std::vector<std::string> multi = {"multi/a/1.bin", "multi/b/2.bin", "multi/b/3.bin", "multi/new/4.bin",
+                                            "multi/c/5.bin"};
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::vector<std::string> entries;
+        std::string link;  // relative to the root; empty: none found
+    } cases[] = {
+        {"nothing planted", [] {}, multi, ""},
+        {"no entries: the folder alone", [] {}, {}, ""},
+        {"a folder of the torrent not made yet", [] {}, {"x/1.bin"}, ""},
+        {"the torrent's folder",
+         [&] {
+             fs::rename(Host("dl/multi"), Host("dl/multi.real"));
+             fs::create_directory_symlink(outside, Host("dl/multi"));
+         },
+         multi, "dl/multi"},
+        {"a folder beneath it", [&] { fs::create_directory_symlink(outside, Host("dl/multi/new")); }, multi,
+         "dl/multi/new"},
+        {"a file", [&] { fs::create_symlink(outside / "f.txt", Host("dl/multi/b/3.bin")); }, multi,
+         "dl/multi/b/3.bin"},
+        {"a link that stays inside", [&] { fs::create_directory_symlink(Host("dir"), Host("dl/multi/new")); },
+         multi, "dl/multi/new"},
+        {"a one-file torrent's file", [&] { fs::create_symlink(outside / "f.txt", Host("dl/one.bin")); },
+         {"one.bin"}, "dl/one.bin"},
+        {"the save folder itself",
+         [&] {
+             fs::rename(Host("dl"), Host("dl.real"));
+             fs::create_directory_symlink(outside, Host("dl"));
+         },
+         multi, "dl"},
+        {"a way up in an entry", [] {}, {"multi/../../escape.bin"}, "dl/multi/../../escape.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        std::string where;
+        SetLastError(0);
+        const pl::LinkLook look = pl::LookForLinks(dl, c.entries, &where);
+        if (c.link.empty()) {
+            EXPECT_EQ(look, pl::LinkLook::NoLink) << where;
+        } else {
+            EXPECT_EQ(look, pl::LinkLook::Link);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(where, Host(c.link).string());
+        }
+        // Back as it was for the next case.
+        for (const char* planted : {"dl/multi/new", "dl/multi/b/3.bin", "dl/one.bin"})
+            if (fs::is_symlink(Host(planted)))
+                fs::remove(Host(planted));
+        for (const char* swapped : {"dl/multi", "dl"})
+            if (fs::is_symlink(Host(swapped))) {
+                fs::remove(Host(swapped));
+                fs::rename(Host(std::string(swapped) + ".real"), Host(swapped));
+            }
+    }
+}
+
+// An answer the look could not get is no "no link": a base that cannot be
+// opened, a folder that may not be entered, too many open files, no memory,
+// anywhere on the way, refuse with the cause as the last error.
+TEST_F(Beneath, ALookForLinksThatCannotBeFinishedFailsClosed)
+{
+    Write("dl/multi/a/1.bin", "1");
+    const std::string dl = Host("dl").string();
+    const std::vector<std::string> entries = {"multi/a/1.bin", "multi/a/2.bin"};
+    using pl::files::LinkLookStep;
+    struct Case {
+        LinkLookStep step;
+        int err;
+        DWORD error;
+        std::string where;
+    } cases[] = {
+        {LinkLookStep::Base, EMFILE, ERROR_TOO_MANY_OPEN_FILES, root.string()},
+        {LinkLookStep::Base, ENOMEM, ERROR_NOT_ENOUGH_MEMORY, root.string()},
+        {LinkLookStep::Base, EACCES, ERROR_ACCESS_DENIED, root.string()},
+        {LinkLookStep::Base, ELOOP, ERROR_GEN_FAILURE, root.string()},  // the root's own path: no planted link
+        {LinkLookStep::Folder, EACCES, ERROR_ACCESS_DENIED, dl},
+        {LinkLookStep::Folder, EMFILE, ERROR_TOO_MANY_OPEN_FILES, dl},
+        {LinkLookStep::Folder, ENFILE, ERROR_TOO_MANY_OPEN_FILES, dl},
+        {LinkLookStep::Folder, ENOMEM, ERROR_NOT_ENOUGH_MEMORY, dl},
+        {LinkLookStep::Folder, EIO, ERROR_GEN_FAILURE, dl},
+        {LinkLookStep::Entry, EACCES, ERROR_ACCESS_DENIED, dl + "/multi"},
+        {LinkLookStep::Entry, EMFILE, ERROR_TOO_MANY_OPEN_FILES, dl + "/multi"},
+        {LinkLookStep::Entry, ENOMEM, ERROR_NOT_ENOUGH_MEMORY, dl + "/multi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.step) << " errno " << c.err);
+        pl::files::SetLinkLookFaultForTests([&](LinkLookStep step) { return step == c.step ? c.err : 0; });
+        std::string where;
+        SetLastError(0);
+        EXPECT_EQ(pl::LookForLinks(dl, c.step == LinkLookStep::Entry ? entries : std::vector<std::string>{}, &where),
+                  pl::LinkLook::NotKnown);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(where, c.where);
+        // The save folder's own look, which the worker makes at every pass, too.
+        if (c.step != LinkLookStep::Entry) {
+            EXPECT_FALSE(HostPathHoldsNoLink(dl));
+        }
+    }
+    pl::files::SetLinkLookFaultForTests(nullptr);
+    EXPECT_EQ(pl::LookForLinks(dl, entries, nullptr), pl::LinkLook::NoLink);
+
+    // The same for real: a storage card's folder gone from under its mount, and a
+    // process out of descriptors.
+    const fs::path card = Scratch("card");
+    pl::files::AddMount({L"\\Storage Card", card.string(), false, true});
+    fs::remove_all(card);
+    SetLastError(0);
+    EXPECT_EQ(pl::LookForLinks((card / "dl").string(), entries, nullptr), pl::LinkLook::NotKnown);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(HostPathHoldsNoLink((card / "dl").string()));
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::open("/", O_PATH | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const pl::LinkLook look = pl::LookForLinks(dl, entries, nullptr);
+    const DWORD error = GetLastError();
+    const bool holds = HostPathHoldsNoLink(dl);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(look, pl::LinkLook::NotKnown);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES));
+    EXPECT_FALSE(holds);
+}
+
+// A torrent of many files in a few folders: each folder is opened once, each
+// file looked at once, whatever order the entries come in.
+TEST_F(Beneath, ALookForLinksOpensEachFolderOnce)
+{
+    std::vector<std::string> entries;
+    for (int f = 0; f < 20; ++f)
+        for (int n = 0; n < 50; ++n) {
+            const std::string rel = "multi/d" + std::to_string(f) + "/f" + std::to_string(n) + ".bin";
+            entries.push_back(rel);
+            if (n % 2 == 0)
+                Write("dl/" + rel, "x");
+        }
+    std::reverse(entries.begin(), entries.end());
+    entries.push_back(entries.front());  // a duplicate is looked at once
+    int steps = 0;
+    pl::files::SetLinkLookFaultForTests([&](pl::files::LinkLookStep step) {
+        steps += step == pl::files::LinkLookStep::Entry;
+        return 0;
+    });
+    EXPECT_EQ(pl::LookForLinks(Host("dl").string(), entries, nullptr), pl::LinkLook::NoLink);
+    pl::files::SetLinkLookFaultForTests(nullptr);
+    EXPECT_EQ(steps, 1 + 20 + 1000);  // multi, its 20 folders, the 1000 files
 }
 
 // The same race against the calls that copy, change attributes and search: a
