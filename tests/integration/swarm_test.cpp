@@ -148,7 +148,6 @@ TEST(Swarm, PayloadIsDeterministicAndMismatchesAreFound)
 
 TEST(Swarm, MultiFileTorrentDownloadsFromSeederThroughOpentracker)
 {
-    const auto start = std::chrono::steady_clock::now();
     const fs::path dir = Sandbox::Current().MakeDir("download");
     qvx::test::MakePayload(dir / "seed/Album", kLayout, kSeed);
 
@@ -175,11 +174,13 @@ TEST(Swarm, MultiFileTorrentDownloadsFromSeederThroughOpentracker)
 
     Leecher leecher;
     const lt::torrent_handle h = leecher.Add(dir / "album.torrent", dir / "leech");
+    // The wait's bound is what tells a tracker that answers the first announce
+    // from one that leaves the leecher to its next (minutes away); how fast the
+    // transfer runs is the machine's business.
     ASSERT_TRUE(qvx::test::Eventually([&] { return leecher.Finished(h); }, 30s, 0ms)) << leecher.Log();
     EXPECT_GE(leecher.PeersFromTrackers(), 1) << "the seeder should come from opentracker\n" << leecher.Log();
     EXPECT_EQ(qvx::test::PayloadMismatch(dir / "leech/Album", kLayout, kSeed), "");
     EXPECT_GT(seeder.TotalUploaded(), 3 * 1024 * 1024);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 }
 
 TEST(Swarm, OpentrackerRefusesTorrentsOffItsWhitelist)
