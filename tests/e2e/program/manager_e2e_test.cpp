@@ -257,22 +257,6 @@ protected:
         app.Do("wait-idle");
     }
 
-    // The soft-key menu's item texts, "a|b|...", the menu closed again.
-    std::string SoftKeyMenu(Program& app)
-    {
-        app.Do("softkey right");
-        app.Do("wait-idle");
-        const std::string items = app.Do("menu");
-        app.Do("cancel-menu");
-        app.Do("wait-idle");
-        std::string out;
-        std::istringstream in(items);
-        std::smatch m;
-        for (std::string l; std::getline(in, l);)
-            if (std::regex_search(l, m, std::regex("text=\"([^\"]*)\"")))
-                out += m[1].str() + "|";
-        return out;
-    }
 
 };
 
@@ -429,7 +413,7 @@ TEST_F(ManagerE2E, WithOneSlotTheFirstRowIsTheOneThatRuns)
     // the slot, and the queue commands are offered for it.
     ASSERT_TRUE(Eventually([&] { return bytes(PEAR) > 0; }, 60s)) << "pear never started";
     Tap(app, x, g.RowY(3));
-    ASSERT_TRUE(Eventually([&] { return SoftKeyMenu(app).find("Queue|") != std::string::npos; }, 60s));
+    ASSERT_TRUE(Eventually([&] { return app.SoftKeyMenu().find("Queue|") != std::string::npos; }, 60s));
 
     // The first sort of a run is descending: sorrel, rhubarb, quince, pear.
     Tap(app, g.SortX(), g.SortY());
@@ -611,7 +595,7 @@ TEST_F(ManagerE2E, ADownloadStoppedByAFullDiskGoesOnAfterPauseAndResume)
     const ListGeometry g = Geometry(app);
     Tap(app, g.left + 200, g.RowY(0));
     app.Pick({"Pause"});
-    const std::string menu = SoftKeyMenu(app);
+    const std::string menu = app.SoftKeyMenu();
     app.Shot("full-resume-paused-480x640");
     ASSERT_NE(menu.find("Resume|"), std::string::npos) << menu;
     app.Pick({"Resume"});
@@ -866,7 +850,7 @@ TEST_F(ManagerE2E, ALinkWhereTheTorrentsFolderGoesGetsNoByteAndPausesTheDownload
     EXPECT_TRUE(Eventually([&] {
         return Count(LogText(app), "multi.torrent was paused: \\multi, where its files go, is now a link") == 1;
     }, 30s)) << LogText(app);
-    EXPECT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
+    EXPECT_NE(app.SoftKeyMenu().find("Resume|"), std::string::npos);
     app.Shot("links-paused-480x640");
     // Files the engine already had open are written where they are; those it
     // opened through the link before the pass came are what may have gone out.
@@ -879,7 +863,7 @@ TEST_F(ManagerE2E, ALinkWhereTheTorrentsFolderGoesGetsNoByteAndPausesTheDownload
     EXPECT_TRUE(Eventually([&] {
         return Count(LogText(app), "multi.torrent was not resumed: \\multi, where its files go, is now a link") == 1;
     })) << LogText(app);
-    EXPECT_NE(SoftKeyMenu(app).find("Resume|"), std::string::npos);
+    EXPECT_NE(app.SoftKeyMenu().find("Resume|"), std::string::npos);
     swapBack();
     ASSERT_EQ(app.Exit(), 0);
 }

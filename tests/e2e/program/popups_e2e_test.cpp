@@ -137,20 +137,6 @@ protected:
         ASSERT_FALSE(RectOf(line).Empty()) << line;
         Act(app, "tap " + RectOf(line).Centre());
     }
-    // The right soft key's menu as "text|text|..." (closed again).
-    std::string SoftKeyMenu(Program& app)
-    {
-        Act(app, "softkey right");
-        const std::string items = app.Do("menu");
-        Act(app, "cancel-menu");
-        std::string out;
-        std::istringstream in(items);
-        std::smatch m;
-        for (std::string l; std::getline(in, l);)
-            if (std::regex_search(l, m, std::regex("text=\"([^\"]*)\"")))
-                out += m[1].str() + "|";
-        return out;
-    }
 
     // A home whose Torrents screen lists `names` (stopped downloads of small
     // torrents), started at the screen class.
@@ -226,7 +212,7 @@ TEST_P(PopupsE2E, AMessageBoxIsFittedAgainWhenTheScreenTurns)
     ExpectBoxFits(app);
     Act(app, "tap " + RectOf(TreeLine(app.Tree(), " id=7 text=\"No\"")).Centre());
     EXPECT_TRUE(qvx::test::Eventually([&] { return app.Do("msgbox").rfind("error", 0) == 0; }));
-    EXPECT_NE(SoftKeyMenu(app).find("Remove"), std::string::npos);  // still there, still selected
+    EXPECT_NE(app.SoftKeyMenu().find("Remove"), std::string::npos);  // still there, still selected
     Act(app, "rotate");
     EXPECT_EQ(app.Exit(), 0);
 }
@@ -249,14 +235,14 @@ TEST_P(PopupsE2E, MenusStayWithinTheTurnedScreenAndAnswerTaps)
     Shot(app, "context-menu-turned");
     ASSERT_NO_FATAL_FAILURE(TapItem(app, "Select All"));
     EXPECT_EQ(app.Do("menu").rfind("error", 0), 0u) << "the menu did not close";
-    std::string keys = SoftKeyMenu(app);
+    std::string keys = app.SoftKeyMenu();
     EXPECT_NE(keys.find("Stop"), std::string::npos) << keys;
     EXPECT_EQ(keys.find("Details"), std::string::npos) << "not every row selected: " << keys;
 
     // Turned: the first row alone chosen and held; turned back; the last
     // item picked by a tap.
     Act(app, "tap " + RowPoint(app, 0));
-    keys = SoftKeyMenu(app);
+    keys = app.SoftKeyMenu();
     ASSERT_NE(keys.find("Details"), std::string::npos) << "not one row chosen: " << keys;
     Act(app, "hold " + RowPoint(app, 0));
     ASSERT_NE(MenuItem(app, "Deselect All"), "") << app.Do("menu");
@@ -266,7 +252,7 @@ TEST_P(PopupsE2E, MenusStayWithinTheTurnedScreenAndAnswerTaps)
     Shot(app, "context-menu-turned-back");
     ASSERT_NO_FATAL_FAILURE(TapItem(app, "Select All"));
     EXPECT_EQ(app.Do("msgbox").rfind("error", 0), 0u);
-    keys = SoftKeyMenu(app);
+    keys = app.SoftKeyMenu();
     EXPECT_NE(keys.find("Stop"), std::string::npos) << keys;
     EXPECT_EQ(keys.find("Details"), std::string::npos) << "not every row selected: " << keys;
 
@@ -288,7 +274,7 @@ TEST_P(PopupsE2E, MenusStayWithinTheTurnedScreenAndAnswerTaps)
     Act(app, "softkey right");
     Act(app, "rotate");
     ASSERT_NO_FATAL_FAILURE(TapItem(app, "Deselect All"));
-    keys = SoftKeyMenu(app);
+    keys = app.SoftKeyMenu();
     EXPECT_EQ(keys.find("Stop"), std::string::npos) << "still selected: " << keys;
     Act(app, "rotate");
     EXPECT_EQ(app.Exit(), 0);

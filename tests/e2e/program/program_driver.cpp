@@ -278,6 +278,22 @@ void Program::Pick(const std::vector<std::string>& path)
     }
 }
 
+std::string Program::SoftKeyMenu()
+{
+    Do("softkey right");
+    Do("wait-idle");
+    const std::string items = Do("menu");
+    Do("cancel-menu");
+    Do("wait-idle");
+    std::string out;
+    std::istringstream in(items);
+    std::smatch m;
+    for (std::string l; std::getline(in, l);)
+        if (std::regex_search(l, m, std::regex("text=\"([^\"]*)\"")))
+            out += m[1].str() + "|";
+    return out;
+}
+
 int Program::Exit(std::chrono::milliseconds limit)
 {
     Do("softkey right");

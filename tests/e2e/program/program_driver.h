@@ -82,6 +82,8 @@ public:
     // submenus, waiting for idle after each step. A step that fails fails the
     // test (the item and the open menu in the message) and ends the walk.
     void Pick(const std::vector<std::string>& path);
+    // The right soft key's menu item texts as "a|b|...", the menu closed again.
+    std::string SoftKeyMenu();
 
     // ---- stopping it ----
     // Exit from the right soft key's menu, then Wait.
