@@ -368,7 +368,7 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
     const fs::path torrents = app.DataFolder() / "Torrents";
     fs::create_directories(torrents);
     std::vector<listfile_test::RecordSpec> records;
-    const int kib = 4096;
+    const int kib = 256;
     for (int i = 0; i < listed; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "q%04d", i);

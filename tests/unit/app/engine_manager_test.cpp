@@ -431,7 +431,12 @@ TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
         };
         manager.StartWorker();
         // The queue step reached it: the name rule was applied on the way in.
-        ASSERT_TRUE(WaitFor([&] { return later->m_strName == L"later.torrent"; }, 10s));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::lock_guard<std::recursive_mutex> lock(later->m_Lock);
+                return later->m_strName == L"later.torrent";
+            },
+            10s));
         EXPECT_EQ(manager.m_bWorkerRunning, 1);
         manager.Shutdown();
     }
