@@ -443,23 +443,41 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
     const auto rowY = [&](int row) { return top + 48 + 88 * row + 44; };
     const int x = left + 200;
 
+    // The pixels of a row's text band, to find one that two states of the row differ in.
+    const auto rowPixels = [&](int row) {
+        std::vector<std::pair<int, int>> points;
+        for (int y = rowY(row) - 30; y <= rowY(row) + 30; y += 3)
+            for (int px = left + 8; px < right - 8; px += 4)
+                points.push_back({px, y});
+        return points;
+    };
+    const auto readAll = [&](const std::vector<std::pair<int, int>>& points) {
+        std::vector<std::string> v;
+        for (auto [px, py] : points)
+            v.push_back(Pixel(app, px, py));
+        return v;
+    };
     // The sort: the first row alternates between the last and the first name.
     std::vector<double> sorts;
     {
-        std::vector<std::string> shown;
+        const auto points = rowPixels(0);
+        std::vector<std::vector<std::string>> shown;
         for (int i = 0; i < 2; ++i) {
             app.Do("tap " + std::to_string(right - 60) + " " + std::to_string(top + 21));
             app.Do("wait-idle 300000");
             app.Do("pick \"File Name\"");
             app.Do("wait-idle 300000");
-            shown.push_back(Pixel(app, x, rowY(0)));
+            shown.push_back(readAll(points));
         }
-        ASSERT_NE(shown[0], shown[1]) << "the probe pixel does not follow the sort";
+        size_t k = 0;
+        while (k < points.size() && shown[0][k] == shown[1][k])
+            ++k;
+        ASSERT_LT(k, points.size()) << "no pixel of the first row follows the sort";
         for (int i = 0; i < 40; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100 + (i * 37) % 300));
             app.Do("tap " + std::to_string(right - 60) + " " + std::to_string(top + 21));
             app.Do("wait-idle 300000");
-            sorts.push_back(PickToPixel(app, "File Name", x, rowY(0), shown[i % 2]));
+            sorts.push_back(PickToPixel(app, "File Name", points[k].first, points[k].second, shown[i % 2][k]));
             app.Do("wait-idle 300000");
         }
     }
@@ -478,9 +496,9 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
             app.Do("softkey right");
             app.Do("wait-idle 300000");
         };
-        std::string before, after;
+        const auto points = rowPixels(4);
         menuOf(4);
-        before = Pixel(app, x, rowY(4));
+        const std::vector<std::string> upState = readAll(points);
         if (app.Do("menu").find("\"Queue\"") == std::string::npos) {
             app.Do("cancel-menu");
             GTEST_SKIP() << "the fifth row is not queued";
@@ -489,8 +507,13 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
         app.Do("wait-idle 300000");
         app.Do("pick \"Move Down\"");
         app.Do("wait-idle 300000");
-        after = Pixel(app, x, rowY(4));
-        ASSERT_NE(before, after) << "the probe pixel does not follow the move";
+        const std::vector<std::string> downState = readAll(points);
+        size_t k = 0;
+        while (k < points.size() && upState[k] == downState[k])
+            ++k;
+        ASSERT_LT(k, points.size()) << "no pixel of the fifth row follows the move";
+        const int px = points[k].first, py = points[k].second;
+        const std::string before = upState[k], after = downState[k];
         for (int i = 0; i < 40; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100 + (i * 37) % 300));
             // The moved row is selected, one below (after Down) or at the fifth (after Up).
@@ -499,7 +522,7 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
             app.Do("pick \"Queue\"");
             app.Do("wait-idle 300000");
             const bool up = i % 2 == 0;
-            moves.push_back(PickToPixel(app, up ? "Move Up" : "Move Down", x, rowY(4), up ? before : after));
+            moves.push_back(PickToPixel(app, up ? "Move Up" : "Move Down", px, py, up ? before : after));
             app.Do("wait-idle 300000");
         }
     }
