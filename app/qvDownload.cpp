@@ -170,29 +170,21 @@ BOOL qvDownload::IsHandleValid()
     return m_pEngine->m_Handle.is_valid();
 }
 
-void qvDownload::Refresh()
+BOOL qvDownload::Refresh()
 {
     lt::torrent_handle handle = GetHandle();
     if (!handle.is_valid())
-        return;
+        return TRUE;
     lt::torrent_status status;
     try {
         // The engine answers from its own thread: never hold our lock while it does.
         status = handle.status();
     } catch (const std::exception&) {
-        return;
+        return TRUE;
     }
     // A link planted in place of the folder the engine writes to (or of one on
     // the way) stops the download before more of its writes follow it.
-    if (!status.save_path.empty() && !EngineFolderHoldsNoLink(status.save_path, L"was paused")) {
-        try {
-            handle.unset_flags(lt::torrent_flags::auto_managed);
-            handle.pause();
-            handle.save_resume_data();
-        } catch (const std::exception&) {
-        }
-        m_bPaused = TRUE;
-    }
+    const BOOL folderSound = status.save_path.empty() || EngineFolderHoldsNoLink(status.save_path, L"was paused");
     {
         Guard lock(m_Lock);
         m_pEngine->m_Status = std::move(status);
@@ -201,6 +193,19 @@ void qvDownload::Refresh()
     }
     UpdateFileProgress();
     UpdatePieceMap();
+    return folderSound;
+}
+
+void qvDownload::PauseAtLink()
+{
+    const lt::torrent_handle handle = GetHandle();
+    try {
+        handle.unset_flags(lt::torrent_flags::auto_managed);
+        handle.pause();
+        handle.save_resume_data();
+    } catch (const std::exception&) {
+    }
+    m_bPaused = TRUE;
 }
 
 BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome, LinkScope scope,

@@ -14,6 +14,7 @@
 
 #include <libtorrent/fwd.hpp>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,13 +71,16 @@ public:
     virtual ~qvDownload();
 
     // ---- members, in record order ----
-    BOOL m_bSequential;       // sequential download wanted; given to the engine at add
-    BOOL m_bInSession;        // has an engine handle (AttachHandle; cleared when it leaves)
-    BOOL m_bCompleted;        // set by the queue pass once finished or seeding
-    BOOL m_bSelected;         // selection mark of the torrent list
-    BOOL m_bMarkedForDelete;  // handed to the delete worker
-    BOOL m_bPaused;           // paused by the user
-    BOOL m_bStopped;          // stopped by the user (or after an unclean end)
+    // The run-state flags are written on the screen's, the worker's and the delete
+    // worker's threads and read on all of them, the screens' reads holding no
+    // lock: atomic. Decisions that read one and act on it take the manager's lock.
+    BOOL m_bSequential;                    // sequential download wanted; given to the engine at add
+    std::atomic<BOOL> m_bInSession;        // has an engine handle (AttachHandle; cleared when it leaves)
+    std::atomic<BOOL> m_bCompleted;        // set by the queue pass once finished or seeding
+    BOOL m_bSelected;                      // selection mark of the torrent list
+    std::atomic<BOOL> m_bMarkedForDelete;  // handed to the delete worker
+    std::atomic<BOOL> m_bPaused;           // paused by the user
+    std::atomic<BOOL> m_bStopped;          // stopped by the user (or after an unclean end)
     CString m_strComment;
     CString m_strName;      // torrent name; also the stored .torrent's file name
     CString m_strInfoHash;  // 40 lowercase hex digits
@@ -138,8 +142,14 @@ public:
     lt::torrent_handle GetHandle();
     // With a valid handle: the engine status is copied in (the engine call runs
     // outside the lock, the replacement under it), then per-file progress and the
-    // piece map follow.
-    void Refresh();
+    // piece map follow. FALSE when the folder the engine writes to is now reached
+    // through a link (logged): the caller pauses the download (PauseAtLink) under
+    // the manager's lock, which the user's commands on it take too.
+    BOOL Refresh();
+    // Stops the engine's work on a download whose save folder became a link: out
+    // of the engine's queue, paused, its resume data asked for, and marked paused
+    // as the user's pause marks it. Only the engine's asynchronous calls.
+    void PauseAtLink();
 
     // Reads or writes the download's record of the downloads list file.
     void Serialize(CArchive& ar);

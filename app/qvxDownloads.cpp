@@ -41,14 +41,17 @@ void qvxDownloads::End()
     m_pEngine.reset();
     Guard lock(m_Lock);
     m_DeleteQueue.clear();
+    m_AddsWaiting.clear();
     m_Downloads.clear();
 }
 
 void qvxDownloads::RequestStop()
 {
     int expected = 0;
-    if (m_bShutdown.compare_exchange_strong(expected, 1))
+    if (m_bShutdown.compare_exchange_strong(expected, 1)) {
         m_bWorkerRunning = 0;
+        WakeWorker();
+    }
 }
 
 void qvxDownloads::Shutdown()

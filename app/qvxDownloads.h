@@ -6,12 +6,13 @@
 // operations; the worker thread (StartWorker) runs the queue step, copies the
 // session status and turns engine alerts into events; the delete thread
 // (StartDeleteWorker) takes removed downloads out of the engine and deletes their
-// files. m_Lock guards m_Downloads, m_DeleteQueue and the handle map; the worker
-// takes it for each download's turn in its queue step and never sleeps or waits
-// for the engine's status while holding it, so a command or a screen waits at
-// most for one turn. m_Status has a lock of its own that is held only for a copy.
-// Lock order: m_Lock, then a download's m_Lock, then the engine's own lock and the
-// log lock.
+// files. m_Lock guards m_Downloads, m_DeleteQueue, m_AddsWaiting and the handle
+// map; the worker takes it for each download's turn in its queue step and never
+// sleeps or waits for the engine's status while holding it, so a command or a
+// screen waits at most for one turn (the longest is one engine add). Reordering
+// under it only posts the new positions to the engine. m_Status has a lock of its
+// own that is held only for a copy. Lock order: m_Lock, then a download's m_Lock,
+// then the engine's own lock and the log lock; m_PaceLock is taken alone.
 //
 // The engine (session, handle map, alerts) lives behind qvxEngineSession
 // (app/qvxEngineSession.h, included only by the manager's own files), so screens
@@ -31,6 +32,7 @@
 #include <libtorrent/fwd.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -117,9 +119,12 @@ public:
     std::unique_ptr<qvxEngineSession> m_pEngine;
     qvxSessionStatus m_Status;      // the worker's last copy; zero before the first
     std::mutex m_StatusLock;        // guards m_Status, held only to copy it
-    // Set by an add: a download the user just confirmed is waiting for the worker,
-    // which then skips its pauses until the queue step has handed it to the engine.
+    // Set by an add (under m_Lock, with the download in m_AddsWaiting): a download
+    // the user just confirmed is waiting for the worker, which then ends or skips
+    // its pauses and hands it to the engine at its next turn, ahead of whatever
+    // else waits in the list.
     std::atomic<int> m_bAddWaiting{0};
+    qvDownloadList m_AddsWaiting;
     std::atomic<int> m_bShutdown;  // no more downloads are accepted
     std::atomic<int> m_bEnded{0};  // End has run
 
@@ -159,8 +164,8 @@ public:
     BOOL StartWorker();
     static DWORD WINAPI WorkerThreadProc(LPVOID pManager);
     void WorkerLoop();
-    // One queue step; TRUE when it ended early (a download is being checked, or one
-    // was just handed to the engine).
+    // One queue step; TRUE when it ended early (a download is being checked, a
+    // stored .torrent is missing, or the worker is asked to stop).
     BOOL ProcessQueue();
     // FALSE when the engine refused the download's .torrent: the refusal is logged
     // once, becomes an event, and the step goes on to the next download. TRUE when
@@ -231,7 +236,9 @@ public:
     int IndexOfHandle(const lt::torrent_handle& handle);
     // Gives the engine's download queue the managed list's order: every download
     // the engine queues (seeds have no place there and keep theirs) gets its
-    // position from its place among them in m_Downloads.
+    // position from its place among them in m_Downloads. Asks the engine nothing:
+    // which downloads are seeds comes from the worker's copy of their status, and
+    // the positions are posted to the engine, which sets them on its own thread.
     void SyncEngineQueue();
     // An empty reference when the index is not below the count.
     vqvObjectSPtr<qvDownload> GetDownload(int index);
@@ -287,8 +294,22 @@ private:
     // The worker's repaint request: when more than a second has passed since the
     // last one (m_dwLastRepaint, worker thread only).
     void InvalidateViewWhenDue();
-    // One of the worker's pauses; none while an add waits (m_bAddWaiting).
+    // One of the worker's pauses. None while an add waits (m_bAddWaiting) or the
+    // worker is asked to stop, and either ends one in progress.
     void Pace(DWORD ms);
+    // Ends a pause in progress: an add came, or the stop request.
+    void WakeWorker();
+    // Whether the queue step would hand `download` to the engine now. Under m_Lock.
+    BOOL WaitsForEngine(const vqvObjectSPtr<qvDownload>& download);
+    // Hands a download to the engine (StartDownload) and sends its tracker login;
+    // TRUE when it is in the engine now. Under m_Lock.
+    BOOL HandToEngine(const vqvObjectSPtr<qvDownload>& download);
+    // A download whose save folder became a link is taken out of the engine's
+    // queue and marked paused, if it is still listed, in the engine and neither
+    // stopped nor removed meanwhile. Takes m_Lock.
+    void PauseAtLink(const vqvObjectSPtr<qvDownload>& download);
+    std::mutex m_PaceLock;
+    std::condition_variable m_PaceWake;
     DWORD m_dwLastRepaint = 0;
     void BeginViewWaitCursor();
     void EndViewWaitCursor();

@@ -59,7 +59,9 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
             *pdwSaveError = saveError;
         return 0;
     }
+    m_AddsWaiting.push_back(download);
     m_bAddWaiting = 1;
+    WakeWorker();
     StartWorker();
     return download->m_nId;
 }
@@ -495,21 +497,32 @@ void qvxDownloads::MoveDownloads(const qvDownloadList& downloads, vqvObjectSPtr<
 void qvxDownloads::SyncEngineQueue()
 {
     // Setting the positions front to back keeps those already set: a torrent
-    // moved to position k shifts only the ones at k and behind. Torrents the
-    // engine holds for no listed download (a stopped one waiting for its resume
-    // data) end up behind the listed ones.
+    // moved to position k shifts only the ones at k and behind, so each lands
+    // behind every one placed before it, also where a position was skipped.
+    // Torrents the engine holds for no listed download (a stopped one waiting for
+    // its resume data) end up behind the listed ones.
+    //
+    // The engine is not asked where each torrent stands: with a long list that
+    // is one wait for its thread per download, on the screen's thread after a
+    // sort. A seed has no place in the download queue; the worker's last copy of
+    // a download's status tells which are (a torrent just added, not copied yet,
+    // counts as queued). One that finished since that copy ignores the position
+    // it is sent, and one that stopped seeding since keeps the place it has
+    // until the next reordering.
     Guard lock(m_Lock);
     int next = 0;
     for (const vqvObjectSPtr<qvDownload>& download : m_Downloads) {
-        const lt::torrent_handle handle = download->GetHandle();
-        if (!handle.is_valid())
+        lt::torrent_handle handle;
+        bool seed;
+        {
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+            handle = download->m_pEngine->m_Handle;
+            seed = static_cast<int>(download->m_pEngine->m_Status.queue_position) < 0;
+        }
+        if (!handle.is_valid() || seed)
             continue;
         try {
-            const int position = static_cast<int>(handle.queue_position());
-            if (position < 0)
-                continue;  // a seed: outside the download queue
-            if (position != next)
-                handle.queue_position_set(lt::queue_position_t(next));
+            handle.queue_position_set(lt::queue_position_t(next));
             ++next;
         } catch (const std::exception&) {
             // Left the engine meanwhile: it has no place to keep.

@@ -18,7 +18,9 @@
 #include <libtorrent/write_resume_data.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <set>
 #include <unordered_set>
@@ -30,7 +32,7 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 const DWORD kRepaintEveryMs = 1000;
 const DWORD kAfterStartMs = 2000;
 const DWORD kAfterCheckingMs = 3000;
-const DWORD kAfterAddMs = 1000;
+const DWORD kMissingTorrentMs = 1000;
 
 // A torrent the engine stopped with an error (its files cannot be read or
 // written) keeps the state it had, checking included; it is not being checked.
@@ -88,7 +90,7 @@ void qvxDownloads::WorkerLoop()
                 break;
             if (!m_bSessionStarted) {
                 StartSession();
-                Sleep(kAfterStartMs);
+                Pace(kAfterStartMs);
                 m_bSessionStarted = 1;
                 continue;
             }
@@ -164,17 +166,77 @@ void qvxDownloads::InvalidateViewWhenDue()
     }
 }
 
+namespace {
+std::mutex g_PaceHookLock;
+std::function<DWORD(DWORD)> g_PaceHook;
+}  // namespace
+
+void SetWorkerPauseForTests(std::function<DWORD(DWORD)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_PaceHookLock);
+    g_PaceHook = std::move(hook);
+}
+
 void qvxDownloads::Pace(DWORD ms)
 {
     // A download the user just confirmed does not wait for the others' pacing:
-    // the step walks on to it and hands it to the engine at once.
-    if (m_bAddWaiting)
+    // the walk goes on to it at once. Nor does the stop request: the final saving
+    // follows.
+    const auto cut = [this] { return m_bAddWaiting || !m_bWorkerRunning; };
+    if (cut())
         return;
-    Sleep(ms);
+    std::function<DWORD(DWORD)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_PaceHookLock);
+        hook = g_PaceHook;
+    }
+    if (hook)
+        ms = hook(ms);
+    std::unique_lock<std::mutex> lock(m_PaceLock);
+    m_PaceWake.wait_for(lock, std::chrono::milliseconds(ms), cut);
+}
+
+void qvxDownloads::WakeWorker()
+{
+    // The flag the pause waits on was set before this; taking the pause's lock
+    // orders it before the worker's next look, so the wake-up is never lost.
+    { std::lock_guard<std::mutex> lock(m_PaceLock); }
+    m_PaceWake.notify_all();
 }
 
 // ---------------------------------------------------------------------------------
 // The queue step
+
+BOOL qvxDownloads::WaitsForEngine(const vqvObjectSPtr<qvDownload>& download)
+{
+    if (download->m_bStopped || download->m_bPaused || download->m_bMarkedForDelete || download->m_bInSession ||
+        download->m_bHold)
+        return FALSE;
+    // A .torrent the engine refused waits until it changes or the user resumes
+    // the download; the downloads behind it go on.
+    return download->m_strAddRefusedStamp.IsEmpty() ||
+           download->m_strAddRefusedStamp != TorrentFileStamp(download->GetTorrentFilePath());
+}
+
+BOOL qvxDownloads::HandToEngine(const vqvObjectSPtr<qvDownload>& download)
+{
+    // Added under the lock: a removal waits for the handle, and the delete
+    // worker then finds the torrent in the engine.
+    if (!StartDownload(download) || !download->m_bInSession)
+        return FALSE;
+    download->ApplyTrackerLogin();
+    return TRUE;
+}
+
+void qvxDownloads::PauseAtLink(const vqvObjectSPtr<qvDownload>& download)
+{
+    // Under the lock the user's stop, pause and resume take: none of them can
+    // come between the look at the download and the pause.
+    Guard lock(m_Lock);
+    if (IndexOf(download, 0) < 0 || !download->m_bInSession || download->m_bStopped || download->m_bMarkedForDelete)
+        return;
+    download->PauseAtLink();
+}
 
 BOOL qvxDownloads::ProcessQueue()
 {
@@ -185,23 +247,51 @@ BOOL qvxDownloads::ProcessQueue()
     // downloads this step has already seen, so a download removed meanwhile is
     // skipped and none is handled twice. The references in `seen` keep the
     // downloads alive, so no new download can take a seen one's address.
+    //
+    // A download waiting for the engine is handed to it in a turn of its own with
+    // no pause after it: a start brings the whole list back to the engine in the
+    // first pass, and the engine's queue decides which of them run. The pauses
+    // are for the downloads already there, whose status each turn copies.
     std::vector<vqvObjectSPtr<qvDownload>> seen;
     std::unordered_set<const qvDownload*> seenSet;
-    size_t next = 0;  // where the walk goes on when the list did not change
-    const auto endStep = [this](BOOL early) {
-        // Cleared with the lock the adds take: an add after this waits for the
-        // next step, which skips its pauses again.
-        m_bAddWaiting = 0;
-        return early;
+    size_t next = 0;          // where the walk goes on when the list did not change
+    bool handedOver = false;  // downloads went to the engine since the list was last saved
+    // Once after a run of adds, before the next pause: the engine queued each new
+    // torrent last, so it is given the list's order again, and the list is saved
+    // (the name rule may have changed a name).
+    const auto settle = [&] {
+        if (!handedOver)
+            return;
+        handedOver = false;
+        Guard lock(m_Lock);
+        SyncEngineQueue();
+        SaveList();
     };
     for (;;) {
+        if (!m_bWorkerRunning) {
+            settle();
+            return TRUE;
+        }
         vqvObjectSPtr<qvDownload> download;
-        bool added = false;
+        enum { kInEngine, kAdded, kMissing, kHeld } turn = kHeld;
         {
             Guard lock(m_Lock);
+            // The downloads the user just confirmed go first, wherever the walk is
+            // and whatever waits ahead of them in the list; their places in the
+            // engine's queue are still the list's.
+            if (m_bAddWaiting) {
+                m_bAddWaiting = 0;
+                qvDownloadList confirmed;
+                confirmed.swap(m_AddsWaiting);
+                for (const vqvObjectSPtr<qvDownload>& d : confirmed) {
+                    if (IndexOf(d, 0) >= 0 && WaitsForEngine(d) && HandToEngine(d))
+                        handedOver = true;
+                }
+                settle();
+            }
             if (next > m_Downloads.size() || (next > 0 && m_Downloads[next - 1].m_pObject != seen.back().m_pObject))
                 next = 0;
-            for (; next < m_Downloads.size(); ++next) {
+            for (; next < m_Downloads.size() && !download; ++next) {
                 const vqvObjectSPtr<qvDownload>& candidate = m_Downloads[next];
                 if (seenSet.count(candidate.m_pObject))
                     continue;
@@ -211,46 +301,47 @@ BOOL qvxDownloads::ProcessQueue()
                     candidate->m_bCompleted = TRUE;
                 if (candidate->m_bStopped || candidate->m_bPaused || candidate->m_bMarkedForDelete)
                     continue;
-                if (!candidate->m_bInSession && !candidate->m_bHold) {
-                    // A .torrent the engine refused waits until it changes or the
-                    // user resumes the download; the downloads behind it go on.
-                    if (!candidate->m_strAddRefusedStamp.IsEmpty() &&
-                        candidate->m_strAddRefusedStamp == TorrentFileStamp(candidate->GetTorrentFilePath()))
+                if (candidate->m_bInSession) {
+                    turn = kInEngine;
+                } else if (candidate->m_bHold) {
+                    turn = kHeld;
+                } else {
+                    // One refused before or now is told once, and the downloads
+                    // behind it go on.
+                    if (!WaitsForEngine(candidate) || !StartDownload(candidate))
                         continue;
-                    // Added under the lock: a removal waits for the handle, and
-                    // the delete worker then finds the torrent in the engine.
-                    if (!StartDownload(candidate))
-                        continue;
-                    candidate->ApplyTrackerLogin();
-                    // The engine queues a new torrent last; it takes its place in the list.
-                    if (candidate->m_bInSession)
-                        SyncEngineQueue();
-                    SaveList();
-                    added = true;
+                    if (candidate->m_bInSession) {
+                        candidate->ApplyTrackerLogin();
+                        handedOver = true;
+                        turn = kAdded;
+                    } else {
+                        turn = kMissing;
+                    }
                 }
                 download = candidate;
-                ++next;
-                break;
             }
-            if (!download)
-                return endStep(FALSE);
-            if (added)
-                endStep(TRUE);
         }
-        if (added) {
+        if (!download) {
+            settle();
+            return FALSE;
+        }
+        if (turn == kAdded)
+            continue;  // the next download at once
+        if (turn == kMissing) {
+            // Tried again by the next step; the downloads behind it wait for it.
+            handedOver = true;
+            settle();
             InvalidateViewWhenDue();
-            Pace(kAfterAddMs);
+            Pace(kMissingTorrentMs);
             return TRUE;
         }
-        if (download->m_bInSession) {
-            download->Refresh();
+        settle();
+        if (turn == kInEngine) {
+            if (!download->Refresh())
+                PauseAtLink(download);
             if (download->GetState() == DOWNLOAD_STATE_CHECKING_FILES && !HasEngineError(download)) {
                 InvalidateView();
-                {
-                    Guard lock(m_Lock);
-                    endStep(TRUE);
-                }
-                Sleep(kAfterCheckingMs);
+                Pace(kAfterCheckingMs);
                 return TRUE;
             }
         }

@@ -55,6 +55,11 @@ struct qvxEngineSession {
     std::function<void()> m_OnWorkerLeaving;
 };
 
+// Test seam of every manager's worker: while set, each of its pauses calls `hook`
+// with the pause's length in ms and then waits the length the hook returns (still
+// ended early by an add or the stop request). An empty function restores.
+void SetWorkerPauseForTests(std::function<DWORD(DWORD)> hook);
+
 // ---- what the manager passes to the engine (pure functions of the settings) ----
 
 // The client code and version in the peer id: "-Qx3000-".

@@ -18,11 +18,21 @@
 // row that differs between the two states (found before measuring). 40 presses
 // per screen; the median, the 95th percentile and the largest are printed.
 //
-// The worker adds one download to the engine per pass, and a pass walks the
-// downloads already there at General.Transinterval each, so filling 200 takes
-// O(N^2) passes at the default 300 ms (hours): the 200 case runs at an interval
-// of 1 ms (the worker's walk then costs what its engine queries cost), the 8 case
-// at the default.
+// Both cases run at the default General.Transinterval (300 ms). The worker hands
+// every listed download to the engine in its first pass, so the time from the
+// program's start until the seeder sees all of them (printed first) is the time
+// the list takes to be back in the engine and running (the engine's queue is
+// given room for all of them).
+//
+// A third case times a reordering: 1,000 listed downloads, 200 of them in the
+// engine (the others stopped), the engine's queue at its default room (4
+// downloads, 6 in all), so that the rows behind the fourth are queued. On the
+// Torrents screen the list is sorted by name (the header's menu, "File Name",
+// alternately descending and ascending) and the fifth row is moved down and up
+// in the queue (its menu, Queue > Move Down / Move Up); each time runs from the
+// menu pick to the first composition that shows the new first or fifth row. It
+// starts measuring once the first pass has put every running download in the
+// engine (the list file saved after the start) and the seeder has four of them.
 #include "listfile_test_util.h"
 #include "program_driver.h"
 #include "sandbox.h"
@@ -306,7 +316,221 @@ TEST(KeyToScreen, EightDownloads)
 
 TEST(KeyToScreen, TwoHundredDownloads)
 {
-    Measure({"200", 200, 4096, 1, 2048});
+    Measure({"200", 200, 4096, 300, 2048});
+}
+
+// Times from a menu pick to the probe pixel showing `want`.
+double PickToPixel(qvx::test::Program& app, const std::string& item, int x, int y, const std::string& want)
+{
+    const auto start = Clock::now();
+    app.Do("pick \"" + item + "\"");
+    while (Clock::now() - start < 60s) {
+        if (Pixel(app, x, y) == want)
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    return -1;
+}
+
+Figures Summary(std::vector<double> ms)
+{
+    Figures f;
+    f.lost = static_cast<int>(std::count(ms.begin(), ms.end(), -1.0));
+    ms.erase(std::remove(ms.begin(), ms.end(), -1.0), ms.end());
+    f.samples = static_cast<int>(ms.size());
+    if (ms.empty())
+        return f;
+    std::sort(ms.begin(), ms.end());
+    f.p50 = ms[ms.size() / 2];
+    f.p95 = ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 95 / 100))];
+    f.max = ms.back();
+    return f;
+}
+
+TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
+{
+    const int listed = 1000, running = 200;
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("keys-reorder");
+    const fs::path peers = dir / "peers";
+    std::ofstream(peers).flush();
+    qvx::bench::ListTracker tracker(peers);
+    lt::settings_pack pack = lt::high_performance_seed();
+    qvx::test::MakeQuiet(pack);
+    pack.set_int(lt::settings_pack::upload_rate_limit, 1024 * 1024);
+    pack.set_int(lt::settings_pack::active_seeds, -1);
+    pack.set_int(lt::settings_pack::active_limit, -1);
+    lt::session seeder{lt::session_params(pack)};
+    lt::ip_filter classes;
+    classes.add_rule(lt::make_address("0.0.0.0"), lt::make_address("255.255.255.255"),
+                     1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id));
+    seeder.set_peer_class_filter(classes);
+
+    qvx::test::Program app("program-reorder");
+    const fs::path torrents = app.DataFolder() / "Torrents";
+    fs::create_directories(torrents);
+    std::vector<listfile_test::RecordSpec> records;
+    const int kib = 256;
+    for (int i = 0; i < listed; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "q%04d", i);
+        const fs::path payload = dir / "seed" / (std::string(name) + ".bin");
+        qvx::test::MakePayload(dir / "seed", {{std::string(name) + ".bin", static_cast<std::uint64_t>(kib) * 1024}},
+                               static_cast<std::uint64_t>(i + 1));
+        qvx::test::TorrentOptions options;
+        options.pieceSize = 256 * 1024;
+        options.trackers = {tracker.AnnounceUrl()};
+        const fs::path torrent = torrents / (std::string(name) + ".torrent");
+        const std::string hash = qvx::test::MakeTorrent(payload, torrent, options);
+        if (i < running) {
+            lt::add_torrent_params atp;
+            atp.ti = std::make_shared<lt::torrent_info>(torrent.string());
+            atp.save_path = (dir / "seed").string();
+            atp.flags = lt::torrent_flags::seed_mode;
+            seeder.add_torrent(std::move(atp));
+        }
+        listfile_test::RecordSpec r;
+        r.id = static_cast<uint32_t>(i + 1);
+        r.name = U16(std::string(name) + ".torrent");
+        r.infoHash = U16(hash);
+        r.savePath = u"\\dl\\";
+        r.files = {{U16(std::string(name) + ".bin"), 4, 0, static_cast<int64_t>(kib) * 1024, 0, 0, 0, 0}};
+        r.totalSize = static_cast<int64_t>(kib) * 1024;
+        r.pieceLength = 256 * 1024;
+        r.numPieces = static_cast<uint32_t>((r.totalSize + r.pieceLength - 1) / r.pieceLength);
+        r.pieceMap.assign(r.numPieces, 0);
+        r.stopped = i < running ? 0 : 1;
+        records.push_back(r);
+    }
+    while (seeder.listen_port() == 0)
+        std::this_thread::sleep_for(10ms);
+    std::ofstream(peers) << "127.0.0.1:" << seeder.listen_port() << "\n";
+    const fs::path listFile = app.DataFolder() / "qvxDLDs.wsv";
+    qvx::test::WriteFileBytes(listFile, listfile_test::EncodeList(records));
+    const auto written = fs::last_write_time(listFile);
+    fs::create_directories(app.DeviceRoot() / "dl");
+    qvx::test::StoreSettings(app.ConfigDir(),
+                             "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n\"bCrash\"=dword:00000000\n");
+    std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
+        << "\"dwLP\"=dword:" << Hex8(static_cast<unsigned>(qvx::test::FreeLoopbackPort(true))) << "\n";
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    const auto started = Clock::now();
+    int reached = 0;
+    while (Clock::now() - started < 600s) {
+        reached = 0;
+        for (const lt::torrent_status& st : seeder.get_torrent_status([](const lt::torrent_status&) { return true; }, {}))
+            reached += st.num_peers > 0 || st.total_payload_upload > 0;
+        std::error_code ec;
+        if (reached >= 4 && fs::last_write_time(listFile, ec) != written)
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_GE(reached, 4);
+    std::printf("1,000 listed, 200 running: first pass over after %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - started).count());
+
+    // Home's second row, Enter: the Torrents screen.
+    app.Do("key down");
+    app.Do("key enter");
+    app.Do("wait-idle 300000");
+    const std::string frame = app.Tree();
+    int left = 0, top = 0, right = 480;
+    {
+        const size_t at = frame.find("id=59648");
+        const size_t rect = frame.find("rect=", at);
+        if (at != std::string::npos && rect != std::string::npos)
+            std::sscanf(frame.c_str() + rect, "rect=%d,%d,%d", &left, &top, &right);
+    }
+    // The list at 480x640@192: header 48 pixels, rows 88.
+    const auto rowY = [&](int row) { return top + 48 + 88 * row + 44; };
+    const int x = left + 200;
+
+    // The pixels of a row's text band, to find one that two states of the row differ in.
+    const auto rowPixels = [&](int row) {
+        std::vector<std::pair<int, int>> points;
+        for (int y = rowY(row) - 30; y <= rowY(row) + 30; y += 3)
+            for (int px = left + 8; px < right - 8; px += 4)
+                points.push_back({px, y});
+        return points;
+    };
+    const auto readAll = [&](const std::vector<std::pair<int, int>>& points) {
+        std::vector<std::string> v;
+        for (auto [px, py] : points)
+            v.push_back(Pixel(app, px, py));
+        return v;
+    };
+    // The sort: the first row alternates between the last and the first name.
+    std::vector<double> sorts;
+    {
+        const auto points = rowPixels(0);
+        std::vector<std::vector<std::string>> shown;
+        for (int i = 0; i < 2; ++i) {
+            app.Do("tap " + std::to_string(right - 60) + " " + std::to_string(top + 21));
+            app.Do("wait-idle 300000");
+            app.Do("pick \"File Name\"");
+            app.Do("wait-idle 300000");
+            shown.push_back(readAll(points));
+        }
+        size_t k = 0;
+        while (k < points.size() && shown[0][k] == shown[1][k])
+            ++k;
+        ASSERT_LT(k, points.size()) << "no pixel of the first row follows the sort";
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + (i * 37) % 300));
+            app.Do("tap " + std::to_string(right - 60) + " " + std::to_string(top + 21));
+            app.Do("wait-idle 300000");
+            sorts.push_back(PickToPixel(app, "File Name", points[k].first, points[k].second, shown[i % 2][k]));
+            app.Do("wait-idle 300000");
+        }
+    }
+    const Figures sf = Summary(sorts);
+    std::printf("  sort       key to screen: median %7.1f ms, p95 %7.1f ms, max %7.1f ms (%d picks, %d not shown)\n",
+                sf.p50, sf.p95, sf.max, sf.samples, sf.lost);
+
+    // The queue move: the fifth row (queued behind the engine's four slots) down
+    // and back up; the probe is on the fifth row.
+    std::vector<double> moves;
+    {
+        // The last sort was ascending: q0000 first, the running downloads on top.
+        const auto menuOf = [&](int row) {
+            app.Do("tap " + std::to_string(x) + " " + std::to_string(rowY(row)));
+            app.Do("wait-idle 300000");
+            app.Do("softkey right");
+            app.Do("wait-idle 300000");
+        };
+        const auto points = rowPixels(4);
+        menuOf(4);
+        const std::vector<std::string> upState = readAll(points);
+        if (app.Do("menu").find("\"Queue\"") == std::string::npos) {
+            app.Do("cancel-menu");
+            GTEST_SKIP() << "the fifth row is not queued";
+        }
+        app.Do("pick \"Queue\"");
+        app.Do("wait-idle 300000");
+        app.Do("pick \"Move Down\"");
+        app.Do("wait-idle 300000");
+        const std::vector<std::string> downState = readAll(points);
+        size_t k = 0;
+        while (k < points.size() && upState[k] == downState[k])
+            ++k;
+        ASSERT_LT(k, points.size()) << "no pixel of the fifth row follows the move";
+        const int px = points[k].first, py = points[k].second;
+        const std::string before = upState[k], after = downState[k];
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + (i * 37) % 300));
+            // The moved row is selected, one below (after Down) or at the fifth (after Up).
+            app.Do("softkey right");
+            app.Do("wait-idle 300000");
+            app.Do("pick \"Queue\"");
+            app.Do("wait-idle 300000");
+            const bool up = i % 2 == 0;
+            moves.push_back(PickToPixel(app, up ? "Move Up" : "Move Down", px, py, up ? before : after));
+            app.Do("wait-idle 300000");
+        }
+    }
+    const Figures mf = Summary(moves);
+    std::printf("  queue move key to screen: median %7.1f ms, p95 %7.1f ms, max %7.1f ms (%d picks, %d not shown)\n",
+                mf.p50, mf.p95, mf.max, mf.samples, mf.lost);
+    app.Signal(SIGKILL);
+    app.Wait();
 }
 
 }  // namespace

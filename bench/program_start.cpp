@@ -11,6 +11,14 @@
 // QVX_BENCH_STRACE=FILE: the first round of the program runs under strace
 // (network calls with times) from before OK to its complete download.
 //
+// Two more cases time OK -> first byte alone (no raw client beside them): the
+// program started with the torrent on its command line and OK pressed as soon as
+// the add dialog shows (the worker is then still in its first pass, just past
+// starting the engine); and the same start with twenty listed downloads ahead of
+// it that the start loads and that are not yet in the engine (torrents no peer
+// has; the engine's queue is given room for all of them, so that only the
+// worker's walk stands between OK and the engine).
+//
 // Setup: a payload of three files and a v1 torrent (1 MiB pieces) announcing to
 // opentracker on 127.0.0.1; four engine seeders (the engine's seed preset, TCP)
 // on 127.0.0.2 to 127.0.0.5 announce to it. Rounds alternate which client goes
@@ -19,6 +27,7 @@
 // allocated block, complete is every byte allocated; each download is then
 // compared with the payload. Medians are printed with the ratio of the complete
 // times.
+#include "listfile_test_util.h"
 #include "program_driver.h"
 #include "sandbox.h"
 #include "swarm.h"
@@ -162,12 +171,46 @@ struct Bench {
     int round = 0;
 };
 
-Times OursOnce(Bench& b, bool trace)
+// How the add dialog comes: handed to a program running for 3 s, or on the
+// command line of the program's start (with twenty listed downloads ahead).
+enum class Road { kRunning, kStartedWith, kStartedBehindTwenty };
+
+// Twenty downloads of torrents no peer has, listed for the program's start.
+void ListTwentyAhead(Bench& b, qvx::test::Program& app)
 {
-    qvx::test::Program app("ours-" + std::to_string(b.round));
+    const fs::path torrents = app.DataFolder() / "Torrents";
+    fs::create_directories(torrents);
+    std::vector<listfile_test::RecordSpec> records;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "ahead" + std::to_string(i);
+        const fs::path folder = b.dir / "ahead";
+        qvx::test::MakePayload(folder, {{name + ".bin", 64 * 1024}}, static_cast<std::uint64_t>(100 + i));
+        qvx::test::TorrentOptions options;
+        options.pieceSize = 16 * 1024;
+        const std::string hash = qvx::test::MakeTorrent(folder / (name + ".bin"), torrents / (name + ".torrent"), options);
+        listfile_test::RecordSpec r;
+        r.id = static_cast<uint32_t>(i + 1);
+        r.name = std::u16string(name.begin(), name.end()) + u".torrent";
+        r.infoHash = std::u16string(hash.begin(), hash.end());
+        r.savePath = u"\\ahead\\";
+        r.files = {{std::u16string(name.begin(), name.end()) + u".bin", 4, 0, 64 * 1024, 0, 0, 0, 0}};
+        r.totalSize = 64 * 1024;
+        r.pieceLength = 16 * 1024;
+        r.numPieces = 4;
+        r.pieceMap.assign(4, 0);
+        records.push_back(r);
+    }
+    qvx::test::WriteFileBytes(app.DataFolder() / "qvxDLDs.wsv", listfile_test::EncodeList(records));
+    fs::create_directories(app.DeviceRoot() / "ahead");
+}
+
+Times OursOnce(Bench& b, bool trace, Road road = Road::kRunning)
+{
+    qvx::test::Program app("ours-" + std::to_string(static_cast<int>(road)) + "-" + std::to_string(b.round));
     const int port = qvx::test::FreeLoopbackPort(true);
     qvx::test::StoreSettings(app.ConfigDir(), "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n"
-                                              "\"bDebugLog\"=dword:00000001\n\"bDebug\"=dword:00000001\n");
+                                              "\"bDebugLog\"=dword:00000001\n\"bDebug\"=dword:00000001\n"
+                                              "\"bCrash\"=dword:00000000\n");
     std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
         << "\"dwLP\"=dword:" << Hex8(static_cast<unsigned>(port)) << "\n"
         << "\"strSavePath\"=\"\\\\dl\\\\\"\n"
@@ -175,15 +218,23 @@ Times OursOnce(Bench& b, bool trace)
     fs::create_directories(app.DeviceRoot() / "dl");
     const fs::path handed = app.DeviceRoot() / "bench.torrent";
     fs::copy_file(b.torrent, handed);
-    EXPECT_TRUE(app.Start({"--screen=480x640@192"}));
-    // The engine session is started by the worker's first pass (it then pauses
-    // 2 s); a running program is one past that.
-    const auto up = Clock::now();
-    while (!Listening(port) && Clock::now() - up < 30s)
-        std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(3s);
-
-    app.RunSecond({handed.string()});
+    if (road == Road::kStartedBehindTwenty) {
+        ListTwentyAhead(b, app);
+        std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
+            << "\"dwMaxDlds\"=dword:00000040\n\"dwMaxActives\"=dword:00000040\n";
+    }
+    if (road == Road::kRunning) {
+        EXPECT_TRUE(app.Start({"--screen=480x640@192"}));
+        // The engine session is started by the worker's first pass (it then pauses
+        // 2 s); a running program is one past that.
+        const auto up = Clock::now();
+        while (!Listening(port) && Clock::now() - up < 30s)
+            std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(3s);
+        app.RunSecond({handed.string()});
+    } else {
+        EXPECT_TRUE(app.Start({"--screen=480x640@192", handed.string()}));
+    }
     const auto shown = Clock::now();
     while (TopCaption(app) != "Add Torrent Download" && Clock::now() - shown < 30s)
         std::this_thread::sleep_for(20ms);
@@ -260,11 +311,14 @@ Times RawOnce(Bench& b)
     return t;
 }
 
-TEST(ProgramStart, OkToFirstByteAndComplete)
+// The payload, its torrent, opentracker and four seeders that announced to it.
+struct Swarm {
+    std::unique_ptr<qvx::test::Tracker> tracker;
+    std::vector<SeedSession> seeders;
+};
+
+void MakeSwarm(Bench& b, Swarm& swarm, std::uint64_t mib)
 {
-    Bench b;
-    const std::uint64_t mib = static_cast<std::uint64_t>(EnvInt("QVX_BENCH_MIB", 1024));
-    const int rounds = EnvInt("QVX_BENCH_ROUNDS", 5);
     b.dir = qvx::test::Sandbox::Current().MakeDir("start");
     b.rawClient = QVX_LT_LEECH;
     const std::uint64_t m = 1024 * 1024;
@@ -275,19 +329,19 @@ TEST(ProgramStart, OkToFirstByteAndComplete)
     b.payload = b.dir / "payload" / "qvx-start";
     qvx::test::MakePayload(b.payload, b.layout, 2024);
 
-    qvx::test::Tracker tracker(b.dir / "tracker", {}, std::chrono::seconds(4 * 3600));
+    swarm.tracker = std::make_unique<qvx::test::Tracker>(b.dir / "tracker", std::vector<std::string>{},
+                                                         std::chrono::seconds(4 * 3600));
     qvx::test::TorrentOptions options;
     options.pieceSize = 1024 * 1024;
-    options.trackers = {tracker.AnnounceUrl()};
+    options.trackers = {swarm.tracker->AnnounceUrl()};
     b.torrent = b.dir / "qvx-start.torrent";
     const std::string hash = qvx::test::MakeTorrent(b.payload, b.torrent, options);
-    tracker.Allow(hash);
-    std::vector<SeedSession> seeders;
+    swarm.tracker->Allow(hash);
     for (int i = 0; i < 4; ++i)
-        seeders.push_back(StartSeeder("127.0.0." + std::to_string(2 + i), b.torrent, b.payload.parent_path()));
+        swarm.seeders.push_back(StartSeeder("127.0.0." + std::to_string(2 + i), b.torrent, b.payload.parent_path()));
     // Seeding, and announced: the tracker names all four.
     const auto ready = Clock::now();
-    for (auto& s : seeders) {
+    for (auto& s : swarm.seeders) {
         while ((s.handle.status({}).state != lt::torrent_status::seeding || s.session->listen_port() == 0 ||
                 s.handle.status({}).num_complete < 4) &&
                Clock::now() - ready < 20s) {
@@ -301,6 +355,45 @@ TEST(ProgramStart, OkToFirstByteAndComplete)
     }
     std::printf("payload %llu MiB in 3 files, 1 MiB pieces; opentracker on 127.0.0.1; seeders on 127.0.0.2-5\n",
                 static_cast<unsigned long long>(mib));
+}
+
+void FirstByteOnStart(Road road, const char* what)
+{
+    Bench b;
+    Swarm swarm;
+    MakeSwarm(b, swarm, static_cast<std::uint64_t>(EnvInt("QVX_BENCH_MIB", 64)));
+    const int rounds = EnvInt("QVX_BENCH_ROUNDS", 5);
+    std::vector<double> first;
+    for (b.round = 0; b.round < rounds; ++b.round) {
+        const Times t = OursOnce(b, false, road);
+        std::printf("round %d (%s): OK -> first byte %6.3f s, OK -> complete %6.3f s\n", b.round + 1, what, t.first,
+                    t.complete);
+        std::fflush(stdout);
+        first.push_back(t.first);
+    }
+    std::printf("%s: OK -> first byte median of %d %.3f s, largest %.3f s\n", what, rounds, Median(first),
+                *std::max_element(first.begin(), first.end()));
+}
+
+TEST(ProgramStart, OkAsTheDialogShowsOnAProgramStartedWithTheTorrent)
+{
+    FirstByteOnStart(Road::kStartedWith, "started with the torrent");
+}
+
+TEST(ProgramStart, OkBehindTwentyListedDownloadsNotYetInTheEngine)
+{
+    FirstByteOnStart(Road::kStartedBehindTwenty, "twenty listed ahead");
+}
+
+TEST(ProgramStart, OkToFirstByteAndComplete)
+{
+    Bench b;
+    const std::uint64_t mib = static_cast<std::uint64_t>(EnvInt("QVX_BENCH_MIB", 1024));
+    const int rounds = EnvInt("QVX_BENCH_ROUNDS", 5);
+    Swarm swarm;
+    MakeSwarm(b, swarm, mib);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     std::vector<double> oursFirst, oursDone, rawFirst, rawDone;
     for (b.round = 0; b.round < rounds; ++b.round) {

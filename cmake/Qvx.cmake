@@ -23,7 +23,8 @@ endfunction()
 # In the check build the code under test carries the sanitizers (and fuzzer coverage);
 # the tests themselves are compiled plain and unoptimised, which halves their compile
 # time. They still link the sanitizer runtimes, so every fault in the code they call is
-# caught.
+# caught. The thread sanitizer build instruments the tests as well: a test thread that
+# reads what the worker writes races as a screen would.
 function(qvx_test_code target)
   if(QVX_SANITIZE OR QVX_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=all -O0)

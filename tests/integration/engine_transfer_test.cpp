@@ -638,11 +638,19 @@ TEST_F(EngineTransferTest, MissingTorrentStaysOutAndIsRetried)
 {
     const Swarm late = Make("Late", kAlbum);
     const Swarm behind = Make("Behind", {{"b.bin", 64 * 1024}});
+    const Swarm confirmed = Make("Confirmed", {{"c.bin", 64 * 1024}});
     auto first = DownloadOf(late, L"\\Downloads\\", false);
     auto second = DownloadOf(behind);
+    auto third = DownloadOf(confirmed);
     qvxDownloads& manager = Manager();
     manager.AddDownload(first, FALSE);
-    manager.AddDownload(second, FALSE);
+    {
+        // Listed behind it as a start's load lists it.
+        std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
+        manager.m_Downloads.push_back(second);
+    }
+    // One the user confirms behind both goes to the engine all the same.
+    manager.AddDownload(third, FALSE);
     ASSERT_TRUE(Eventually(
         [&] {
             const auto s = m_sleeps.Sleeps();
@@ -650,10 +658,12 @@ TEST_F(EngineTransferTest, MissingTorrentStaysOutAndIsRetried)
         }));
     EXPECT_FALSE(first->m_bInSession);
     EXPECT_FALSE(second->m_bInSession);  // held back behind it
+    EXPECT_TRUE(third->m_bInSession);
     CopyTorrent(late);
-    ASSERT_TRUE(Eventually([&] { return Completed(first) && Completed(second); }, 60s));
+    ASSERT_TRUE(Eventually([&] { return Completed(first) && Completed(second) && Completed(third); }, 60s));
     EXPECT_EQ(Mismatch(late), "");
     EXPECT_EQ(Mismatch(behind), "");
+    EXPECT_EQ(Mismatch(confirmed), "");
 }
 
 TEST_F(EngineTransferTest, FailingTrackerIsDroppedAndAFileErrorBecomesAnEvent)

@@ -431,7 +431,11 @@ TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
         };
         manager.StartWorker();
         // The queue step reached it: the name rule was applied on the way in.
-        ASSERT_TRUE(Eventually([&] { return later->m_strName == L"later.torrent"; }));
+        ASSERT_TRUE(Eventually(
+            [&] {
+                std::lock_guard<std::recursive_mutex> lock(later->m_Lock);
+                return later->m_strName == L"later.torrent";
+            }));
         EXPECT_EQ(manager.m_bWorkerRunning, 1);
         manager.Shutdown();
     }
@@ -667,9 +671,9 @@ public:
 
     explicit PauseProbe(qvxDownloads& manager) : m_manager(manager)
     {
-        pl::SetSleepForTests([this](DWORD ms) { OnPause(ms); });
+        SetWorkerPauseForTests([this](DWORD ms) { return OnPause(ms); });
     }
-    ~PauseProbe() { pl::SetSleepForTests({}); }
+    ~PauseProbe() { SetWorkerPauseForTests({}); }
     PauseProbe(const PauseProbe&) = delete;
     PauseProbe& operator=(const PauseProbe&) = delete;
 
@@ -726,7 +730,7 @@ private:
         return false;
     }
 
-    void OnPause(DWORD ms)
+    DWORD OnPause(DWORD ms)
     {
         // Only the worker pauses here; the session start's pause comes before any
         // download reaches the engine.
@@ -753,7 +757,7 @@ private:
             m_ranInPause = inPause;
             m_action = std::move(done);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms / 20));
+        return ms / 20;
     }
 
     qvxDownloads& m_manager;
@@ -846,8 +850,8 @@ TEST_F(EngineManagerTest, ADownloadTheUserAddsGoesToTheEngineWithoutWaitingForTh
     const size_t before = probe.Pauses().size();
     probe.Arm(g_Options.Transinterval, [&] { EXPECT_NE(manager.AddDownload(added, FALSE), 0u); });
     ASSERT_TRUE(Eventually([&] { return added->m_bInSession != 0; }));
-    // The worker's rhythm comes back once it is in the engine: the pause after an
-    // add, then one per pass and per running download.
+    // The worker's rhythm comes back once it is in the engine: one pause per pass
+    // and per running download.
     ASSERT_TRUE(Eventually(
         [&] {
             const auto p = probe.Pauses();
@@ -869,7 +873,7 @@ TEST_F(EngineManagerTest, ADownloadTheUserAddsGoesToTheEngineWithoutWaitingForTh
         waiting.push_back(pauses[i].ms);
     EXPECT_EQ(waiting, std::vector<DWORD>{}) << "pauses while the new download waited for the engine";
     ASSERT_LT(i, pauses.size());
-    EXPECT_EQ(pauses[i].ms, 1000u);  // the pause after an add
+    EXPECT_EQ(pauses[i].ms, g_Options.Transinterval);  // no pause of its own after the add
 }
 
 // Lists written before two downloads were kept apart may hold two that share
@@ -1145,4 +1149,325 @@ TEST_F(EngineManagerTest, TheEngineIsGivenTheSaveFolderWithItsLinksResolved)
         EXPECT_EQ(fs::path(given).lexically_normal(), c.engine.lexically_normal());
         EXPECT_EQ(d->m_strSavePath, c.savePath);  // the record keeps what the user chose
     }
+}
+
+namespace {
+
+using qvx::test::Eventually;
+
+// Sets the worker's pause seam for a test's life.
+class ScopedPauseHook {
+public:
+    explicit ScopedPauseHook(std::function<DWORD(DWORD)> hook) { SetWorkerPauseForTests(std::move(hook)); }
+    ~ScopedPauseHook() { SetWorkerPauseForTests({}); }
+    ScopedPauseHook(const ScopedPauseHook&) = delete;
+    ScopedPauseHook& operator=(const ScopedPauseHook&) = delete;
+};
+
+bool AllInEngine(const std::vector<vqvObjectSPtr<qvDownload>>& downloads)
+{
+    return std::all_of(downloads.begin(), downloads.end(), [](const auto& d) { return d->m_bInSession != FALSE; });
+}
+
+// The engine's download queue position of each download (-1 outside it).
+std::vector<int> EnginePositions(const std::vector<vqvObjectSPtr<qvDownload>>& downloads)
+{
+    std::vector<int> positions;
+    for (const auto& d : downloads)
+        positions.push_back(static_cast<int>(d->GetHandle().queue_position()));
+    return positions;
+}
+
+// Notes the order in which torrents reach the engine, on the engine's thread.
+struct AddOrder : lt::plugin {
+    std::shared_ptr<lt::torrent_plugin> new_torrent(const lt::torrent_handle& handle, lt::client_data_t) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_ids.push_back(handle.id());
+        return nullptr;
+    }
+    // Where `download` came among the torrents added; -1 when it did not.
+    int Place(const vqvObjectSPtr<qvDownload>& download)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = std::find(m_ids.begin(), m_ids.end(), download->GetHandle().id());
+        return it == m_ids.end() ? -1 : static_cast<int>(it - m_ids.begin());
+    }
+    std::mutex m_lock;
+    std::vector<std::uint32_t> m_ids;
+};
+
+}  // namespace
+
+// A sort or a queue move gives the engine the list's order without waiting for the
+// engine's thread: with that thread held, both return, and the engine takes the
+// positions once it runs again. A seed keeps its place outside the download queue.
+TEST_F(EngineManagerTest, AReorderingWaitsForNoEngineAnswerAndTheEngineTakesTheListsOrder)
+{
+    ListOnlyManager manager;
+    auto blocker = std::make_shared<TickBlocker>();
+    manager.m_pEngine->m_Session.add_extension(blocker);
+    std::vector<vqvObjectSPtr<qvDownload>> d;
+    for (const char* name : {"Order0", "Order1", "Order2", "Order3"}) {
+        d.push_back(DownloadOf(MakeStoredTorrent(name)));
+        manager.AddDownload(d.back(), FALSE);
+        ASSERT_TRUE(manager.StartDownload(d.back()));
+    }
+    // The seed's files are complete in a folder of the device; the worker's copy of
+    // its status shows it outside the download queue.
+    const MadeTorrent seedMade = MakeStoredTorrent("OrderSeed");
+    fs::create_directories(HostPath(L"\\Seeds"));
+    fs::copy(seedMade.file.parent_path() / "OrderSeed", HostPath(L"\\Seeds\\OrderSeed"), fs::copy_options::recursive);
+    auto seed = DownloadOf(seedMade);
+    seed->m_strSavePath = L"\\Seeds\\";
+    seed->BuildSeedResumeData(lt::torrent_info(seedMade.file.string()), L"\\Seeds\\");
+    manager.AddDownload(seed, FALSE);
+    ASSERT_TRUE(manager.StartDownload(seed));
+    ASSERT_TRUE(Eventually([&] {
+        seed->Refresh();
+        std::lock_guard<std::recursive_mutex> lock(seed->m_Lock);
+        return static_cast<int>(seed->m_pEngine->m_Status.queue_position) < 0;
+    }));
+
+    // Order0 Order1 Order2 Order3 OrderSeed; with the engine's thread held, Order3 and
+    // the seed move to the top, then the three behind them are sorted.
+    ASSERT_TRUE(blocker->Block(30s));
+    auto reordered = std::async(std::launch::async, [&] {
+        manager.MoveDownloads({d[3], seed}, d[0], TRUE);
+        manager.ApplyOrder({d[0], d[1], d[2]}, {d[2], d[0], d[1]}, TRUE);
+    });
+    const bool returned = Eventually([&] { return reordered.wait_for(0s) == std::future_status::ready; });
+    blocker->Release();
+    reordered.wait();
+    EXPECT_TRUE(returned) << "the reordering waited for the engine's thread";
+    EXPECT_EQ(Names(manager), (std::vector<CString>{L"Order3.torrent", L"OrderSeed.torrent", L"Order2.torrent",
+                                                    L"Order0.torrent", L"Order1.torrent"}));
+    const std::vector<vqvObjectSPtr<qvDownload>> listed{d[3], seed, d[2], d[0], d[1]};
+    EXPECT_TRUE(Eventually([&] { return EnginePositions(listed) == std::vector<int>{0, -1, 1, 2, 3}; }))
+        << ::testing::PrintToString(EnginePositions(listed));
+}
+
+// The download the user just confirmed reaches the engine at the worker's next turn,
+// ahead of twenty that a start's load put in the list before it and that still wait
+// for the engine; its place in the engine's queue is still the list's.
+TEST_F(EngineManagerTest, ADownloadTheUserConfirmsGoesToTheEngineAheadOfTheOnesWaitingForIt)
+{
+    qvxDownloads manager;
+    auto order = std::make_shared<AddOrder>();
+    manager.m_pEngine->m_Session.add_extension(order);
+    PauseProbe probe(manager);
+    auto first = DownloadOf(MakeStoredTorrent("Front"));
+    manager.AddDownload(first, FALSE);
+    ASSERT_TRUE(Eventually([&] { return first->m_bInSession != FALSE; }));
+
+    std::vector<vqvObjectSPtr<qvDownload>> ahead;
+    for (int i = 0; i < 20; ++i)
+        ahead.push_back(DownloadOf(MakeStoredTorrent("Ahead" + std::to_string(i))));
+    auto confirmed = DownloadOf(MakeStoredTorrent("Confirmed"));
+    probe.Arm(g_Options.Transinterval, [&] {
+        {
+            std::lock_guard<std::recursive_mutex> lock(manager.m_Lock);
+            for (const auto& a : ahead)
+                manager.m_Downloads.push_back(a);
+        }
+        EXPECT_NE(manager.AddDownload(confirmed, FALSE), 0u);
+    });
+    std::vector<vqvObjectSPtr<qvDownload>> all{first};
+    all.insert(all.end(), ahead.begin(), ahead.end());
+    all.push_back(confirmed);
+    ASSERT_TRUE(Eventually([&] { return AllInEngine(all); }));
+    EXPECT_EQ(order->Place(confirmed), 1) << "the confirmed download waited for the ones ahead of it";
+    std::vector<int> listOrder(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        listOrder[i] = static_cast<int>(i);
+    EXPECT_TRUE(Eventually([&] { return EnginePositions(all) == listOrder; }))
+        << ::testing::PrintToString(EnginePositions(all));
+    manager.Shutdown();
+}
+
+// An add ends the pause the worker is in, whatever pause it is: each is made ten
+// minutes long here, and the download still reaches the engine. The stop request
+// ends one too.
+TEST_F(EngineManagerTest, AnAddOrTheStopEndsThePauseTheWorkerIsIn)
+{
+    const DWORD kLong = 600000;
+    struct Case {
+        const char* name;
+        DWORD pause;     // the pause made long
+        bool running;    // a download is in the engine before the add
+        bool missing;    // a download whose .torrent is missing is listed
+    } cases[] = {
+        {"after the engine's start", 2000, false, false},
+        {"after a missing .torrent", 1000, false, true},
+        {"after a running download", 300, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        std::atomic<DWORD> armed{0};
+        std::atomic<bool> allLong{false};
+        std::atomic<int> longPauses{0};
+        std::future<DWORD> add;
+        std::unique_ptr<qvxDownloads> manager = std::make_unique<qvxDownloads>();
+        auto user = DownloadOf(MakeStoredTorrent("Cut" + std::to_string(n)));
+        ScopedPauseHook hook([&](DWORD ms) -> DWORD {
+            if (allLong) {
+                ++longPauses;
+                return kLong;
+            }
+            DWORD expected = ms;
+            if (ms == c.pause && armed.compare_exchange_strong(expected, 0)) {
+                add = std::async(std::launch::async, [&] { return manager->AddDownload(user, FALSE); });
+                return kLong;
+            }
+            return ms / 20;
+        });
+        if (c.missing) {
+            CString absent;
+            absent.Format(L"Absent%d", n);
+            manager->AddDownload(NewDownload(absent, HashOf(70 + n)), FALSE);
+        }
+        vqvObjectSPtr<qvDownload> running;
+        if (c.running) {
+            running = DownloadOf(MakeStoredTorrent("CutRunning" + std::to_string(n)));
+            manager->AddDownload(running, FALSE);
+            ASSERT_TRUE(Eventually([&] { return running->m_bInSession != FALSE; }));
+        }
+        armed = c.pause;
+        if (!c.missing && !c.running)
+            manager->StartWorker();
+        EXPECT_TRUE(Eventually([&] { return user->m_bInSession != FALSE; })) << "the add waited out the pause";
+        EXPECT_EQ(armed.load(), 0u);
+
+        // Every pause long from now: the stop ends the one the worker is in.
+        allLong = true;
+        ASSERT_TRUE(Eventually([&] { return longPauses > 0; }));
+        auto stopped = std::async(std::launch::async, [&] { manager->Shutdown(); });
+        EXPECT_TRUE(Eventually([&] { return stopped.wait_for(0s) == std::future_status::ready; }))
+            << "the stop waited out the pause";
+        allLong = false;
+        stopped.wait();
+        if (add.valid())
+            add.wait();
+        manager.reset();
+    }
+}
+
+// The downloads a start loads go to the engine in the worker's first pass, with no
+// pause between them: only the pass's own pause, the one after the engine's start
+// and the next pass's come before every one of them is in. The engine's queue
+// holds them in the list's order.
+TEST_F(EngineManagerTest, TheDownloadsAStartLoadsGoToTheEngineInItsFirstPass)
+{
+    std::vector<vqvObjectSPtr<qvDownload>> loaded;
+    for (int i = 0; i < 20; ++i)
+        loaded.push_back(DownloadOf(MakeStoredTorrent("Loaded" + std::to_string(i))));
+    std::mutex lock;
+    std::vector<DWORD> beforeAllIn;
+    ScopedPauseHook hook([&](DWORD ms) {
+        if (!AllInEngine(loaded)) {
+            std::lock_guard<std::mutex> guard(lock);
+            beforeAllIn.push_back(ms);
+        }
+        return ms / 20;
+    });
+    qvxDownloads manager;
+    {
+        // As the list file's load puts them there, before the worker starts.
+        std::lock_guard<std::recursive_mutex> guard(manager.m_Lock);
+        for (const auto& d : loaded)
+            manager.m_Downloads.push_back(d);
+    }
+    manager.StartWorker();
+    ASSERT_TRUE(Eventually([&] { return AllInEngine(loaded); }));
+    std::vector<int> listOrder(loaded.size());
+    for (size_t i = 0; i < loaded.size(); ++i)
+        listOrder[i] = static_cast<int>(i);
+    EXPECT_TRUE(Eventually([&] { return EnginePositions(loaded) == listOrder; }))
+        << ::testing::PrintToString(EnginePositions(loaded));
+    manager.Shutdown();
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(beforeAllIn, (std::vector<DWORD>{g_Options.Transinterval, 2000, g_Options.Transinterval}));
+}
+
+// The user's stop and resume racing the worker's walk, and the worker's pause of a
+// download whose save folder became a link: however they interleave, the record
+// and the engine end agreed, and a stopped download is not marked paused as well.
+// (The thread sanitizer build runs this to find what no lock orders in the walk.)
+TEST_F(EngineManagerTest, CommandsRacingTheWalkAndItsLinkPauseLeaveTheRecordAndTheEngineAgreed)
+{
+    ScopedFastSleep sleeps(100);
+    const fs::path outside = Sandbox::Current().MakeDir("racing-outside");
+    const fs::path folder = HostPath(L"\\Racing");
+    const fs::path aside = HostPath(L"\\Racing-aside");
+    fs::create_directories(folder);
+    const auto toLink = [&] {
+        fs::rename(folder, aside);
+        fs::create_directory_symlink(outside, folder);
+    };
+    const auto toFolder = [&] {
+        fs::remove(folder);
+        fs::rename(aside, folder);
+    };
+    qvxDownloads manager;
+    auto linked = DownloadOf(MakeStoredTorrent("Linked"));
+    linked->m_strSavePath = L"\\Racing\\";
+    auto other = DownloadOf(MakeStoredTorrent("Other"));
+    manager.AddDownload(linked, FALSE);
+    manager.AddDownload(other, FALSE);
+    ASSERT_TRUE(Eventually([&] { return AllInEngine({linked, other}); }));
+    // Out of the engine's queue and paused there, or in its queue.
+    const auto flagsOf = [](const vqvObjectSPtr<qvDownload>& d) {
+        try {
+            return d->GetHandle().flags();
+        } catch (const std::exception&) {
+            return lt::torrent_flags_t{};
+        }
+    };
+    const auto engineHolds = [&](const vqvObjectSPtr<qvDownload>& d) {
+        const lt::torrent_flags_t flags = flagsOf(d);
+        return (flags & lt::torrent_flags::paused) && !(flags & lt::torrent_flags::auto_managed);
+    };
+    const auto engineQueues = [&](const vqvObjectSPtr<qvDownload>& d) {
+        return static_cast<bool>(flagsOf(d) & lt::torrent_flags::auto_managed);
+    };
+    // Two more steps of the worker have passed (each step pauses at least twice).
+    const auto twoSteps = [&] {
+        const size_t now = sleeps.Sleeps().size();
+        return Eventually([&] { return sleeps.Sleeps().size() > now + 4; });
+    };
+
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        // The folder becomes a link while the other download is stopped and
+        // resumed under the walk: the worker pauses the linked one.
+        toLink();
+        manager.StopDownloads({other});
+        manager.ResumeDownloads({other});
+        ASSERT_TRUE(Eventually([&] { return linked->m_bPaused != FALSE; }));
+        EXPECT_TRUE(Eventually([&] { return engineHolds(linked); }));
+        EXPECT_FALSE(linked->m_bStopped);
+        toFolder();
+        manager.ResumeDownloads({linked});
+        EXPECT_FALSE(linked->m_bPaused);
+        EXPECT_TRUE(Eventually([&] { return engineQueues(linked); }));
+
+        // The link again, and at once the user's stop, racing the worker's pause.
+        toLink();
+        manager.StopDownloads({linked});
+        // Out of the engine once its resume data came.
+        ASSERT_TRUE(Eventually([&] { return manager.m_pEngine->m_Session.get_torrents().size() == 1; }));
+        ASSERT_TRUE(twoSteps());
+        EXPECT_TRUE(linked->m_bStopped);
+        EXPECT_FALSE(linked->m_bPaused) << "stopped and marked paused as well";
+        EXPECT_FALSE(linked->m_bInSession);
+        toFolder();
+        manager.ResumeDownloads({linked});
+        ASSERT_TRUE(Eventually([&] { return linked->m_bInSession != FALSE && engineQueues(linked); }));
+        EXPECT_FALSE(linked->m_bPaused);
+        EXPECT_FALSE(linked->m_bStopped);
+        ASSERT_TRUE(Eventually([&] { return other->m_bInSession != FALSE && engineQueues(other); }));
+    }
+    manager.Shutdown();
 }

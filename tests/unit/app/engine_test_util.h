@@ -7,6 +7,7 @@
 #include "app/qvxLogger.h"
 #include "app/qvDownload.h"
 #include "app/qvxDownloads.h"
+#include "app/qvxEngineSession.h"
 #include "app/qvxOptions.h"
 #include "dialogs/CAddNewBtDownloadDlg.h"
 #include "eventually.h"
@@ -44,21 +45,27 @@ inline void UseQuietOptions()
     g_Options.dwAQLimit = 10000;
 }
 
-// Replaces the platform's Sleep for the test's life: every sleep the manager asks
-// for is recorded and slept for 1/divisor of its length.
+// Replaces the platform's Sleep and the worker's pauses for the test's life: every
+// sleep and pause the manager asks for is recorded and lasts 1/divisor of its
+// length.
 class ScopedFastSleep {
 public:
     explicit ScopedFastSleep(DWORD divisor = 10)
     {
         pl::SetSleepForTests([this, divisor](DWORD ms) {
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                m_sleeps.push_back(ms);
-            }
+            Record(ms);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms / divisor));
         });
+        SetWorkerPauseForTests([this, divisor](DWORD ms) {
+            Record(ms);
+            return ms / divisor;
+        });
     }
-    ~ScopedFastSleep() { pl::SetSleepForTests({}); }
+    ~ScopedFastSleep()
+    {
+        SetWorkerPauseForTests({});
+        pl::SetSleepForTests({});
+    }
     ScopedFastSleep(const ScopedFastSleep&) = delete;
     ScopedFastSleep& operator=(const ScopedFastSleep&) = delete;
 
@@ -69,6 +76,12 @@ public:
     }
 
 private:
+    void Record(DWORD ms)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_sleeps.push_back(ms);
+    }
+
     std::mutex m_lock;
     std::vector<DWORD> m_sleeps;
 };
