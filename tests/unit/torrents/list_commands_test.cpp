@@ -170,6 +170,11 @@ TEST_F(ListCommandsTest, TheEngineQueueFollowsEveryMoveAndSort)
     lt::torrent_handle seed = engine.AttachSeed(all[1]);
     qvx::test::Eventually([&] { return static_cast<int>(seed.queue_position()) == -1; });
     ASSERT_EQ(static_cast<int>(seed.queue_position()), -1);
+    {
+        // The worker's copy of its status tells the reordering which is a seed.
+        std::lock_guard<std::recursive_mutex> lock(all[1]->m_Lock);
+        all[1]->m_pEngine->m_Status = seed.status();
+    }
     list.OnQueueCommand(32885 + 1);
     EXPECT_EQ(Names(list.m_Items), "R P Q S");
     EXPECT_EQ(all[2]->GetQueuePosition(), 0);
