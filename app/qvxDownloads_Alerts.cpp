@@ -159,6 +159,14 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
     switch (event.m_nType) {
     case ALERT_EVENT_FILE_ERROR:
         item.m_strText = LoadText(4005);
+        {
+            // The copy of the engine's status learns of the error now, not at the
+            // download's next refresh: the row and Pause go by that copy, and the
+            // user who reads the line below may tap Pause before that refresh.
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+            if (!download->m_pEngine->m_Status.errc)
+                download->m_pEngine->m_Status.errc = event.m_FileError;
+        }
         theApp.Log(LOG_DEBUG, L"File Error raised for %s", (LPCWSTR)name);
         // The engine has stopped the torrent: the user is told why, not only
         // at the debug level, once for each cause (the engine's message names
