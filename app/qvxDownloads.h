@@ -146,6 +146,7 @@ public:
     // ---- engine session set-up and settings push (each reads g_Options now) ----
     void StartSession();
     void ApplySessionSettings();
+    void ApplyPageSettings();
     void ApplyEncryptionSettings();
     void ApplyMaxConnections();
     void SetDownloadRateLimit(int bytesPerSecond);  // -1 none

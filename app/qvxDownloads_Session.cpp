@@ -290,6 +290,18 @@ void qvxDownloads::StartSession()
     m_pEngine->Apply(AlertSettingsPack(g_Options));
 }
 
+void qvxDownloads::ApplyPageSettings()
+{
+    // What the General, Connection and Bandwidth pages push once the session
+    // has started.
+    ApplySessionSettings();
+    if (IsWifiRadioOn())
+        ApplyPortMappingSettings();
+    SetMaxUploads(AsInt(g_Options.dwUploadSlotLimit));
+    SetDownloadRateLimit(AsInt(g_Options.dwDownloadRateLimit));
+    SetUploadRateLimit(AsInt(g_Options.dwUploadRateLimit));
+}
+
 void qvxDownloads::ApplySessionSettings()
 {
     m_pEngine->Apply(SessionSettingsPack(g_Options));

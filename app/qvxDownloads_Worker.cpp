@@ -92,6 +92,10 @@ void qvxDownloads::WorkerLoop()
                 StartSession();
                 Pace(kAfterStartMs);
                 m_bSessionStarted = 1;
+                // A settings page confirmed since the session read the settings
+                // stored them but left the engine alone (the flag was clear):
+                // what the user chose then reaches the engine now.
+                ApplyPageSettings();
                 continue;
             }
 

@@ -299,6 +299,32 @@ TEST_F(EngineManagerTest, WorkerOnAnEmptyListStartsTheSessionSavesTheDhtStateAnd
     EXPECT_EQ(sleeps.Sleeps(), (std::vector<DWORD>{300, 2000, 300, 300}));
 }
 
+// The Bandwidth page confirmed while the engine starts (the session has read the
+// settings, the worker is in its pause after the start): the page only stores the
+// limit then, and the engine gets it once the start is over.
+TEST_F(EngineManagerTest, ALimitConfirmedWhileTheEngineStartsReachesIt)
+{
+    const DWORD limit = 30 * 1024;
+    qvxDownloads manager;
+    std::atomic<bool> confirmed{false};
+    SetWorkerPauseForTests([&](DWORD ms) -> DWORD {
+        if (ms == 2000 && !confirmed) {
+            EXPECT_EQ(manager.m_bSessionStarted, 0);
+            g_Options.dwDownloadRateLimit = limit;
+            g_Options.dwUploadRateLimit = limit;
+            confirmed = true;
+        }
+        return 0;
+    });
+    manager.StartWorker();
+    ASSERT_TRUE(Eventually([&] { return manager.m_bWorkerRunning == 0; }));
+    SetWorkerPauseForTests({});
+    ASSERT_TRUE(confirmed);
+    const lt::settings_pack live = manager.m_pEngine->m_Session.get_settings();
+    EXPECT_EQ(live.get_int(lt::settings_pack::download_rate_limit), static_cast<int>(limit));
+    EXPECT_EQ(live.get_int(lt::settings_pack::upload_rate_limit), static_cast<int>(limit));
+}
+
 TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
 {
     ScopedFastSleep sleeps(20);
