@@ -144,6 +144,22 @@ struct Figures {
     int samples = 0, lost = 0;
 };
 
+// The figures of a series of times in ms; -1 stands for a change never seen.
+Figures Summary(std::vector<double> ms)
+{
+    Figures f;
+    f.lost = static_cast<int>(std::count(ms.begin(), ms.end(), -1.0));
+    ms.erase(std::remove(ms.begin(), ms.end(), -1.0), ms.end());
+    f.samples = static_cast<int>(ms.size());
+    if (ms.empty())
+        return f;
+    std::sort(ms.begin(), ms.end());
+    f.p50 = ms[ms.size() / 2];
+    f.p95 = ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 95 / 100))];
+    f.max = ms.back();
+    return f;
+}
+
 Figures Presses(qvx::test::Program& app, const Probe& probe, int presses)
 {
     std::mt19937 random(12345);
@@ -169,15 +185,8 @@ Figures Presses(qvx::test::Program& app, const Probe& probe, int presses)
             ++lost;
         down = !down;
     }
-    Figures f;
-    f.lost = lost;
-    f.samples = static_cast<int>(ms.size());
-    if (ms.empty())
-        return f;
-    std::sort(ms.begin(), ms.end());
-    f.p50 = ms[ms.size() / 2];
-    f.p95 = ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 95 / 100))];
-    f.max = ms.back();
+    Figures f = Summary(std::move(ms));
+    f.lost += lost;
     return f;
 }
 
@@ -329,21 +338,6 @@ double PickToPixel(qvx::test::Program& app, const std::string& item, int x, int 
             return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     return -1;
-}
-
-Figures Summary(std::vector<double> ms)
-{
-    Figures f;
-    f.lost = static_cast<int>(std::count(ms.begin(), ms.end(), -1.0));
-    ms.erase(std::remove(ms.begin(), ms.end(), -1.0), ms.end());
-    f.samples = static_cast<int>(ms.size());
-    if (ms.empty())
-        return f;
-    std::sort(ms.begin(), ms.end());
-    f.p50 = ms[ms.size() / 2];
-    f.p95 = ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 95 / 100))];
-    f.max = ms.back();
-    return f;
 }
 
 TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
