@@ -184,7 +184,7 @@ BOOL qvDownload::Refresh()
     }
     // A link planted in place of the folder the engine writes to (or of one on
     // the way) stops the download before more of its writes follow it.
-    const BOOL folderSound = status.save_path.empty() || EngineFolderHoldsNoLink(status.save_path, L"was paused");
+    const BOOL folderSound = status.save_path.empty() || EngineFolderHoldsNoLink(status.save_path, kLinkPaused);
     {
         Guard lock(m_Lock);
         m_pEngine->m_Status = std::move(status);
@@ -208,7 +208,7 @@ void qvDownload::PauseAtLink()
     m_bPaused = TRUE;
 }
 
-BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome, LinkScope scope,
+BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome, LinkScope scope,
                                          LPCWSTR folder)
 {
     std::vector<std::string> entries;
@@ -227,6 +227,8 @@ BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR 
     BOOL beneath = FALSE;
     if (EngineEntriesHoldNoLink(enginePath, entries, &link, &beneath, &reason))
         return TRUE;
+    CString outcomeText;
+    outcomeText.LoadString(outcome);
     CString name;
     CString shown = folder;
     {
@@ -236,14 +238,14 @@ BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR 
             shown = m_strSavePath;
     }
     if (beneath) {
-        theApp.Log(LOG_ERROR, L"%s %s: %s, where its files go, is now a link", static_cast<LPCWSTR>(name), outcome,
-                   static_cast<LPCWSTR>(link));
+        theApp.LogResource(LOG_ERROR, 4046, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
+                           static_cast<LPCWSTR>(link));
     } else if (reason.IsEmpty()) {
-        theApp.Log(LOG_ERROR, L"%s %s: its save folder %s, or a folder on the way to it, is now a link",
-                   static_cast<LPCWSTR>(name), outcome, static_cast<LPCWSTR>(shown));
+        theApp.LogResource(LOG_ERROR, 4047, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
+                           static_cast<LPCWSTR>(shown));
     } else {
-        theApp.Log(LOG_ERROR, L"%s %s: its save folder %s could not be looked at for links (%s)",
-                   static_cast<LPCWSTR>(name), outcome, static_cast<LPCWSTR>(shown), static_cast<LPCWSTR>(reason));
+        theApp.LogResource(LOG_ERROR, 4048, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
+                           static_cast<LPCWSTR>(shown), static_cast<LPCWSTR>(reason));
     }
     return FALSE;
 }

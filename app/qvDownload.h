@@ -238,13 +238,15 @@ public:
     // link leads. True when enginePath holds no link, nor what `scope` names
     // beneath it. Otherwise the log names the link, or the cause when the look
     // could not be finished (an unknown answer is no "no link"), with `outcome`
-    // ("was paused") after the download's name; `folder` is the folder named for
+    // (the string kLinkPaused, kLinkNotResumed or kLinkNotMoved) after the
+    // download's name; `folder` is the folder named for
     // enginePath itself (the save folder when null).
     enum class LinkScope {
         TopEntries,  // the torrent's own folder (or its one file): cheap, for every pass
         EveryFile,   // every folder and file of the torrent: before a resume or a move
     };
-    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, LPCWSTR outcome,
+    static constexpr UINT kLinkPaused = 4049, kLinkNotResumed = 4050, kLinkNotMoved = 4051;
+    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome,
                                  LinkScope scope = LinkScope::TopEntries, LPCWSTR folder = nullptr);
     // The engine's answer to a move: moved to enginePath (a host folder), or
     // failed with the data where it was.

@@ -117,7 +117,7 @@ void qvDownload::Resume()
             // folder is reached through a link, which stays paused.
             if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused)) {
                 if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
-                                             L"was not resumed", LinkScope::EveryFile))
+                                             kLinkNotResumed, LinkScope::EveryFile))
                     return;
                 handle.set_flags(lt::torrent_flags::auto_managed);
             }
@@ -280,8 +280,7 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
     if (handle.is_valid()) {
         std::string enginePath = EnginePathFromDevicePath(newFolder);
         if (enginePath.empty()) {
-            theApp.Log(LOG_ERROR, L"%s was not moved: the folder %s leads outside the device",
-                       static_cast<LPCWSTR>(m_strName), static_cast<LPCWSTR>(target));
+            theApp.LogResource(LOG_ERROR, 4045, static_cast<LPCWSTR>(m_strName), static_cast<LPCWSTR>(target));
             return FALSE;
         }
         Guard lock(m_Lock);
@@ -289,11 +288,11 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
             // The engine moves what it finds by path: from a folder that is now a
             // link it would bring files in from wherever that leads, and remove them.
             if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
-                                         L"was not moved", LinkScope::EveryFile))
+                                         kLinkNotMoved, LinkScope::EveryFile))
                 return FALSE;
             // Nor to a folder where a link waits in place of the torrent's own
             // folder or of one of its files: the engine would write through it.
-            if (!EngineFolderHoldsNoLink(enginePath, L"was not moved", LinkScope::EveryFile,
+            if (!EngineFolderHoldsNoLink(enginePath, kLinkNotMoved, LinkScope::EveryFile,
                                          static_cast<LPCWSTR>(target)))
                 return FALSE;
             // Files already at the target are never replaced: the move fails instead

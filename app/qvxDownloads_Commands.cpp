@@ -28,8 +28,7 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
     // Refused now rather than dropped at the next start, when its stored .torrent
     // could not be found again.
     if (!qvDownload::IsStorableName(download->m_strName)) {
-        theApp.Log(LOG_ERROR, L"%s was not added: the name is too long for the device or holds a character it does not allow",
-                   static_cast<LPCWSTR>(download->m_strName));
+        theApp.LogResource(LOG_ERROR, 4057, static_cast<LPCWSTR>(download->m_strName));
         return 0;
     }
     Guard lock(m_Lock);
@@ -425,9 +424,8 @@ void qvxDownloads::DeleteWorker()
                     }
                 }
                 if (!sharer.IsEmpty())
-                    theApp.Log(LOG_INFO, L"The files of %s at %s are kept: %s uses them",
-                               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(own),
-                               static_cast<LPCWSTR>(sharer));
+                    theApp.LogResource(LOG_INFO, 4058, static_cast<LPCWSTR>(download->m_strName),
+                                       static_cast<LPCWSTR>(own), static_cast<LPCWSTR>(sharer));
             }
             download->DeleteDownloadedFiles(inUse);
         }

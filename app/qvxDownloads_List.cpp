@@ -153,8 +153,7 @@ BOOL qvxDownloads::SaveList(DWORD* pdwError)
     // replaced below by one without them.
     for (const auto& download : m_Downloads) {
         if (!StoreTrackerPassword(download->m_strInfoHash, download->m_strTrackerPassword)) {
-            theApp.Log(LOG_ERROR, L"The tracker password of %s could not be kept in credential storage",
-                       static_cast<LPCWSTR>(download->m_strName));
+            theApp.LogResource(LOG_ERROR, 4053, static_cast<LPCWSTR>(download->m_strName));
         }
     }
 
@@ -240,13 +239,11 @@ BOOL qvxDownloads::KeepUnreadListAside(int which)
     for (int n = 2; GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++n)
         name.Format(L"%s-%d", static_cast<LPCWSTR>(aside), n);
     if (!MoveFileExW(path, name, MOVEFILE_WRITE_THROUGH)) {
-        theApp.Log(LOG_ERROR, L"The list of downloads %s could not be read and could not be renamed to %s; it is left as it is and your downloads are not saved over it",
-                   static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
+        theApp.LogResource(LOG_ERROR, 4054, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
         return FALSE;
     }
     m_nUnreadLists &= ~(bit | newerBit);
-    theApp.Log(LOG_ERROR, L"The list of downloads %s could not be read; it was kept as %s", static_cast<LPCWSTR>(path),
-               static_cast<LPCWSTR>(name));
+    theApp.LogResource(LOG_ERROR, 4055, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
     return TRUE;
 }
 
@@ -262,7 +259,7 @@ BOOL qvxDownloads::LoadList(int which)
     HANDLE hFile = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         m_nUnreadLists |= bit;
-        theApp.Log(LOG_ERROR, L"The list of downloads %s could not be opened", static_cast<LPCWSTR>(path));
+        theApp.LogResource(LOG_ERROR, 4056, static_cast<LPCWSTR>(path));
         return which == 0 ? LoadList(1) : FALSE;
     }
 

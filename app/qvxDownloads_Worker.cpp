@@ -440,8 +440,7 @@ static void NoteRefusal(qvDownload& download, const CString& stamp, UINT textId,
 
 void qvxDownloads::RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason)
 {
-    theApp.Log(LOG_ERROR, L"%s could not be started: its torrent file cannot be read (%s)",
-               static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(reason));
+    theApp.LogResource(LOG_ERROR, 4041, static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(reason));
     NoteRefusal(*download, TorrentFileStamp(torrentPath), 4008, reason);
     InvalidateView();
 }
@@ -452,16 +451,13 @@ void qvxDownloads::RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CS
     const LPCWSTR name = download->m_strName;
     CString detail = savePath;
     if (!reason.IsEmpty()) {
-        theApp.Log(LOG_ERROR, L"%s could not be started: its save folder %s could not be looked at for links (%s)",
-                   name, static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
+        theApp.LogResource(LOG_ERROR, 4042, name, static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
         detail.Format(L"%s (%s)", static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
     } else if (!link.IsEmpty()) {
-        theApp.Log(LOG_ERROR, L"%s could not be started: %s, where its files go, is a link", name,
-                   static_cast<LPCWSTR>(link));
+        theApp.LogResource(LOG_ERROR, 4043, name, static_cast<LPCWSTR>(link));
         detail = link;
     } else {
-        theApp.Log(LOG_ERROR, L"%s could not be started: its save folder %s leads outside the device", name,
-                   static_cast<LPCWSTR>(savePath));
+        theApp.LogResource(LOG_ERROR, 4044, name, static_cast<LPCWSTR>(savePath));
     }
     NoteRefusal(*download, TorrentFileStamp(torrentPath), 4009, detail);
     InvalidateView();

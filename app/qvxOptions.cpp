@@ -204,7 +204,7 @@ void qvxOptions::Save()
         CloseHandle(hTransaction);
     }
     if (error != ERROR_SUCCESS)
-        theApp.Log(LOG_ERROR, L"The settings could not be saved: %s", static_cast<LPCWSTR>(SaveErrorText(error)));
+        theApp.LogResource(LOG_ERROR, 4052, static_cast<LPCWSTR>(SaveErrorText(error)));
 }
 
 void qvxOptions::LoadSetting(const SettingEntry& entry)

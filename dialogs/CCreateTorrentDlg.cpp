@@ -228,9 +228,10 @@ void CCreateTorrentDlg::OnRun()
     }
     if (!ok) {
         // The dialog stays open so that the user can change the source or folder.
-        theApp.Log(LOG_ERROR, L"Create Torrent failed: %s", (LPCWSTR)error);
-        CString text;
-        text.Format(L"The torrent cannot be created.\n\n%s", (LPCWSTR)error);
+        theApp.LogResource(LOG_ERROR, 4060, (LPCWSTR)error);
+        CString format, text;
+        format.LoadString(4059);
+        text.Format(format, (LPCWSTR)error);
         MessageBox(text, nullptr, MB_OK | MB_ICONERROR);
         m_strResultPath.Empty();
         return;

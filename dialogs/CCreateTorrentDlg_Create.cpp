@@ -23,6 +23,19 @@
 #include "framework/qvUtils.h"
 #include "qvxdevice.h"
 
+namespace {
+
+// A text of the string table: the create step's reasons, shown under the
+// message that the torrent cannot be created.
+CString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
 std::vector<CString> CCreateTorrentDlg::SplitCsv(const CString& text)
 {
     // "url1, url2" is how people type a list: the blanks around a part are no
@@ -183,13 +196,13 @@ BOOL CCreateTorrentDlg::CreateTorrent(const CreateParams& params, std::vector<ch
         source = source.Left(source.GetLength() - 1);
     std::string host = DeviceToHostPath(source);
     if (host.empty()) {
-        error = L"The source is not on the device.";
+        error = Text(4061);
         return FALSE;
     }
     std::error_code fsec;
     std::filesystem::path absolute = std::filesystem::absolute(host, fsec);
     if (fsec || !std::filesystem::exists(absolute, fsec)) {
-        error = L"The source cannot be found.";
+        error = Text(4062);
         return FALSE;
     }
     absolute = absolute.lexically_normal();
@@ -200,13 +213,13 @@ BOOL CCreateTorrentDlg::CreateTorrent(const CreateParams& params, std::vector<ch
         lt::file_storage fs;
         lt::add_files(fs, absolute.string(), [](const std::string& p) { return AddFilesFilter(p); });
         if (fs.num_files() == 0) {
-            error = L"The source holds no file to put in a torrent.";
+            error = Text(4063);
             return FALSE;
         }
         // A torrent of no bytes has no piece to share (and the engine's
         // complaint about it speaks of file trees).
         if (fs.total_size() == 0) {
-            error = L"The source is empty (0 bytes): there is nothing to share.";
+            error = Text(4064);
             return FALSE;
         }
         lt::create_torrent ct(fs, params.nPieceSize, lt::create_torrent::v1_only);
@@ -217,7 +230,7 @@ BOOL CCreateTorrentDlg::CreateTorrent(const CreateParams& params, std::vector<ch
 
         std::string failedFile;
         if (!HashPieces(ct, fs, absolute.parent_path().string(), onPiece, failedFile)) {
-            error.Format(L"The file %s cannot be read.", Utf8ToWString(failedFile.c_str()).c_str());
+            error.Format(Text(4065), Utf8ToWString(failedFile.c_str()).c_str());
             return FALSE;
         }
         if (!params.strCreator.IsEmpty())
@@ -242,7 +255,7 @@ BOOL CCreateTorrentDlg::WriteTorrentFile(const CString& path, const std::vector<
 {
     HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        error.Format(L"The file %s cannot be created.", (LPCWSTR)path);
+        error.Format(Text(4066), (LPCWSTR)path);
         return FALSE;
     }
     size_t done = 0;
@@ -259,7 +272,7 @@ BOOL CCreateTorrentDlg::WriteTorrentFile(const CString& path, const std::vector<
     CloseHandle(h);
     if (!ok) {
         DeleteFileW(path);
-        error.Format(L"The file %s cannot be written.", (LPCWSTR)path);
+        error.Format(Text(4067), (LPCWSTR)path);
     }
     return ok;
 }

@@ -1127,7 +1127,7 @@ TEST_F(EngineManagerTest, TheEnginesFolderLookFailsClosedAndNamesWhatItFound)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.plant();
-        EXPECT_EQ(d->EngineFolderHoldsNoLink(c.enginePath, L"was paused"), c.holds ? TRUE : FALSE);
+        EXPECT_EQ(d->EngineFolderHoldsNoLink(c.enginePath, qvDownload::kLinkPaused), c.holds ? TRUE : FALSE);
         if (!c.line.empty()) {
             EXPECT_EQ(Count(LogText(), "Looked.torrent was paused: " + c.line), 1u) << LogText();
         }
