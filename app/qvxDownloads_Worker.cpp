@@ -597,9 +597,17 @@ void qvxDownloads::SaveAllResumeData()
                 const lt::torrent_status status = handle.status({});
                 // A torrent the user paused saved its data when it was paused; one
                 // the engine's queue holds paused may have changed since it last
-                // ran, and the engine knows whether it has.
+                // ran, and the engine knows whether it has. One with nothing stored
+                // yet (paused by the queue before its first save) is always asked:
+                // without it the next start checks every piece again.
                 const bool paused = static_cast<bool>(status.flags & lt::torrent_flags::paused);
-                if (status.has_metadata && (!paused || status.need_save_resume)) {
+                bool nothingStored = false;
+                if (const int index = IndexOfHandle(handle); index >= 0) {
+                    qvDownload* download = m_Downloads[static_cast<size_t>(index)].m_pObject;
+                    std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+                    nothingStored = download->m_ResumeData.empty();
+                }
+                if (status.has_metadata && (!paused || status.need_save_resume || nothingStored)) {
                     handle.save_resume_data();
                     asked.insert(handle);
                 }

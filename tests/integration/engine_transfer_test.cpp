@@ -618,8 +618,11 @@ TEST_F(EngineTransferTest, FinalResumeDataCollectionStoresEveryAnswer)
             return true;
         },
         60s));
-    for (auto& d : downloads)
+    // As if none had been saved yet: the worker may be storing an answer meanwhile.
+    for (auto& d : downloads) {
+        std::lock_guard<std::recursive_mutex> lock(d->m_Lock);
         d->m_ResumeData.clear();
+    }
     EndManager();
     for (auto& d : downloads) {
         SCOPED_TRACE(WideToUtf8(d->m_strName));
