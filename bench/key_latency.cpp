@@ -407,19 +407,27 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
         << "\"dwLP\"=dword:" << Hex8(static_cast<unsigned>(qvx::test::FreeLoopbackPort(true))) << "\n";
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
     const auto started = Clock::now();
+    auto lastWord = started;
     int reached = 0;
     while (Clock::now() - started < 600s) {
         reached = 0;
         for (const lt::torrent_status& st : seeder.get_torrent_status([](const lt::torrent_status&) { return true; }, {}))
             reached += st.num_peers > 0 || st.total_payload_upload > 0;
         std::error_code ec;
-        if (reached >= 4 && fs::last_write_time(listFile, ec) != written)
+        const bool saved = fs::last_write_time(listFile, ec) != written;
+        if (reached >= 4 && saved)
             break;
+        if (Clock::now() - lastWord > 10s) {
+            std::fprintf(stderr, "  waiting: the seeder has %d downloads, the list is %s\n", reached,
+                         saved ? "saved" : "not saved yet");
+            lastWord = Clock::now();
+        }
         std::this_thread::sleep_for(200ms);
     }
     ASSERT_GE(reached, 4);
     std::printf("1,000 listed, 200 running: first pass over after %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - started).count());
+    std::fflush(stdout);
 
     // Home's second row, Enter: the Torrents screen.
     app.Do("key down");
@@ -478,21 +486,20 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
     const Figures sf = Summary(sorts);
     std::printf("  sort       key to screen: median %7.1f ms, p95 %7.1f ms, max %7.1f ms (%d picks, %d not shown)\n",
                 sf.p50, sf.p95, sf.max, sf.samples, sf.lost);
+    std::fflush(stdout);
 
     // The queue move: the fifth row (queued behind the engine's four slots) down
     // and back up; the probe is on the fifth row.
     std::vector<double> moves;
     {
         // The last sort was ascending: q0000 first, the running downloads on top.
-        const auto menuOf = [&](int row) {
-            app.Do("tap " + std::to_string(x) + " " + std::to_string(rowY(row)));
-            app.Do("wait-idle 300000");
-            app.Do("softkey right");
-            app.Do("wait-idle 300000");
-        };
         const auto points = rowPixels(4);
-        menuOf(4);
+        app.Do("tap " + std::to_string(x) + " " + std::to_string(rowY(4)));
+        app.Do("wait-idle 300000");
+        // Read before the menu opens: the menu covers the lower rows.
         const std::vector<std::string> upState = readAll(points);
+        app.Do("softkey right");
+        app.Do("wait-idle 300000");
         if (app.Do("menu").find("\"Queue\"") == std::string::npos) {
             app.Do("cancel-menu");
             GTEST_SKIP() << "the fifth row is not queued";
