@@ -30,7 +30,8 @@
 // Torrents screen the list is sorted by name (the header's menu, "File Name",
 // alternately descending and ascending) and the fifth row is moved down and up
 // in the queue (its menu, Queue > Move Down / Move Up); each time runs from the
-// menu pick to the first composition that shows the new first or fifth row. It
+// menu pick to the first composition that shows the new first row (the sort) or
+// the new fourth and fifth rows on screen (the move). It
 // starts measuring once the first pass has put every running download in the
 // engine (the list file saved after the start) and the seeder has four of them.
 #include "listfile_test_util.h"
@@ -489,35 +490,54 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
     std::fflush(stdout);
 
     // The queue move: the fifth row (queued behind the engine's four slots) down
-    // and back up; the probe is on the fifth row.
+    // and back up. The first move down scrolls the list by a row to keep the
+    // moved row in sight; from then on down and up alternate between two states
+    // of the fourth and fifth rows on screen, which hold the probe.
     std::vector<double> moves;
     {
         // The last sort was ascending: q0000 first, the running downloads on top.
-        const auto points = rowPixels(4);
+        auto points = rowPixels(3);
+        const auto fifth = rowPixels(4);
+        points.insert(points.end(), fifth.begin(), fifth.end());
+        const char* shots = std::getenv("QVX_BENCH_SHOTS");
+        const auto shot = [&](const char* name) {
+            if (shots && *shots)
+                app.Do("screenshot " + (fs::path(shots) / name).string());
+        };
         app.Do("tap " + std::to_string(x) + " " + std::to_string(rowY(4)));
         app.Do("wait-idle 300000");
-        // Read before the menu opens: the menu covers the lower rows.
-        const std::vector<std::string> upState = readAll(points);
+        const auto move = [&](const char* how) {
+            app.Do("softkey right");
+            app.Do("wait-idle 300000");
+            app.Do("pick \"Queue\"");
+            app.Do("wait-idle 300000");
+            app.Do(std::string("pick \"") + how + "\"");
+            app.Do("wait-idle 300000");
+        };
         app.Do("softkey right");
         app.Do("wait-idle 300000");
         if (app.Do("menu").find("\"Queue\"") == std::string::npos) {
             app.Do("cancel-menu");
             GTEST_SKIP() << "the fifth row is not queued";
         }
-        app.Do("pick \"Queue\"");
+        app.Do("cancel-menu");
         app.Do("wait-idle 300000");
-        app.Do("pick \"Move Down\"");
-        app.Do("wait-idle 300000");
+        move("Move Down");
+        move("Move Up");
+        const std::vector<std::string> upState = readAll(points);
+        shot("queue-up.png");
+        move("Move Down");
         const std::vector<std::string> downState = readAll(points);
+        shot("queue-down.png");
         size_t k = 0;
         while (k < points.size() && upState[k] == downState[k])
             ++k;
-        ASSERT_LT(k, points.size()) << "no pixel of the fifth row follows the move";
+        ASSERT_LT(k, points.size()) << "no pixel of the fourth or fifth row follows the move";
         const int px = points[k].first, py = points[k].second;
         const std::string before = upState[k], after = downState[k];
         for (int i = 0; i < 40; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100 + (i * 37) % 300));
-            // The moved row is selected, one below (after Down) or at the fifth (after Up).
+            // The moved row is selected, on the fifth row (after Down) or the fourth (after Up).
             app.Do("softkey right");
             app.Do("wait-idle 300000");
             app.Do("pick \"Queue\"");
