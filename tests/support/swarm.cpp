@@ -117,21 +117,6 @@ std::string PayloadMismatch(const fs::path& folder, const std::vector<PayloadFil
 
 namespace {
 
-// Set in the watchdog only, between its fork of the program and its wait.
-volatile sig_atomic_t g_program = 0;
-
-extern "C" void WatchdogKillGroup(int)
-{
-    ::kill(-::getpgrp(), SIGKILL);
-    ::_exit(128 + SIGKILL);
-}
-
-extern "C" void WatchdogForward(int sig)
-{
-    if (g_program > 0)
-        ::kill(static_cast<pid_t>(g_program), sig);
-}
-
 constexpr std::array<int, 3> kKillSignals{SIGTERM, SIGINT, SIGALRM};
 constexpr std::array<int, 3> kForwardSignals{SIGHUP, SIGUSR1, SIGUSR2};
 
@@ -180,24 +165,25 @@ std::string FindProgram(const std::string& name)
     ::_exit(127);
 }
 
-// Runs in the watchdog, async-signal-safe calls only.
+// Runs in the watchdog: plain system calls only, nothing that locks or allocates
+// (the fork of a multi-threaded process may hold a lock another thread took).
+//
+// The watchdog takes its signals synchronously (all blocked, sigwaitinfo) rather than
+// in handlers: in a fork of a multi-threaded process built with the thread sanitizer,
+// the sanitizer stops running its wrappers and only queues an asynchronous signal for
+// the handler, to be run at a wrapper the watchdog never passes again; neither a
+// forwarded SIGHUP nor the life time's SIGALRM would ever act.
 [[noreturn]] void RunWatchdog(pid_t parent, unsigned lifetime, const char* exe, char* const* argv, const char* dir,
                               int inFd, int outFd)
 {
     ::setpgid(0, 0);
-    struct sigaction act {};
-    sigfillset(&act.sa_mask);
-    act.sa_handler = WatchdogKillGroup;
-    for (int s : kKillSignals)
-        ::sigaction(s, &act, nullptr);
-    act.sa_handler = WatchdogForward;
-    act.sa_flags = SA_RESTART;
-    for (int s : kForwardSignals)
-        ::sigaction(s, &act, nullptr);
-
     sigset_t all;
     sigfillset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    // The program's end arrives as SIGCHLD; an inherited SIG_IGN would reap it unseen.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &dfl, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent)  // the starter died before the signal was armed
         ::_exit(128 + SIGTERM);
@@ -207,18 +193,31 @@ std::string FindProgram(const std::string& name)
         ::_exit(127);
     if (program == 0)
         ExecProgram(exe, argv, dir, inFd, outFd);
-    g_program = program;
     ::alarm(lifetime);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    int status = 0;
-    while (::waitpid(program, &status, 0) < 0) {
-        if (errno != EINTR)
+    sigset_t awaited;
+    sigemptyset(&awaited);
+    sigaddset(&awaited, SIGCHLD);
+    for (int s : kKillSignals)
+        sigaddset(&awaited, s);
+    for (int s : kForwardSignals)
+        sigaddset(&awaited, s);
+    for (;;) {
+        // Looked at before each wait: a SIGCHLD that came earlier is still pending.
+        int status = 0;
+        const pid_t r = ::waitpid(program, &status, WNOHANG);
+        if (r == program)
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        if (r < 0 && errno != EINTR)
             ::_exit(127);
+        const int sig = ::sigwaitinfo(&awaited, nullptr);
+        if (std::find(kKillSignals.begin(), kKillSignals.end(), sig) != kKillSignals.end()) {
+            ::kill(-::getpgrp(), SIGKILL);
+            ::_exit(128 + SIGKILL);
+        }
+        if (std::find(kForwardSignals.begin(), kForwardSignals.end(), sig) != kForwardSignals.end())
+            ::kill(program, sig);
     }
-    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 }  // namespace
