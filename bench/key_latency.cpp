@@ -63,6 +63,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+int EnvInt(const char* name, int fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
 struct Setup {
     const char* name;
     int downloads;
@@ -324,9 +330,13 @@ TEST(KeyToScreen, EightDownloads)
     Measure({"8", 8, 64 * 1024, 300, 4096});
 }
 
+// QVX_BENCH_DOWNLOADS measures another number of downloads the same way (a
+// program that hands its list to the engine one download per pass takes hours
+// to bring 200 back).
 TEST(KeyToScreen, TwoHundredDownloads)
 {
-    Measure({"200", 200, 4096, 300, 2048});
+    static const std::string name = std::to_string(EnvInt("QVX_BENCH_DOWNLOADS", 200));
+    Measure({name.c_str(), EnvInt("QVX_BENCH_DOWNLOADS", 200), 4096, 300, 2048});
 }
 
 // Times from a menu pick to the probe pixel showing `want`.
@@ -402,8 +412,13 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
     qvx::test::WriteFileBytes(listFile, listfile_test::EncodeList(records));
     const auto written = fs::last_write_time(listFile);
     fs::create_directories(app.DeviceRoot() / "dl");
-    qvx::test::StoreSettings(app.ConfigDir(),
-                             "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n\"bCrash\"=dword:00000000\n");
+    // QVX_BENCH_TRANSINTERVAL (ms) and QVX_BENCH_SETTLE (s, waited after the first
+    // pass) let a program that hands its list to the engine one download per
+    // pass reach 200 in the engine before it is measured.
+    const int interval = EnvInt("QVX_BENCH_TRANSINTERVAL", 300);
+    qvx::test::StoreSettings(app.ConfigDir(), "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n\"Transinterval\"=dword:" +
+                                                  Hex8(static_cast<unsigned>(interval)) +
+                                                  "\n\"bCrash\"=dword:00000000\n");
     std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
         << "\"dwLP\"=dword:" << Hex8(static_cast<unsigned>(qvx::test::FreeLoopbackPort(true))) << "\n";
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
@@ -426,6 +441,10 @@ TEST(KeyToScreen, SortAndQueueMoveWithAThousandListed)
         std::this_thread::sleep_for(200ms);
     }
     ASSERT_GE(reached, 4);
+    if (const int settle = EnvInt("QVX_BENCH_SETTLE", 0); settle > 0) {
+        std::fprintf(stderr, "  settling for %d s\n", settle);
+        std::this_thread::sleep_for(std::chrono::seconds(settle));
+    }
     std::printf("1,000 listed, 200 running: first pass over after %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - started).count());
     std::fflush(stdout);
