@@ -2,7 +2,10 @@
 
 # qvx_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 # One GoogleTest executable per area; each test case becomes a CTest test so that
-# `ctest -j` spreads them over the cores. Tests run in a sandbox: a private device
+# `ctest -j` spreads them over the cores. The bound on a test's time is the runner's
+# (`ctest --timeout`, which scripts/test and scripts/stress-tests give): a property
+# here would override it, and a bound right for an idle machine is wrong for a busy
+# one. Tests run in a sandbox: a private device
 # root, registry and data folder under the build tree (see tests/support).
 function(qvx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -15,7 +18,7 @@ function(qvx_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+    PROPERTIES LABELS "${T_LABELS}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
