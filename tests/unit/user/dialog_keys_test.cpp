@@ -246,6 +246,17 @@ LRESULT CALLBACK OpenerProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcW(h, m, w, l);
 }
 
+// The thread's own message loop, until the script's last step has run (the
+// steps that open a dialog run inside its modal loop).
+void RunUntilScriptDone()
+{
+    MSG m;
+    while (!ScriptDone() && GetMessageW(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
 HWND MakeOpener(UINT openKey)
 {
     static bool registered = false;
@@ -287,11 +298,7 @@ TEST(DialogKeysModal, TheEnterThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
     });
     pl::user::input::Key(VK_RETURN, true);
     Drain();  // the press opens the dialog; the steps run inside its loop
-    MSG m;
-    while (!ScriptDone() && GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    RunUntilScriptDone();
     EXPECT_EQ(Log(), "setfont init(0) open still-open cmd(1,0) closed(1)");
     DestroyWindow(opener);
     Drain();
@@ -325,11 +332,7 @@ TEST(DialogKeysModal, TheKeyThatOpensADialogNeitherRepeatsNorReleasesIntoAContro
     });
     pl::user::input::Key(VK_DOWN, true);
     Drain();  // the press opens the dialog; the steps run inside its loop
-    MSG m;
-    while (!ScriptDone() && GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    RunUntilScriptDone();
     EXPECT_EQ(Log(), "setfont init(0) open own ctl:down(40) ctl:up(40) closed(99)");
     DestroyWindow(opener);
     Drain();
