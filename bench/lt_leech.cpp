@@ -84,10 +84,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    lt::settings_pack pack = qvx::test::QuietSettings();
-    if (seed)
-        pack.set_str(lt::settings_pack::listen_interfaces, listen + ":0");
-    lt::session session{lt::session_params(std::move(pack))};
+    lt::session session{lt::session_params(qvx::test::QuietSettings(seed ? listen : "127.0.0.1"))};
     lt::add_torrent_params atp;
     atp.ti = info;
     atp.save_path = args[1];

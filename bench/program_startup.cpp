@@ -58,7 +58,7 @@ struct Pool {
         // program is measured, whatever the machine.
         so.uploadRateLimit = 2 * 1024 * 1024;
         seeder = std::make_unique<qvx::test::Seeder>(so);
-        tracker = std::make_unique<qvx::test::LoginTracker>(seeder->Port(), 60);
+        tracker = std::make_unique<qvx::test::LoginTracker>(seeder->Endpoint(), 60);
         qvx::test::TorrentOptions options;
         options.trackers = {tracker->AnnounceUrl()};
         for (int i = 0; i < kDownloads; ++i) {

@@ -58,8 +58,7 @@ SeedSession StartSeeder(const std::string& address, const std::shared_ptr<const 
                         const fs::path& savePath)
 {
     lt::settings_pack pack = lt::high_performance_seed();
-    qvx::test::MakeQuiet(pack);
-    pack.set_str(lt::settings_pack::listen_interfaces, address + ":0");
+    qvx::test::MakeQuiet(pack, address);
     SeedSession s;
     s.session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
     lt::add_torrent_params atp;

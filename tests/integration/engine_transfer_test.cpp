@@ -1,5 +1,5 @@
-// The download manager against real peers on 127.0.0.1: opentracker and a seeding
-// engine session (tests/support/swarm.h) on one side, our manager with its worker
+// The download manager against real peers on loopback: opentracker and a seeding
+// engine session on 127.0.0.2 (tests/support/swarm.h) on one side, our manager with its worker
 // on the other, configured from the settings (listening on 127.0.0.1, DHT, LSD,
 // UPnP and NAT-PMP off). The worker's sleeps run five times faster than written.
 //
@@ -587,7 +587,7 @@ TEST_F(EngineTransferTest, PerDownloadAndGlobalRateLimits)
 
 TEST_F(EngineTransferTest, TrackerLoginReachesTheTracker)
 {
-    LoginTracker login(m_seeder->Port());
+    LoginTracker login(m_seeder->Endpoint());
     const Swarm album = Make("Private", kAlbum, {login.AnnounceUrl()});
     auto download = DownloadOf(album);
     download->m_strTrackerUser = L"alice";

@@ -223,7 +223,7 @@ TEST(Swarm, TrackerLoginReachesTheTracker)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qvx::test::LoginTracker tracker(seeder.Port());
+        qvx::test::LoginTracker tracker(seeder.Endpoint());
         const std::string url = c.viaUrl ? tracker.AnnounceUrl(c.user, c.password) : tracker.AnnounceUrl();
         Leecher leecher;
         // Added paused so that the very first announce already carries the login.

@@ -627,7 +627,7 @@ void Tracker::Allow(const std::string& infoHashHex)
 struct LoginTracker::State {
     int listenFd = -1;
     int wake[2] = {-1, -1};
-    int peerPort = 0;
+    std::string peer;  // compact: four address bytes and the port, or empty
     int interval = 1800;
     std::thread thread;
     mutable std::mutex mutex;
@@ -724,13 +724,7 @@ void LoginTracker::State::Handle(int fd)
     std::string body;
     std::string status = "200 OK";
     if (req.target.substr(0, req.target.find('?')) == "/announce") {
-        std::string peers;
-        if (peerPort > 0) {
-            const unsigned char compact[6] = {127, 0, 0, 1, static_cast<unsigned char>(peerPort >> 8),
-                                              static_cast<unsigned char>(peerPort & 0xff)};
-            peers.assign(reinterpret_cast<const char*>(compact), 6);
-        }
-        body = "d8:intervali" + std::to_string(interval) + "e5:peers" + std::to_string(peers.size()) + ":" + peers + "e";
+        body = "d8:intervali" + std::to_string(interval) + "e5:peers" + std::to_string(peer.size()) + ":" + peer + "e";
     } else {
         status = "404 Not Found";
     }
@@ -743,9 +737,19 @@ void LoginTracker::State::Handle(int fd)
     changed.notify_all();
 }
 
-LoginTracker::LoginTracker(int peerPort, int intervalSeconds) : m_state(std::make_unique<State>())
+LoginTracker::LoginTracker(const std::string& peer, int intervalSeconds) : m_state(std::make_unique<State>())
 {
-    m_state->peerPort = peerPort;
+    if (!peer.empty()) {
+        const auto colon = peer.rfind(':');
+        in_addr address{};
+        const int port = colon == std::string::npos ? 0 : std::atoi(peer.c_str() + colon + 1);
+        if (colon == std::string::npos || ::inet_pton(AF_INET, peer.substr(0, colon).c_str(), &address) != 1 ||
+            port <= 0 || port > 0xffff)
+            throw std::invalid_argument("LoginTracker: " + peer + " is not an IPv4 ADDRESS:PORT");
+        const std::uint16_t netPort = htons(static_cast<std::uint16_t>(port));
+        m_state->peer.assign(reinterpret_cast<const char*>(&address), 4);
+        m_state->peer.append(reinterpret_cast<const char*>(&netPort), 2);
+    }
     m_state->interval = intervalSeconds;
     m_state->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = Loopback(0);

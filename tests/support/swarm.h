@@ -157,11 +157,11 @@ struct TrackerRequest {
 
 // A minimal HTTP tracker of our own on 127.0.0.1 (one thread, one connection at a
 // time). It records every request and answers each announce with a compact peer
-// list holding 127.0.0.1:`peerPort` (nothing when peerPort is 0). Used to see what
-// a client sends to a tracker, such as its login.
+// list holding `peer`, an "ADDRESS:PORT" such as Seeder::Endpoint() (nothing when
+// empty). Used to see what a client sends to a tracker, such as its login.
 class LoginTracker {
 public:
-    explicit LoginTracker(int peerPort, int intervalSeconds = 1800);
+    explicit LoginTracker(const std::string& peer, int intervalSeconds = 1800);
     ~LoginTracker();
     LoginTracker(const LoginTracker&) = delete;
     LoginTracker& operator=(const LoginTracker&) = delete;
@@ -200,15 +200,18 @@ struct SeederOptions {
     bool waitForAnnounce = true;
     // Upper bound for Seed() to see the torrent seeding (and announced).
     std::chrono::milliseconds readyTimeout = std::chrono::seconds(30);
-    // The loopback address it listens on (and announces from): another than the
-    // program's 127.0.0.1 makes it a peer of its own address.
-    std::string address = "127.0.0.1";
+    // The loopback address it listens on, announces from and connects from. Not
+    // the 127.0.0.1 of the engine under test: a tracker hands that engine its own
+    // address too, and an engine that meets itself bans the address, refusing
+    // from then on every peer that shares it. Whether it met itself before the
+    // seeder came is a matter of timing, so a shared address fails only at times.
+    std::string address = "127.0.0.2";
 };
 
 // A second engine session in this process, tuned to seed fast on loopback: built
-// from the engine's high-performance seed preset, listening on 127.0.0.1 only, no
-// DHT/LSD/UPnP/NAT-PMP, TCP only (uTP on loopback is many times slower), several
-// peers per IP allowed (every peer here is 127.0.0.1).
+// from the engine's high-performance seed preset, on one loopback address only (see
+// SeederOptions::address), no DHT/LSD/UPnP/NAT-PMP, TCP only (uTP on loopback is
+// many times slower), several peers per IP allowed (every peer here is on loopback).
 class Seeder {
 public:
     explicit Seeder(SeederOptions options = {});

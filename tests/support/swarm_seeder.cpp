@@ -43,10 +43,9 @@ Seeder::Seeder(SeederOptions options) : m_impl(std::make_unique<Impl>())
 {
     m_impl->options = options;
     lt::settings_pack pack = lt::high_performance_seed();
-    MakeQuiet(pack);
     if (options.address.rfind("127.", 0) != 0)
         throw std::runtime_error("Seeder: " + options.address + " is not a loopback address");
-    pack.set_str(lt::settings_pack::listen_interfaces, options.address + ":0");
+    MakeQuiet(pack, options.address);
     pack.set_int(lt::settings_pack::upload_rate_limit, options.uploadRateLimit);
     m_impl->session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
     if (options.uploadRateLimit > 0)

@@ -4,10 +4,13 @@
 
 namespace qvx::test {
 
-void MakeQuiet(lt::settings_pack& pack)
+void MakeQuiet(lt::settings_pack& pack, const std::string& address)
 {
     using sp = lt::settings_pack;
-    pack.set_str(sp::listen_interfaces, "127.0.0.1:0");
+    pack.set_str(sp::listen_interfaces, address + ":0");
+    // Connections to peers leave from the same address, or the kernel picks
+    // 127.0.0.1 for every loopback destination (see SeederOptions::address).
+    pack.set_str(sp::outgoing_interfaces, address);
     pack.set_bool(sp::listen_system_port_fallback, false);
     pack.set_bool(sp::enable_dht, false);
     pack.set_str(sp::dht_bootstrap_nodes, "");
@@ -25,10 +28,10 @@ void MakeQuiet(lt::settings_pack& pack)
                                   lt::alert_category::port_mapping));
 }
 
-lt::settings_pack QuietSettings()
+lt::settings_pack QuietSettings(const std::string& address)
 {
     lt::settings_pack pack;
-    MakeQuiet(pack);
+    MakeQuiet(pack, address);
     return pack;
 }
 

@@ -492,11 +492,11 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     EXPECT_TRUE(d.ShowsSoon("pieces-2", [&](const Shot& s) { return Held(s, d.Below(d.X(44))) > first; }))
         << "the piece map did not fill further";
 
-    // Peers: the seeder at 127.0.0.1.
+    // Peers: the seeder at 127.0.0.2.
     prev = d.Arrow(4, false);
     d.Tap(prev.x, prev.y);
-    EXPECT_TRUE(d.ShowsSoon("peers", [&](const Shot& s) { return d.Tab(s) == 3 && d.Shows(s, "127.0.0.1", normal); }))
-        << "no peer at 127.0.0.1";
+    EXPECT_TRUE(d.ShowsSoon("peers", [&](const Shot& s) { return d.Tab(s) == 3 && d.Shows(s, "127.0.0.2", normal); }))
+        << "no peer at 127.0.0.2";
     seeder.SetUploadRateLimit(0);
 
     // The right arrow onwards: Pieces, Speed, Logs (the tracker announce among
@@ -770,11 +770,11 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
         menu = d.Menu();
         EXPECT_NE(menu.find("Don't Download|"), std::string::npos) << "no priorities for the marked file: " << menu;
 
-        // Peers: the seeder at 127.0.0.1 under the downloading one, and no
+        // Peers: the seeder at 127.0.0.2 under the downloading one, and no
         // rate the engine does not give ("0 B/s" on every peer).
         d.Pick({"Details", "Peers"});
-        EXPECT_TRUE(d.ShowsSoon("swarm-peers", [&](const Shot& s) { return d.Shows(s, "127.0.0.1", normal); }))
-            << "no peer at 127.0.0.1";
+        EXPECT_TRUE(d.ShowsSoon("swarm-peers", [&](const Shot& s) { return d.Shows(s, "127.0.0.2", normal); }))
+            << "no peer at 127.0.0.2";
         shot = d.Take("swarm-peers-line");
         RECT firstLine = paneRow(0);
         firstLine.bottom = firstLine.top + rowH / 2;
@@ -784,10 +784,10 @@ TEST_F(DetailE2E, PanesFollowTheDownloadTheyShowAtBothScreenClasses)
         // Another download's peers are never shown under this one's name, and
         // coming back shows the peers at once, not at the next refresh.
         open(1, "Peers");
-        EXPECT_FALSE(d.Shows(d.Take("finished-peers"), "127.0.0.1", normal)) << "the other download's peer is shown";
+        EXPECT_FALSE(d.Shows(d.Take("finished-peers"), "127.0.0.2", normal)) << "the other download's peer is shown";
         close();
         open(0, "Peers");
-        EXPECT_TRUE(d.Shows(d.Take("swarm-peers-again"), "127.0.0.1", normal)) << "the peer is not shown at once";
+        EXPECT_TRUE(d.Shows(d.Take("swarm-peers-again"), "127.0.0.2", normal)) << "the peer is not shown at once";
         EXPECT_EQ(app.Exit(), 0);
     }
 }

@@ -132,13 +132,8 @@ TEST_F(LimitsE2E, TheOverallLimitsHoldForPeersOnTheLocalNetwork)
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
 
     // The peers come after the limits: nothing flowed before them.
-    qvx::test::SeederOptions seeding;
-    seeding.address = "127.0.0.2";
-    qvx::test::Seeder seeder(seeding);
-    seeder.Seed(downTorrent, dir / "seed");
-    lt::settings_pack pack = qvx::test::QuietSettings();
-    pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.2:0");
-    lt::session leecher{lt::session_params(std::move(pack))};
+    qvx::test::Seeder seeder(downTorrent, dir / "seed");  // on 127.0.0.2
+    lt::session leecher{lt::session_params(qvx::test::QuietSettings("127.0.0.2"))};
     lt::add_torrent_params leech;
     leech.ti = std::make_shared<lt::torrent_info>(upTorrent.string());
     leech.save_path = (dir / "leech").string();

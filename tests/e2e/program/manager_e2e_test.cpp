@@ -278,9 +278,7 @@ TEST_F(ManagerE2E, ASecondTorrentOfOneNameNeverWritesIntoTheFirstsFiles)
     ASSERT_NE(first.hash, second.hash);
     tracker.Allow(first.hash);
     tracker.Allow(second.hash);
-    qvx::test::SeederOptions options;
-    options.address = "127.0.0.2";
-    qvx::test::Seeder seeder(options);
+    qvx::test::Seeder seeder;
     seeder.Seed(first.torrent, dir / "a" / "seed");
     seeder.Seed(second.torrent, dir / "b" / "seed");
 

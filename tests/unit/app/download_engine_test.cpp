@@ -591,7 +591,7 @@ TEST_F(DownloadEngineTest, TrackerLoginIsSentOnlyWithUserAndPassword)
     };
     int n = 0;
     for (const Row& row : rows) {
-        qvx::test::LoginTracker tracker(0);
+        qvx::test::LoginTracker tracker("");
         Content c = Make("login" + std::to_string(n++), kTwoFiles, 16384, {tracker.AnnounceUrl()}, false, false);
         lt::torrent_handle h = Add(c, lt::torrent_flags::paused);
         qvDownload d;

@@ -1,5 +1,5 @@
 // The detail panes on a real transfer: our download manager fetches a torrent
-// from a seeding engine session through a tracker, all on 127.0.0.1 (TCP), and
+// from a seeding engine session on 127.0.0.2 through a tracker on 127.0.0.1 (TCP), and
 // the panes are painted from the live download as the view would paint them.
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
@@ -42,7 +42,7 @@ protected:
         g_Options.Transinterval = 100;
         m_dir = Sandbox::Current().MakeDir("detail-swarm");
         m_seeder = std::make_unique<Seeder>();
-        m_tracker = std::make_unique<LoginTracker>(m_seeder->Port(), 1800);
+        m_tracker = std::make_unique<LoginTracker>(m_seeder->Endpoint(), 1800);
         MakePayload(m_dir / "seed" / "Album", kLayout, 11);
         qvx::test::TorrentOptions torrent;
         torrent.trackers = {m_tracker->AnnounceUrl()};
@@ -141,7 +141,7 @@ TEST_F(DetailSwarm, PanesFollowARealTransfer)
     };
     ASSERT_TRUE(Eventually([&] { paintSpeed(); return download->GetPiecesHave() > 0; }));
     moments.push_back(HeldCells(pieces));
-    // Peers: the seeder at 127.0.0.1 with its client name.
+    // Peers: the seeder at 127.0.0.2 with its client name.
     CDownloadsWnd_Peers peers;
     peers.m_dwLastRefresh = GetTickCount() - 5000;
     {
@@ -149,7 +149,7 @@ TEST_F(DetailSwarm, PanesFollowARealTransfer)
         peers.Paint(CDC::FromHandle(canvas.dc()), m_rcClient);
     }
     ASSERT_GE(peers.m_nRows, 1) << download->GetProgress();
-    EXPECT_EQ(CDownloadsWnd_Peers::GetAddressText(peers.m_Peers[0]), CString(L"127.0.0.1"));
+    EXPECT_EQ(CDownloadsWnd_Peers::GetAddressText(peers.m_Peers[0]), CString(L"127.0.0.2"));
     EXPECT_FALSE(peers.m_Peers[0].client.empty());
 
     ASSERT_TRUE(Eventually([&] { paintSpeed(); return download->GetProgress() > 0.5f; }, 60s));
