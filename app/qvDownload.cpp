@@ -19,6 +19,7 @@
 #include "qvxdevice.h"
 
 #include <libtorrent/torrent_info.hpp>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <exception>
@@ -456,6 +457,28 @@ int qvDownload::GetEngineError()
     return FileFailureOf(*this, error) == FILE_FAILURE_OTHER ? DOWNLOAD_ERROR_OTHER : DOWNLOAD_ERROR_DISK_FULL;
 }
 
+namespace {
+
+// The largest file the process may write; a limit set on it (ulimit -f) holds
+// whatever the disk's room.
+ULONGLONG FileSizeLimit()
+{
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return ~0ULL;
+    return static_cast<ULONGLONG>(limit.rlim_cur);
+}
+
+ULONGLONG LargestFile(const qvDownload& download)
+{
+    INT64 largest = 0;
+    for (const DownloadFileEntry& file : download.m_Files)
+        largest = std::max(largest, file.m_nSize);
+    return static_cast<ULONGLONG>(largest);
+}
+
+}  // namespace
+
 int FileFailureOf(qvDownload& download, const lt::error_code& error)
 {
     Guard lock(download.m_Lock);
@@ -468,11 +491,15 @@ int FileFailureOf(qvDownload& download, const lt::error_code& error)
     else if (download.m_nWriteFailure == FILE_FAILURE_OTHER) {
         // The engine writes a piece in blocks and goes on while a block finds
         // room: less than a piece free means it met the end of the room. A folder
-        // whose room cannot be asked is not called full.
+        // whose room cannot be asked is not called full. The engine's threads
+        // meet a size limit in no set order: the mapping that fails can be told
+        // before the growth the limit refused, so the limit is asked too.
         ULARGE_INTEGER available = {};
         const ULONGLONG piece = static_cast<ULONGLONG>(std::max(download.m_nPieceLength, 16 * 1024));
         if (GetDiskFreeSpaceExW(download.m_strSavePath, &available, nullptr, nullptr) && available.QuadPart < piece)
             download.m_nWriteFailure = FILE_FAILURE_NO_ROOM;
+        else if (LargestFile(download) > FileSizeLimit())
+            download.m_nWriteFailure = FILE_FAILURE_TOO_LARGE;
     }
     return download.m_nWriteFailure;
 }

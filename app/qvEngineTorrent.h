@@ -54,7 +54,8 @@ enum {
 // fails as a memory access ("bad address"), and a file a size limit kept from
 // its size cannot be mapped ("invalid argument"). Either follows the cause
 // already seen, or is the disk's end of room when the save folder's disk has
-// less than a piece free.
+// less than a piece free, or the size limit's when a file of the download is
+// larger than the limit.
 int FileFailureOf(qvDownload& download, const lt::error_code& error);
 
 // A save folder or other device path as the engine wants it: the host path, with

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using qvx::test::Sandbox;
@@ -498,6 +499,53 @@ TEST(DownloadRecordTest, CreationDateText)
     EXPECT_STREQ(text, CString(time) + L" " + date);
     EXPECT_GE(text.Find(L"05:09"), 0);
     EXPECT_GE(text.Find(L"2009"), 0);
+}
+
+// What stopped a download's files, from the engine's error and what the device
+// says: the mapped files turn both a full disk and a size limit into "invalid
+// argument" or "bad address" too, which may come before the plain error.
+TEST(DownloadRecordTest, FileFailureCauseFromTheErrorTheRoomAndTheSizeLimit)
+{
+    using boost::system::errc::make_error_code;
+    namespace errc = boost::system::errc;
+    struct rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlim_t limit = 1ull << 40;  // 1 TiB: far above any file this process writes
+    ASSERT_TRUE(saved.rlim_max == RLIM_INFINITY || saved.rlim_max >= limit);
+    struct rlimit lowered = {limit, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+
+    const DeviceFolder folder("failure");
+    const struct {
+        const char* what;
+        errc::errc_t first;
+        INT64 largest;
+        int seen;  // the cause kept before this error
+        int want;
+    } cases[] = {
+        {"no space", errc::no_space_on_device, 100, FILE_FAILURE_OTHER, FILE_FAILURE_NO_ROOM},
+        {"too large", errc::file_too_large, 100, FILE_FAILURE_OTHER, FILE_FAILURE_TOO_LARGE},
+        {"a mapping after no space", errc::invalid_argument, 100, FILE_FAILURE_NO_ROOM, FILE_FAILURE_NO_ROOM},
+        {"a mapping after too large", errc::invalid_argument, 100, FILE_FAILURE_TOO_LARGE, FILE_FAILURE_TOO_LARGE},
+        {"a mapping first, a file above the limit", errc::invalid_argument, 2 * static_cast<INT64>(limit),
+         FILE_FAILURE_OTHER, FILE_FAILURE_TOO_LARGE},
+        {"a page first, a file above the limit", errc::bad_address, static_cast<INT64>(limit) + 1, FILE_FAILURE_OTHER,
+         FILE_FAILURE_TOO_LARGE},
+        {"a mapping first, every file within the limit and room", errc::invalid_argument, static_cast<INT64>(limit),
+         FILE_FAILURE_OTHER, FILE_FAILURE_OTHER},
+        {"another error", errc::permission_denied, 2 * static_cast<INT64>(limit), FILE_FAILURE_OTHER,
+         FILE_FAILURE_OTHER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvDownload d;
+        d.m_strSavePath = folder.device;
+        d.m_nPieceLength = 16 * 1024;
+        d.m_Files = {Entry(L"small.bin", 10, 1), Entry(L"big.bin", c.largest, 1)};
+        d.m_nWriteFailure = c.seen;
+        EXPECT_EQ(FileFailureOf(d, make_error_code(c.first)), c.want);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
 }
 
 }  // namespace
