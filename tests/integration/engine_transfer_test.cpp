@@ -610,11 +610,16 @@ TEST_F(EngineTransferTest, FinalResumeDataCollectionStoresEveryAnswer)
         manager.AddDownload(d, FALSE);
         downloads.push_back(d);
     }
+    // Pieces the engine has checked: bytes done count blocks written to pieces
+    // whose check may still be pending on a busy machine, and the resume data
+    // holds checked pieces only.
     ASSERT_TRUE(Eventually(
         [&] {
-            for (auto& d : downloads)
-                if (Done(d) < 32 * 1024)
+            for (auto& d : downloads) {
+                const lt::torrent_handle handle = d->GetHandle();
+                if (!handle.is_valid() || handle.status().num_pieces < 2)
                     return false;
+            }
             return true;
         },
         60s));
