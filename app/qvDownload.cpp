@@ -184,8 +184,9 @@ BOOL qvDownload::Refresh()
         return TRUE;
     }
     // A link planted in place of the folder the engine writes to (or of one on
-    // the way) stops the download before more of its writes follow it.
-    const BOOL folderSound = status.save_path.empty() || EngineFolderHoldsNoLink(status.save_path, kLinkPaused);
+    // the way) stops the download before more of its writes follow it. Told by
+    // PauseAtLink, only when it does pause it.
+    const BOOL folderSound = status.save_path.empty() || EngineFolderHoldsNoLink(status.save_path, kLinkLookOnly);
     {
         Guard lock(m_Lock);
         m_pEngine->m_Status = std::move(status);
@@ -199,6 +200,13 @@ BOOL qvDownload::Refresh()
 
 void qvDownload::PauseAtLink()
 {
+    std::string enginePath;
+    {
+        Guard lock(m_Lock);
+        enginePath = m_pEngine->m_Status.save_path;
+    }
+    if (enginePath.empty() || EngineFolderHoldsNoLink(enginePath, kLinkPaused))
+        return;  // the folder is back
     const lt::torrent_handle handle = GetHandle();
     try {
         handle.unset_flags(lt::torrent_flags::auto_managed);
@@ -228,6 +236,8 @@ BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, UINT out
     BOOL beneath = FALSE;
     if (EngineEntriesHoldNoLink(enginePath, entries, &link, &beneath, &reason))
         return TRUE;
+    if (outcome == kLinkLookOnly)
+        return FALSE;
     CString outcomeText;
     outcomeText.LoadString(outcome);
     CString name;

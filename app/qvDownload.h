@@ -143,12 +143,14 @@ public:
     // With a valid handle: the engine status is copied in (the engine call runs
     // outside the lock, the replacement under it), then per-file progress and the
     // piece map follow. FALSE when the folder the engine writes to is now reached
-    // through a link (logged): the caller pauses the download (PauseAtLink) under
-    // the manager's lock, which the user's commands on it take too.
+    // through a link (not logged): the caller pauses the download (PauseAtLink)
+    // under the manager's lock, which the user's commands on it take too.
     BOOL Refresh();
     // Stops the engine's work on a download whose save folder became a link: out
     // of the engine's queue, paused, its resume data asked for, and marked paused
-    // as the user's pause marks it. Only the engine's asynchronous calls.
+    // as the user's pause marks it, with the log line saying why. The folder is
+    // looked at again first: the pass's look may predate the user's last command.
+    // Only the engine's asynchronous calls.
     void PauseAtLink();
 
     // Reads or writes the download's record of the downloads list file.
@@ -245,7 +247,8 @@ public:
         TopEntries,  // the torrent's own folder (or its one file): cheap, for every pass
         EveryFile,   // every folder and file of the torrent: before a resume or a move
     };
-    static constexpr UINT kLinkPaused = 4049, kLinkNotResumed = 4050, kLinkNotMoved = 4051;
+    // kLinkLookOnly looks and tells nothing; the others name the outcome in the log.
+    static constexpr UINT kLinkLookOnly = 0, kLinkPaused = 4049, kLinkNotResumed = 4050, kLinkNotMoved = 4051;
     BOOL EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome,
                                  LinkScope scope = LinkScope::TopEntries, LPCWSTR folder = nullptr);
     // The engine's answer to a move: moved to enginePath (a host folder), or

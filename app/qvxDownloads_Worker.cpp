@@ -235,9 +235,11 @@ BOOL qvxDownloads::HandToEngine(const vqvObjectSPtr<qvDownload>& download)
 void qvxDownloads::PauseAtLink(const vqvObjectSPtr<qvDownload>& download)
 {
     // Under the lock the user's stop, pause and resume take: none of them can
-    // come between the look at the download and the pause.
+    // come between the look at the download and the pause. One the user paused
+    // since the pass took it is left as the user left it, and nothing is said.
     Guard lock(m_Lock);
-    if (IndexOf(download, 0) < 0 || !download->m_bInSession || download->m_bStopped || download->m_bMarkedForDelete)
+    if (IndexOf(download, 0) < 0 || !download->m_bInSession || download->m_bStopped || download->m_bPaused ||
+        download->m_bMarkedForDelete)
         return;
     download->PauseAtLink();
 }

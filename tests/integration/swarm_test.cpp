@@ -179,7 +179,7 @@ TEST(Swarm, MultiFileTorrentDownloadsFromSeederThroughOpentracker)
     // transfer runs is the machine's business.
     ASSERT_TRUE(qvx::test::Eventually([&] { return leecher.Finished(h); }, 30s, 0ms)) << leecher.Log();
     EXPECT_GE(leecher.PeersFromTrackers(), 1) << "the seeder should come from opentracker\n" << leecher.Log();
-    EXPECT_EQ(qvx::test::PayloadMismatch(dir / "leech/Album", kLayout, kSeed), "");
+    EXPECT_EQ(qvx::test::PayloadMismatchOnceWritten(dir / "leech/Album", kLayout, kSeed), "");
     EXPECT_GT(seeder.TotalUploaded(), 3 * 1024 * 1024);
 }
 
@@ -246,7 +246,7 @@ TEST(Swarm, TrackerLoginReachesTheTracker)
         ASSERT_FALSE(tracker.Requests().empty());
         EXPECT_EQ(tracker.Requests().front().target.substr(0, 10), "/announce?");
         ASSERT_TRUE(qvx::test::Eventually([&] { return leecher.Finished(h); }, 30s, 0ms)) << leecher.Log();
-        EXPECT_EQ(qvx::test::PayloadMismatch(dir / (std::string("leech-") + c.user) / "Album", kLayout, kSeed), "");
+        EXPECT_EQ(qvx::test::PayloadMismatchOnceWritten(dir / (std::string("leech-") + c.user) / "Album", kLayout, kSeed), "");
     }
 }
 

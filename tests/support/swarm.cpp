@@ -112,6 +112,14 @@ std::string PayloadMismatch(const fs::path& folder, const std::vector<PayloadFil
     return {};
 }
 
+std::string PayloadMismatchOnceWritten(const fs::path& folder, const std::vector<PayloadFile>& layout,
+                                       std::uint64_t seed, std::chrono::milliseconds bound)
+{
+    std::string mismatch;
+    Eventually([&] { return (mismatch = PayloadMismatch(folder, layout, seed)).empty(); }, bound, 20ms);
+    return mismatch;
+}
+
 // ---------------------------------------------------------------------------------
 // Child processes
 

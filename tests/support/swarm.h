@@ -18,7 +18,7 @@
 //     tracker.Allow(hash);
 //     Seeder seeder(dir / "album.torrent", dir / "seed");   // seeding and announced
 //     ... a session built from QuietSettings() downloads album.torrent ...
-//     EXPECT_EQ(PayloadMismatch(saveDir / "Album", layout, 7), "");
+//     EXPECT_EQ(PayloadMismatchOnceWritten(saveDir / "Album", layout, 7), "");
 #pragma once
 
 #include <sys/types.h>
@@ -52,6 +52,14 @@ void MakePayload(const std::filesystem::path& folder, const std::vector<PayloadF
 // differs first (missing file, size, first differing offset).
 std::string PayloadMismatch(const std::filesystem::path& folder, const std::vector<PayloadFile>& layout,
                             std::uint64_t seed);
+
+// PayloadMismatch once the engine's writes have landed, waiting up to `bound` for
+// the files to match. The engine calls a download finished when every piece has
+// passed its check, and checks a piece from the blocks it still holds in memory:
+// on a busy machine its disk threads may write the last blocks after that.
+std::string PayloadMismatchOnceWritten(const std::filesystem::path& folder,
+                                       const std::vector<PayloadFile>& layout, std::uint64_t seed,
+                                       std::chrono::milliseconds bound = std::chrono::seconds(30));
 
 struct TorrentOptions {
     int pieceSize = 16 * 1024;          // a power of two, at least 16 KiB
