@@ -281,12 +281,7 @@ Times OursOnce(Bench& b, bool trace, Road road = Road::kRunning)
         ADD_FAILURE() << "ours did not complete; its log:\n" << text;
     }
     // Every byte written: the data must be the payload's.
-    const auto check = Clock::now();
-    std::string mismatch;
-    while (!(mismatch = qvx::test::PayloadMismatch(target / b.payload.filename(), b.layout, 2024)).empty() &&
-           Clock::now() - check < 60s)
-        std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(mismatch, "");
+    EXPECT_EQ(qvx::test::PayloadMismatchOnceWritten(target / b.payload.filename(), b.layout, 2024, 60s), "");
     EXPECT_EQ(app.Exit(), 0);
     fs::remove_all(target);
     return t;

@@ -289,8 +289,7 @@ TEST_F(ManagerE2E, ASecondTorrentOfOneNameNeverWritesIntoTheFirstsFiles)
     EXPECT_EQ(Answer(app, "ok", 2s), "");
     // It saves into the dialog's folder, the device root.
     const fs::path data = app.DeviceRoot() / "same";
-    ASSERT_TRUE(Eventually([&] { return qvx::test::PayloadMismatch(data, first.layout, 1).empty(); }, 60s))
-        << qvx::test::PayloadMismatch(data, first.layout, 1);
+    ASSERT_EQ(qvx::test::PayloadMismatchOnceWritten(data, first.layout, 1, 60s), "");
 
     OpenAdd(app, second.torrent);
     ASSERT_FALSE(HasFatalFailure());
@@ -311,9 +310,7 @@ TEST_F(ManagerE2E, ASecondTorrentOfOneNameNeverWritesIntoTheFirstsFiles)
     app.Do("wait-idle");
     Confirm(app);
     EXPECT_EQ(Answer(app, "ok", 2s), "");
-    EXPECT_TRUE(Eventually([&] {
-        return qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 2).empty();
-    }, 60s)) << qvx::test::PayloadMismatch(app.DeviceRoot() / "other" / "same", second.layout, 2);
+    EXPECT_EQ(qvx::test::PayloadMismatchOnceWritten(app.DeviceRoot() / "other" / "same", second.layout, 2, 60s), "");
     EXPECT_EQ(qvx::test::PayloadMismatch(data, first.layout, 1), "");
     app.Shot("same-name-480x640");
     ASSERT_EQ(app.Exit(), 0);
@@ -366,9 +363,7 @@ TEST_F(ManagerE2E, AnAddWhoseTorrentCannotBeStoredIsRefusedAndTheNextOneStarts)
     fs::remove(torrents);
     Add(app, next.torrent);
     EXPECT_EQ(Answer(app, "ok", 2s), "");
-    EXPECT_TRUE(Eventually([&] { return qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4).empty(); },
-                        60s))
-        << qvx::test::PayloadMismatch(app.DeviceRoot() / "next", next.layout, 4);
+    EXPECT_EQ(qvx::test::PayloadMismatchOnceWritten(app.DeviceRoot() / "next", next.layout, 4, 60s), "");
     ASSERT_EQ(app.Exit(), 0);
     const std::vector<std::string> saved = Dump(app);
     ASSERT_EQ(saved.size(), 1u);
