@@ -147,7 +147,11 @@ void qvGraphLine::DrawScale(CDC* pDC, const CRect& rect)
     if (m_bShowLabels)
         ::SetTextColor(hdc, RGB(193, 196, 255));
     const unsigned span = static_cast<unsigned>(H - 10);
-    unsigned vstep = static_cast<unsigned>((static_cast<unsigned long long>(m_nMax) * m_nGridSpacing) / span);
+    // The spacing is given for a 96-DPI screen. The labels' font grows with the
+    // DPI, so the spacing does too: the step is rounded down, which can bring
+    // the lines to half the spacing, and each label needs a text line of room.
+    const unsigned spacing = static_cast<unsigned>(ScaleY(m_nGridSpacing));
+    unsigned vstep = static_cast<unsigned>((static_cast<unsigned long long>(m_nMax) * spacing) / span);
     if (vstep < 1)
         vstep = 1;
     int previous = rect.bottom;

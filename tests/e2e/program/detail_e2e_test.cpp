@@ -405,11 +405,6 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     const fs::path torrent = dir / "Sample.torrent";
     const std::string hash = qvx::test::MakeTorrent(dir / "seed" / "Sample", torrent, options);
     tracker.Allow(hash);
-    // The seeder is there from the start but sends next to nothing until the
-    // middle file has been left out: not one block of it can have come first.
-    qvx::test::SeederOptions seeding;
-    seeding.uploadRateLimit = 256;
-    qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
 
     Program app("transfer");
     ASSERT_EQ(RunSetup(app, {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "Sample", torrent.string(),
@@ -462,9 +457,15 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     d.Pick({"Don't Download"});
     d.Take("files-skipped");
 
-    // Data flows, slowly for now. The Trackers pane (through the soft-key
-    // menu): Force Reannounce.
-    seeder.SetUploadRateLimit(32 * 1024);
+    // Only now is there a peer, so not one block of the middle file can have
+    // come first; it sends slowly for now. (A seeder held back by a trickle
+    // instead, and the engine's request time-outs, kept data from flowing for
+    // a minute after the trickle ended on a busy machine.) The Trackers pane
+    // (through the soft-key menu): Force Reannounce, which brings the seeder
+    // to the download if its own announce has not.
+    qvx::test::SeederOptions seeding;
+    seeding.uploadRateLimit = 32 * 1024;
+    qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
     d.Pick({"Details", "Trackers"});
     shot = d.Take("trackers-before");
     EXPECT_EQ(d.Tab(shot), 7);
@@ -473,11 +474,13 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     d.Pick({"Force Reannounce"});
 
     // Speed, through the menu: the download's curve (green) rises off the
-    // graph's floor while the data comes.
+    // graph's floor while the data comes. The scale follows the largest
+    // sample, so any data puts the curve in the graph's upper half, clear of
+    // the legend's green line at its foot.
     d.Pick({"Details", "Speed"});
     EXPECT_TRUE(d.ShowsSoon("speed", [&](const Shot& s) {
         RECT graph = d.Below(d.X(44) + d.X(20));
-        graph.bottom -= d.X(20);
+        graph.bottom = (graph.top + graph.bottom) / 2;
         return d.Tab(s) == 5 && s.Count(graph, kGreen) > 20;
     }, 60s)) << "no curve";
 
@@ -488,7 +491,7 @@ TEST_F(DetailE2E, EveryPaneOnALoopbackDownload)
     EXPECT_TRUE(d.ShowsSoon("pieces-1", [&](const Shot& s) {
         first = Held(s, d.Below(d.X(44)));
         return d.Tab(s) == 4 && first > 0;
-    }));
+    }, 60s)) << "no piece held";
     EXPECT_TRUE(d.ShowsSoon("pieces-2", [&](const Shot& s) { return Held(s, d.Below(d.X(44))) > first; }))
         << "the piece map did not fill further";
 

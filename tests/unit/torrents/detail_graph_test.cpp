@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "detail_test_util.h"
 #include "framework/qvInterface.h"
@@ -226,6 +227,7 @@ TEST(GraphLine, LegendFitsAtBothScreenClasses)
 
 TEST(GraphLine, GridLinesCloserThanFivePixelsAreLeftOut)
 {
+    ScreenAt screen(96);  // the spacings are 96-DPI pixels
     const int cases[][2] = {{4, 0}, {5, 6}, {32, 0}};  // spacing, lines in a 30 px high graph
     for (const auto& c : cases) {
         qvGraphLine graph;
@@ -243,5 +245,43 @@ TEST(GraphLine, GridLinesCloserThanFivePixelsAreLeftOut)
         for (int y = 0; y < 30; ++y)
             lines += canvas.At(49, y) == RGB(0, 0, 128) && canvas.At(50, y) == RGB(0, 0, 128);
         EXPECT_EQ(lines, c[1]) << "spacing " << c[0];
+    }
+}
+
+// Each grid line's label hangs below it; the next line up must leave it a
+// whole text line, at both screen classes and for a top rate of a few bytes as
+// much as for megabytes, where the step to the next line is rounded down.
+TEST(GraphLine, ScaleLabelsNeverOverlap)
+{
+    for (int dpi : {96, 192}) {
+        ScreenAt screen(dpi);
+        const int W = ScaleX(220), H = ScaleY(180);
+        int cy = 0;
+        {
+            gfxtest::Canvas probe(10, 10);
+            CDC* pDC = CDC::FromHandle(probe.dc());
+            CFont* old = pDC->SelectObject(&g_Interface.m_fontBold);
+            cy = pDC->GetTextExtent(L"Cy").cy;
+            pDC->SelectObject(old);
+        }
+        for (DWORD max : {3u, 5u, 12u, 20u, 21u, 39u, 1000u, 4000u, 15360u, 1u << 20}) {
+            qvGraphLine graph;
+            graph.m_clrBack = RGB(10, 20, 30);
+            graph.m_clrGrid = RGB(0, 0, 128);
+            graph.m_bShowLegend = 0;
+            graph.m_Series.push_back(new FixedSeries());  // no samples: no curve
+            graph.m_nMax = max;
+            gfxtest::Canvas canvas(W, H);
+            graph.DrawContent(CDC::FromHandle(canvas.dc()), CRect(0, 0, W, H));
+            // Right of every label and clear of the vertical lines.
+            std::vector<int> lines;
+            for (int y = H - 1; y >= 0; --y)
+                if (canvas.At(W - 5, y) == RGB(0, 0, 128))
+                    lines.push_back(y);
+            ASSERT_FALSE(lines.empty()) << dpi << " DPI, top " << max;
+            for (size_t k = 1; k < lines.size(); ++k)
+                EXPECT_GE(lines[k - 1] - lines[k], cy)
+                    << dpi << " DPI, top " << max << " B/s: lines at " << lines[k - 1] << " and " << lines[k];
+        }
     }
 }
