@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <cstdlib>
@@ -161,16 +162,29 @@ bool Program::Start(const std::vector<std::string>& args, std::chrono::milliseco
     all.insert(all.end(), args.begin(), args.end());
     std::filesystem::remove(Socket());
     m_exited = false;
+    m_status = -1;
     m_pending.clear();
-    m_pid = Spawn(all);
-    if (m_pid <= 0 || !Connect(limit))
+    const std::string bound = " within " + std::to_string(limit.count()) + " ms";
+    auto refused = [&](const std::string& what) {
+        std::cerr << "Program::Start(" << m_home.filename().string() << "): " << what << "\n";
         return false;
+    };
+    auto ended = [&] { return "the program ended with status " + std::to_string(m_status); };
+    m_pid = Spawn(all);
+    if (m_pid <= 0)
+        return refused("could not spawn " + ProgramPath());
+    if (!Connect(limit))
+        return refused(m_exited ? ended() + " before its automation channel opened"
+                                : "no automation channel" + bound);
     // The automation channel opens before the program has made its window.
     const bool window = Eventually(
         [&] { return Do("tree").find("class=\"AfxQVX3\"") != std::string::npos || Wait(0ms) != -1; }, limit);
-    if (!window || !Running())
-        return false;
-    return Do("wait-idle " + std::to_string(limit.count())) == "";
+    if (!Running())
+        return refused(ended() + " before its main window came");
+    if (!window)
+        return refused("no main window" + bound);
+    const std::string idle = Do("wait-idle " + std::to_string(limit.count()));
+    return idle.empty() || refused("not idle: " + idle);
 }
 
 bool Program::Connect(std::chrono::milliseconds limit)
@@ -181,6 +195,7 @@ bool Program::Connect(std::chrono::milliseconds limit)
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_exited = true;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 return true;
             }
             int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -320,7 +335,8 @@ int Program::Wait(std::chrono::milliseconds limit)
         ::close(m_fd);
         m_fd = -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return m_status;
 }
 
 int Program::RunSecond(const std::vector<std::string>& args, std::chrono::milliseconds limit)

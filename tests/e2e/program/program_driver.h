@@ -65,10 +65,11 @@ public:
 
     // ---- running it ----
     // Starts quorvelix --headless --automation=<Socket()> plus `args`, connects and
-    // waits until its main window is there and it is idle (up to `limit`). False
-    // when it did not come up.
+    // waits until its main window is there and it is idle (each step up to
+    // `limit`, the bound of a bare wait-idle by default). False, with the step
+    // that failed on standard error, when it did not come up.
     bool Start(const std::vector<std::string>& args = {},
-               std::chrono::milliseconds limit = std::chrono::seconds(30));
+               std::chrono::milliseconds limit = std::chrono::milliseconds(kIdleLimitMs));
     // One automation command.
     std::string Do(const std::string& command);
     // Runs qvxctl --socket <Socket()> with the arguments (no shell); its standard
@@ -116,6 +117,7 @@ private:
     pid_t m_pid = -1;
     int m_fd = -1;
     bool m_exited = false;
+    int m_status = -1;  // as Wait gives it, once the program has ended
     std::string m_pending;
 };
 
