@@ -102,6 +102,12 @@ std::vector<std::string> Program::Environment() const
 
 namespace {
 
+// A wait status as Program::Wait gives it: the exit status, or 128 + n for a signal n.
+int ExitCode(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 std::vector<char*> CStrings(std::vector<std::string>& strings)
 {
     std::vector<char*> out;
@@ -195,7 +201,7 @@ bool Program::Connect(std::chrono::milliseconds limit)
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_exited = true;
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                m_status = ExitCode(status);
                 return true;
             }
             int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -271,7 +277,7 @@ std::string Program::Ctl(const std::vector<std::string>& args, int* status)
     if (rc == 0)
         ::waitpid(pid, &st, 0);
     if (status)
-        *status = rc != 0 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        *status = rc != 0 ? -1 : ExitCode(st);
     return out;
 }
 
@@ -335,7 +341,7 @@ int Program::Wait(std::chrono::milliseconds limit)
         ::close(m_fd);
         m_fd = -1;
     }
-    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m_status = ExitCode(status);
     return m_status;
 }
 
@@ -348,7 +354,7 @@ int Program::RunSecond(const std::vector<std::string>& args, std::chrono::millis
         return -1;
     int status = 0;
     if (Eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit))
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return ExitCode(status);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
