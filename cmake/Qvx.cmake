@@ -15,8 +15,12 @@ function(qvx_test name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  # The test list is read when ctest starts the executable's tests; on a busy
+  # machine a sanitizer build's executable takes longer than the default 5 s
+  # just to list them, and ctest then fails before running any.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 300
     NO_PRETTY_VALUES
     PROPERTIES LABELS "${T_LABELS}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
