@@ -37,6 +37,17 @@ struct ScreenAt {
     pl::gdi::ScreenMetrics old;
 };
 
+// A text line's height in the bold font the graph's labels and legend use.
+int BoldLineHeight()
+{
+    gfxtest::Canvas probe(10, 10);
+    CDC* pDC = CDC::FromHandle(probe.dc());
+    CFont* old = pDC->SelectObject(&g_Interface.m_fontBold);
+    const int cy = pDC->GetTextExtent(L"Cy").cy;
+    pDC->SelectObject(old);
+    return cy;
+}
+
 struct Clock {
     Clock()
     {
@@ -215,10 +226,7 @@ TEST(GraphLine, LegendFitsAtBothScreenClasses)
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }
-        CDC* pDC = CDC::FromHandle(canvas.dc());
-        CFont* old = pDC->SelectObject(&g_Interface.m_fontBold);
-        const int cy = pDC->GetTextExtent(L"Cy").cy;
-        pDC->SelectObject(old);
+        const int cy = BoldLineHeight();
         ASSERT_GE(bottom, 0) << dpi;
         EXPECT_LT(bottom, H) << dpi << " DPI: the legend's last line runs below the graph";
         EXPECT_GT(bottom - top + 1, cy / 2) << dpi;
@@ -256,14 +264,7 @@ TEST(GraphLine, ScaleLabelsNeverOverlap)
     for (int dpi : {96, 192}) {
         ScreenAt screen(dpi);
         const int W = ScaleX(220), H = ScaleY(180);
-        int cy = 0;
-        {
-            gfxtest::Canvas probe(10, 10);
-            CDC* pDC = CDC::FromHandle(probe.dc());
-            CFont* old = pDC->SelectObject(&g_Interface.m_fontBold);
-            cy = pDC->GetTextExtent(L"Cy").cy;
-            pDC->SelectObject(old);
-        }
+        const int cy = BoldLineHeight();
         for (DWORD max : {3u, 5u, 12u, 20u, 21u, 39u, 1000u, 4000u, 15360u, 1u << 20}) {
             qvGraphLine graph;
             graph.m_clrBack = RGB(10, 20, 30);
