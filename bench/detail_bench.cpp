@@ -30,7 +30,7 @@
 #include "torrents/CDownloadsWnd_Trackers.h"
 #include "torrents/CDownloadsWnd_Transfers.h"
 #include "torrents/qvGraphLine.h"
-#include "shell/CMemDC.h"
+#include "drawing/CMemDC.h"
 #include "qvxdevice.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,9 @@
-# The client: one static library made of the five subsystems' folders and the
-# program's top, plus the thin program executable.
+# The client: one static library made of the five subsystems' folders, the
+# drawing helpers under the screens and the program's top, plus the thin program
+# executable.
 set(QVX_CLIENT_SOURCES)
 set(QVX_CLIENT_LIBS qvplatform qvxres)
-foreach(area framework app shell torrents dialogs program)
+foreach(area framework app drawing shell torrents dialogs program)
   include(${area}/sources.cmake)
 endforeach()
 

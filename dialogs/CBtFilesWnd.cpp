@@ -9,9 +9,9 @@
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
-#include "shell/CMemDC.h"
-#include "shell/qvPNGIcons.h"
-#include "shell/qvxImages.h"
+#include "drawing/CMemDC.h"
+#include "drawing/qvPNGIcons.h"
+#include "drawing/qvxImages.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "app/qvxOptions.h"
 #include "dialogs/CSpeedGuideDlg.h"
 #include "framework/qvInterface.h"
-#include "shell/qvxImages.h"
+#include "drawing/qvxImages.h"
 #include "shell/qvxSkin.h"
 #include "torrents/CDownloadsWnd.h"
 

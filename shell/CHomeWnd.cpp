@@ -19,8 +19,8 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "shell/CMainFrame.h"
-#include "shell/qvPNGIcons.h"
-#include "shell/qvxImages.h"
+#include "drawing/qvPNGIcons.h"
+#include "drawing/qvxImages.h"
 #include "shell/qvxSkin.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "res/resource.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMainView_Skin.h"
-#include "shell/CMemDC.h"
+#include "drawing/CMemDC.h"
 
 CMainView* g_pMainView = nullptr;
 

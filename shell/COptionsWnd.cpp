@@ -13,8 +13,8 @@
 #include "framework/qvDraw.h"
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
-#include "shell/qvPNGIcons.h"
-#include "shell/qvxImages.h"
+#include "drawing/qvPNGIcons.h"
+#include "drawing/qvxImages.h"
 #include "res/resource.h"
 #include "shell/qvxSkin.h"
 

@@ -10,8 +10,8 @@
 #include "framework/qvInterface.h"
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
-#include "shell/qvPNGIcons.h"
-#include "shell/qvxImages.h"
+#include "drawing/qvPNGIcons.h"
+#include "drawing/qvxImages.h"
 
 #include "shell/CMainView.h"
 

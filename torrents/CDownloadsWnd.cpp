@@ -10,7 +10,7 @@
 #include "app/qvxOptions.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 #include "torrents/CDownloadsWnd_View.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
 #include "shell/CMainView.h"
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 #include "shell/qvxSkin.h"
-#include "shell/qvxImages.h"
+#include "drawing/qvxImages.h"
 #include "res/resource.h"
 
 namespace {

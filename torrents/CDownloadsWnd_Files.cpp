@@ -6,7 +6,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 #include "torrents/CDownloadsWnd_Text.h"
 
 CDownloadsWnd_Files::CDownloadsWnd_Files()

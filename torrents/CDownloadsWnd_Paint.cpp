@@ -12,8 +12,8 @@
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
-#include "shell/qvPNGIcons.h"
-#include "shell/qvxImages.h"
+#include "drawing/qvPNGIcons.h"
+#include "drawing/qvxImages.h"
 #include "torrents/CDownloadsWnd_Text.h"
 #include "torrents/CDownloadsWnd_View.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 
 COLORREF CDownloadsWnd_Pieces::s_Colors[7] = {};
 BOOL CDownloadsWnd_Pieces::s_bColors = FALSE;

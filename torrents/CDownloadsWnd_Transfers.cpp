@@ -4,7 +4,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 #include "torrents/CDownloadsWnd_Text.h"
 #include "torrents/CDownloadsWnd.h"
 

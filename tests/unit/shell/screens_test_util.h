@@ -10,7 +10,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "gdi/detail/screen.h"
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 #include "shell/qvxSkin.h"
 
 #include <gtest/gtest.h>

@@ -9,4 +9,4 @@ target_compile_definitions(torrents_list_tests PRIVATE QVX_PLATFORM_INTERNAL)
 target_include_directories(torrents_list_tests PRIVATE
   ${CMAKE_SOURCE_DIR}/platform
   ${CMAKE_SOURCE_DIR}/tests/unit/gdi
-  ${CMAKE_SOURCE_DIR}/tests/unit/shell)
+  ${CMAKE_SOURCE_DIR}/tests/unit/drawing)

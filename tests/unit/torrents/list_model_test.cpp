@@ -4,7 +4,7 @@
 // time-left texts and order.
 #include "list_test_util.h"
 
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // The off-screen drawing surface.
-#include "shell/CMemDC.h"
+#include "drawing/CMemDC.h"
 
 CMemDC::CMemDC(CDC* pDC) : m_pDC(pDC)
 {

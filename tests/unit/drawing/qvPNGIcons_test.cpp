@@ -1,7 +1,7 @@
 // The icon tables on the three classes of screen: the cases the tables are
 // known by, and every table cell checked against the picture and the size of
 // the image it names.
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 
 #include "icon_test_util.h"
 

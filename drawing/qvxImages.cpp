@@ -1,4 +1,4 @@
-#include "shell/qvxImages.h"
+#include "drawing/qvxImages.h"
 
 #include <winres.h>
 

@@ -1,4 +1,4 @@
-#include "shell/qvPNGIcons.h"
+#include "drawing/qvPNGIcons.h"
 
 #include "framework/qvScreenMetrics.h"
 

@@ -1,6 +1,6 @@
 // Drawing PNG resources: where the image lands, blending, stretching, and the
 // cases that draw nothing.
-#include "shell/qvxImages.h"
+#include "drawing/qvxImages.h"
 
 #include "../framework/gfx_test_util.h"
 
