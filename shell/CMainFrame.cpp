@@ -11,6 +11,7 @@
 #include "qvxdevice.h"
 #include "res/resource.h"
 #include "shell/qvxCopyData.h"
+#include "shell/qvxSkin.h"
 
 UINT g_uSHUIMetricChange = 0;
 
@@ -69,6 +70,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // The Torrents screen reaches the view and the screen container from here on.
+    SetScreenHost(&g_Skin);
     // Log lines reach the Logs screen from here on.
     theApp.SetMainWindowHandle(m_hWnd);
     if (!m_wndView.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this,
@@ -202,6 +205,8 @@ void CMainFrame::OnDestroy()
     while (::PeekMessageW(&msg, nullptr, WM_QVX_HANDEDOVER, WM_QVX_HANDEDOVER, PM_REMOVE))
         free(reinterpret_cast<void*>(msg.lParam));
     CFrameWnd::OnDestroy();
+    if (GetScreenHost() == &g_Skin)
+        SetScreenHost(nullptr);
 }
 
 void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)

@@ -59,6 +59,17 @@ void qvxSkin::SetViewForTests(CWnd* pWnd)
     s_pTestView = pWnd;
 }
 
+CWnd* qvxSkin::GetMainView()
+{
+    return g_pMainView;
+}
+
+void qvxSkin::RelayoutMainView()
+{
+    if (g_pMainView)
+        g_pMainView->OnSize(RELAYOUT_REQUEST, 0, 0);
+}
+
 void qvxSkin::RelayoutView()
 {
     if (s_pTestView) {

@@ -38,6 +38,7 @@
 #include "torrents/CDownloadsWnd_Speed.h"
 #include "torrents/CDownloadsWnd_Trackers.h"
 #include "torrents/CDownloadsWnd_Transfers.h"
+#include "torrents/qvxScreenHost.h"
 
 // A size type of the program's own: CMainView::OnSize with it skips the class
 // library's size handling and lays the current screen out again.
@@ -50,26 +51,12 @@
 #define ID_SOFTKEY_MENU 402
 #endif
 
-// Screen indexes.
-enum {
-    SCREEN_HOME = 0,
-    SCREEN_TORRENTS = 1,
-    SCREEN_LOGS = 2,
-    SCREEN_OPTIONS = 3,
-};
+// The screen indexes (SCREEN_...) and the focus codes of the tab bars
+// (FOCUS_...) are the screens' own, in torrents/qvxScreenHost.h.
 
-// Focus codes of the tab bars.
-enum {
-    FOCUS_HOME_ICON = -13,
-    FOCUS_TORRENTS_ICON = -12,
-    FOCUS_PREV_TAB = -11,
-    FOCUS_DETAIL_TITLE = -10,
-    FOCUS_NEXT_TAB = -9,
-    FOCUS_LOGS_ICON = -8,
-    FOCUS_OPTIONS_ICON = -7,
-};
-
-class qvxSkin {
+// The container is the Torrents screen's host (qvxScreenHost); the main frame
+// hands it to the screen while the frame exists.
+class qvxSkin : public qvxScreenHost {
 public:
     // Builds the members in order and takes the screen from Views.dwCurrSelect
     // (at construction still its default; the view applies the stored value).
@@ -79,8 +66,9 @@ public:
     qvxSkin(const qvxSkin&) = delete;
     qvxSkin& operator=(const qvxSkin&) = delete;
 
-    // Stores the index here and in Views.dwCurrSelect; nothing else.
-    void SetCurrentScreen(int nScreen);
+    // Stores the index here and in Views.dwCurrSelect, and follows what the
+    // Torrents screen shows (FollowTorrentsView).
+    void SetCurrentScreen(int nScreen) override;
     int GetCurrentScreen() const { return m_nScreen; }
 
     // ---- routed to the current screen or pane ----
@@ -185,7 +173,13 @@ public:
     // when it was left. The list and the panes share the view's one scroll bar,
     // so without this each would open at the other's position. Nothing happens
     // when what shows has not changed.
-    void FollowTorrentsView();
+    void FollowTorrentsView() override;
+
+    // ---- the host of the Torrents screen ----
+    // g_pMainView, or NULL while there is none (the test view is not seen here).
+    CWnd* GetMainView() override;
+    // CMainView::OnSize with RELAYOUT_REQUEST on the main view, if there is one.
+    void RelayoutMainView() override;
 
 private:
     void DrawBackground(CDC* pDC, const RECT& rc);

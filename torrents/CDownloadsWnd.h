@@ -144,6 +144,14 @@ public:
     int HitTestScreenIcons(int x, int y);
     int HitTestNavButtons(int x, int y);
     void DoNavAction();
+    // The one navigation of the tab bars, for the list's footer and the detail
+    // panes' tab bar alike: a screen icon's code switches the screen (the
+    // Torrents icon on the list, with the detail view closed), the arrows' codes
+    // the detail tab (wrapping), the title's opens the detail view. Other codes
+    // do nothing. The caller keeps its focus and repaints.
+    void Navigate(int nFocus);
+    // The focus code of screen icon i (0 Home, 1 Torrents, 2 Logs, 3 Options).
+    static int ScreenIconFocus(int nIcon);
     void EnsureFocusVisible();
     void SelectRow(int nRow);
     void ShowSortMenu();

@@ -1,16 +1,16 @@
 #include "torrents/CDownloadsWnd_Base.h"
 
 #include "app/qvxOptions.h"
+#include "drawing/qvPNGIcons.h"
+#include "drawing/qvxImages.h"
 #include "framework/qvBase64Coder.h"
 #include "framework/qvDraw.h"
 #include "framework/qvInterface.h"
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
-#include "shell/CMainView.h"
-#include "drawing/qvPNGIcons.h"
-#include "shell/qvxSkin.h"
-#include "drawing/qvxImages.h"
 #include "res/resource.h"
+#include "torrents/CDownloadsWnd.h"
+#include "torrents/qvxScreenHost.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ CWnd* CDownloadsWnd_Base::GetView()
 {
     if (s_pTestView)
         return s_pTestView;
-    return g_pMainView;
+    qvxScreenHost* pHost = GetScreenHost();
+    return pHost ? pHost->GetMainView() : nullptr;
 }
 
 void CDownloadsWnd_Base::RequestRelayout()
@@ -534,11 +535,9 @@ BOOL CDownloadsWnd_Base::HitTestScreenIcons(int x, int y)
     for (int k = 0; k < 4; ++k) {
         if (!m_rcScreenIcons[k].PtInRect(CPoint(x, y)))
             continue;
-        if (k == 1)
-            g_DownloadsWnd.SetDetail(FALSE);
-        m_nFocus = k < 2 ? k - 13 : k - 10;
+        m_nFocus = CDownloadsWnd::ScreenIconFocus(k);
         g_Options.m_nPendingFocus = m_nFocus;
-        g_Skin.SetCurrentScreen(k);
+        g_DownloadsWnd.Navigate(m_nFocus);
         return TRUE;
     }
     return FALSE;
@@ -546,19 +545,7 @@ BOOL CDownloadsWnd_Base::HitTestScreenIcons(int x, int y)
 
 void CDownloadsWnd_Base::DoNavAction()
 {
-    switch (m_nFocus) {
-    case -13: g_Skin.SetCurrentScreen(0); break;
-    case -12:
-        g_DownloadsWnd.SetDetail(FALSE);
-        g_Skin.SetCurrentScreen(1);
-        break;
-    case -11: g_DownloadsWnd.SetDetailTab((g_DownloadsWnd.m_nDetailTab + 7) % 8); break;
-    case -10: g_DownloadsWnd.OpenDetail(); break;
-    case -9: g_DownloadsWnd.SetDetailTab((g_DownloadsWnd.m_nDetailTab + 1) % 8); break;
-    case -8: g_Skin.SetCurrentScreen(2); break;
-    case -7: g_Skin.SetCurrentScreen(3); break;
-    default: break;
-    }
+    g_DownloadsWnd.Navigate(m_nFocus);
     g_Options.m_nPendingFocus = m_nFocus;
     InvalidateView();
     RequestRelayout();

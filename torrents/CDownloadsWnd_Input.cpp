@@ -10,6 +10,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "res/resource.h"
 #include "torrents/CDownloadsWnd_View.h"
+#include "torrents/qvxScreenHost.h"
 
 namespace {
 
@@ -41,8 +42,6 @@ void AppendRange(CMenu* pMenu, UINT nTextId, UINT nFirstId, UINT nFirstText, int
     pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()),
                       qvBase64Coder::LoadEncodedString(nTextId));
 }
-
-const int kScreenFocus[4] = {-13, -12, -8, -7};
 
 }  // namespace
 
@@ -237,11 +236,9 @@ int CDownloadsWnd::HitTestScreenIcons(int x, int y)
 {
     for (int i = 0; i < 4; ++i) {
         if (m_rcScreenIcon[i].PtInRect(CPoint(x, y))) {
-            if (i == 1)
-                SetDetail(0);
-            m_nFocus = kScreenFocus[i];
+            m_nFocus = ScreenIconFocus(i);
             g_Options.m_nPendingFocus = m_nFocus;
-            listview::SetCurrentScreen(i);
+            Navigate(m_nFocus);
             return 1;
         }
     }
@@ -265,22 +262,33 @@ int CDownloadsWnd::HitTestNavButtons(int x, int y)
 
 void CDownloadsWnd::DoNavAction()
 {
-    switch (m_nFocus) {
-    case -13: listview::SetCurrentScreen(0); break;
-    case -12:
-        SetDetail(0);
-        listview::SetCurrentScreen(1);
-        break;
-    case -11: SetDetailTab(m_nDetailTab <= 0 ? 7 : m_nDetailTab - 1); break;
-    case -10: SetDetail(1); break;
-    case -9: SetDetailTab(m_nDetailTab >= 7 ? 0 : m_nDetailTab + 1); break;
-    case -8: listview::SetCurrentScreen(2); break;
-    case -7: listview::SetCurrentScreen(3); break;
-    default: break;
-    }
+    Navigate(m_nFocus);
     g_Options.m_nPendingFocus = m_nFocus;
     listview::Invalidate();
     listview::Relayout();
+}
+
+void CDownloadsWnd::Navigate(int nFocus)
+{
+    switch (nFocus) {
+    case FOCUS_HOME_ICON: listview::SetCurrentScreen(SCREEN_HOME); break;
+    case FOCUS_TORRENTS_ICON:
+        SetDetail(0);
+        listview::SetCurrentScreen(SCREEN_TORRENTS);
+        break;
+    case FOCUS_PREV_TAB: SetDetailTab(m_nDetailTab <= 0 ? 7 : m_nDetailTab - 1); break;
+    case FOCUS_DETAIL_TITLE: SetDetail(1); break;
+    case FOCUS_NEXT_TAB: SetDetailTab(m_nDetailTab >= 7 ? 0 : m_nDetailTab + 1); break;
+    case FOCUS_LOGS_ICON: listview::SetCurrentScreen(SCREEN_LOGS); break;
+    case FOCUS_OPTIONS_ICON: listview::SetCurrentScreen(SCREEN_OPTIONS); break;
+    default: break;
+    }
+}
+
+int CDownloadsWnd::ScreenIconFocus(int nIcon)
+{
+    static const int kScreenFocus[4] = {FOCUS_HOME_ICON, FOCUS_TORRENTS_ICON, FOCUS_LOGS_ICON, FOCUS_OPTIONS_ICON};
+    return nIcon >= 0 && nIcon < 4 ? kScreenFocus[nIcon] : 0;
 }
 
 void CDownloadsWnd::EnsureFocusVisible()

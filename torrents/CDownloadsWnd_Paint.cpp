@@ -442,11 +442,10 @@ void CDownloadsWnd::DrawFooter(CDC* pDC, const CRect& B)
     m_rcScreenIcon[3].SetRect(B.right - s, B.top + Y(2), B.right, B.bottom);
     m_rcScreenIcon[2] = m_rcScreenIcon[3];
     m_rcScreenIcon[2].OffsetRect(-(s + X(4)), 0);
-    static const int kScreenFocus[4] = {-13, -12, -8, -7};
     for (int i = 0; i < 4; ++i) {
         int size22 = 0;
         DrawIcon(pDC, g_PNGIcons.GetIconId(ICON_HOME + i, 22, &size22), m_rcScreenIcon[i]);
-        if (m_nFocus == kScreenFocus[i])
+        if (m_nFocus == ScreenIconFocus(i))
             DrawRoundedFrame(hdc, &m_rcScreenIcon[i], TRUE);
     }
 

@@ -8,8 +8,7 @@
 #include "dialogs/CCommentDlg.h"
 #include "dialogs/CSelectFolderDlg.h"
 #include "dialogs/CSetRateDlg.h"
-#include "shell/CMainView.h"
-#include "shell/qvxSkin.h"
+#include "torrents/qvxScreenHost.h"
 
 namespace {
 
@@ -41,7 +40,8 @@ CWnd* View()
 {
     if (s_pTestView)
         return s_pTestView;
-    return g_pMainView;
+    qvxScreenHost* pHost = GetScreenHost();
+    return pHost ? pHost->GetMainView() : nullptr;
 }
 
 void Invalidate()
@@ -52,8 +52,9 @@ void Invalidate()
 
 void Relayout()
 {
-    if (!s_pTestView && g_pMainView)
-        g_pMainView->OnSize(RELAYOUT_REQUEST, 0, 0);
+    qvxScreenHost* pHost = GetScreenHost();
+    if (!s_pTestView && pHost)
+        pHost->RelayoutMainView();
 }
 
 CRect ClientRect()
@@ -111,12 +112,14 @@ void TrackMenu(CMenu* pMenu, CPoint ptScreen)
 
 void SetCurrentScreen(int nScreen)
 {
-    g_Skin.SetCurrentScreen(nScreen);
+    if (qvxScreenHost* pHost = GetScreenHost())
+        pHost->SetCurrentScreen(nScreen);
 }
 
 void FollowDetailSwitch()
 {
-    g_Skin.FollowTorrentsView();
+    if (qvxScreenHost* pHost = GetScreenHost())
+        pHost->FollowTorrentsView();
 }
 
 int RunRateDialog(const CString& strTitle, const CString& strDescription, int* pnValue)

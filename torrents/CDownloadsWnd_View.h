@@ -1,6 +1,7 @@
 // How the torrent list reaches what lies outside it: the main view (repaint,
-// relayout, scroll bar, owner of its menus), the screen container (screen
-// switches) and the dialogs its commands open. Each call is one function here,
+// relayout, scroll bar, owner of its menus) and the screen container (screen
+// switches), both through the screen host (qvxScreenHost), and the dialogs its
+// commands open. Each call is one function here,
 // so the list's own files read as the list's logic. Every view call does
 // nothing while the view does not exist (before it is created, after it is
 // destroyed, and in tests that paint the list on its own).
@@ -16,7 +17,7 @@ namespace listview {
 CWnd* View();
 // InvalidateRect of the whole view with erasing.
 void Invalidate();
-// CMainView::OnSize with RELAYOUT_REQUEST: the current screen lays itself out.
+// The host's relayout of the main view: the current screen lays itself out.
 void Relayout();
 // The view's client rectangle (empty without a view).
 CRect ClientRect();
@@ -30,10 +31,10 @@ CPoint ToScreen(CPoint pt);
 // TrackPopupMenu owned by the view (flags 0); nothing without a view.
 void TrackMenu(CMenu* pMenu, CPoint ptScreen);
 
-// qvxSkin::SetCurrentScreen on the screen container.
+// The host's screen switch.
 void SetCurrentScreen(int nScreen);
-// qvxSkin::FollowTorrentsView: the detail view opened or closed, or its tab
-// changed.
+// The host follows the Torrents screen: the detail view opened or closed, or
+// its tab changed.
 void FollowDetailSwitch();
 
 // The value dialog for a rate: title, description, value in KB/s in and out;

@@ -21,7 +21,7 @@ namespace screenstest {
 
 // The device screen for the scope of a test: size and resolution, a view
 // window filling it, fonts made for it, settings at their defaults and the
-// container on screen nScreen.
+// container on screen nScreen, handed to the Torrents screen as the frame does.
 class Device {
 public:
     Device(int width, int height, int dpi, int nScreen = SCREEN_HOME) : m_old(pl::gdi::GetScreenMetrics())
@@ -35,6 +35,7 @@ public:
         EXPECT_TRUE(m_view->CreateEx(0, nullptr, L"view", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                                      nullptr));
         qvxSkin::SetViewForTests(m_view.get());
+        SetScreenHost(&g_Skin);
         g_DownloadsWnd.m_bDetail = 0;
         g_DownloadsWnd.m_nDetailTab = 0;
         ResetScreens();
@@ -43,6 +44,7 @@ public:
     }
     ~Device()
     {
+        SetScreenHost(nullptr);
         qvxSkin::SetViewForTests(nullptr);
         m_view->DestroyWindow();
         g_Skin.m_wndLogs.Clear(FALSE);
