@@ -1,15 +1,18 @@
-# Fails when a client folder includes a header of a folder above it (framework/
-# sits below everything, the core, app/, below the screens, panes and dialogs,
-# and the program's top, program/, above all of them), or when a folder's sources
-# lists compile another folder's files. Run by CTest as
+# Fails when a client folder includes a header of a folder above it, or when a
+# folder's sources lists compile another folder's files. The folders, from the
+# bottom up: framework/; the core, app/; the drawing helpers, drawing/; the
+# dialogs, dialogs/; the Torrents screen with its panes, torrents/; the frame, the
+# view, the screen container and its other screens, shell/; the program's top,
+# program/. Run by CTest as
 #   cmake -DQVX_SOURCE_DIR=<tree> -P check_layers.cmake
 # Each rule: a folder, then the folders its sources may not include.
 set(rules
-  "framework|app shell torrents dialogs program"
-  "app|shell torrents dialogs program"
-  "shell|program"
-  "torrents|program"
-  "dialogs|program")
+  "framework|app drawing dialogs torrents shell program"
+  "app|drawing dialogs torrents shell program"
+  "drawing|dialogs torrents shell program"
+  "dialogs|torrents shell program"
+  "torrents|shell program"
+  "shell|program")
 
 set(faults "")
 foreach(rule IN LISTS rules)
@@ -28,7 +31,7 @@ foreach(rule IN LISTS rules)
   endforeach()
 endforeach()
 
-foreach(folder framework app shell torrents dialogs program)
+foreach(folder framework app drawing dialogs torrents shell program)
   file(GLOB lists "${QVX_SOURCE_DIR}/${folder}/*.cmake")
   foreach(list_file IN LISTS lists)
     file(STRINGS "${list_file}" lines REGEX "^[ \t]*[A-Za-z_]+/[^ \t]*\\.cpp")
