@@ -16,6 +16,7 @@
 #include "app/qvxDownloads.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "res/resource-app.h"
 #include "qvxdevice.h"
 
 #include <libtorrent/torrent_info.hpp>
@@ -249,13 +250,13 @@ BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, UINT out
             shown = m_strSavePath;
     }
     if (beneath) {
-        theApp.LogResource(LOG_ERROR, 4046, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
+        theApp.LogResource(LOG_ERROR, IDS_LOG_LINK_PATH_IS_LINK, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
                            static_cast<LPCWSTR>(link));
     } else if (reason.IsEmpty()) {
-        theApp.LogResource(LOG_ERROR, 4047, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
+        theApp.LogResource(LOG_ERROR, IDS_LOG_LINK_FOLDER_IS_LINK, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
                            static_cast<LPCWSTR>(shown));
     } else {
-        theApp.LogResource(LOG_ERROR, 4048, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
+        theApp.LogResource(LOG_ERROR, IDS_LOG_LINK_FOLDER_UNCHECKED, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(outcomeText),
                            static_cast<LPCWSTR>(shown), static_cast<LPCWSTR>(reason));
     }
     return FALSE;

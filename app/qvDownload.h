@@ -22,6 +22,7 @@
 
 #include "app/DownloadEventList.h"
 #include "framework/vqvObject.h"
+#include "res/resource-app.h"
 
 // One file of the torrent. The entries of a download are one-to-one with the
 // engine's file indices (pad files of hybrid and v2 torrents included; screens
@@ -248,7 +249,8 @@ public:
         EveryFile,   // every folder and file of the torrent: before a resume or a move
     };
     // kLinkLookOnly looks and tells nothing; the others name the outcome in the log.
-    static constexpr UINT kLinkLookOnly = 0, kLinkPaused = 4049, kLinkNotResumed = 4050, kLinkNotMoved = 4051;
+    static constexpr UINT kLinkLookOnly = 0, kLinkPaused = IDS_LINK_OUTCOME_PAUSED,
+                           kLinkNotResumed = IDS_LINK_OUTCOME_NOT_RESUMED, kLinkNotMoved = IDS_LINK_OUTCOME_NOT_MOVED;
     BOOL EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome,
                                  LinkScope scope = LinkScope::TopEntries, LPCWSTR folder = nullptr);
     // The engine's answer to a move: moved to enginePath (a host folder), or

@@ -10,6 +10,7 @@
 #include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
 #include "framework/qvUtils.h"
+#include "res/resource-app.h"
 #include "qvxdevice.h"
 
 #include <libtorrent/add_torrent_params.hpp>
@@ -280,7 +281,7 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
     if (handle.is_valid()) {
         std::string enginePath = EnginePathFromDevicePath(newFolder);
         if (enginePath.empty()) {
-            theApp.LogResource(LOG_ERROR, 4045, static_cast<LPCWSTR>(m_strName), static_cast<LPCWSTR>(target));
+            theApp.LogResource(LOG_ERROR, IDS_LOG_MOVE_FOLDER_OUTSIDE, static_cast<LPCWSTR>(m_strName), static_cast<LPCWSTR>(target));
             return FALSE;
         }
         Guard lock(m_Lock);

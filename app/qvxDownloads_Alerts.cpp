@@ -8,6 +8,7 @@
 #include "app/qvxEngineSession.h"
 #include "app/qvEngineTorrent.h"
 #include "framework/qvUtils.h"
+#include "res/resource-app.h"
 
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/write_resume_data.hpp>
@@ -158,7 +159,7 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
     DownloadEvent item;
     switch (event.m_nType) {
     case ALERT_EVENT_FILE_ERROR:
-        item.m_strText = LoadText(4005);
+        item.m_strText = LoadText(IDS_LOG_FILE_ERROR);
         {
             // The copy of the engine's status learns of the error now, not at the
             // download's next refresh: the row and Pause go by that copy, and the
@@ -177,11 +178,11 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
             // "Disk Full" for both); the line names which.
             const int failure = FileFailureOf(*download, event.m_FileError);
             if (failure == FILE_FAILURE_TOO_LARGE)
-                told.Format(LoadText(4040), (LPCWSTR)name);
+                told.Format(LoadText(IDS_LOG_STOPPED_FILE_TOO_LARGE), (LPCWSTR)name);
             else if (failure == FILE_FAILURE_NO_ROOM)
-                told.Format(LoadText(4030), (LPCWSTR)name);
+                told.Format(LoadText(IDS_LOG_STOPPED_DISK_FULL), (LPCWSTR)name);
             else
-                told.Format(LoadText(4031), (LPCWSTR)name, (LPCWSTR)message);
+                told.Format(LoadText(IDS_LOG_STOPPED), (LPCWSTR)name, (LPCWSTR)message);
             std::vector<CString>& toldBefore = download->m_FileErrorsTold;
             const size_t kMaxCauses = 16;
             if (std::find(toldBefore.begin(), toldBefore.end(), told) == toldBefore.end() &&
@@ -194,33 +195,33 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
     case ALERT_EVENT_TRACKER_ANNOUNCE:
         if (!download->GetHandle().is_valid())
             return;
-        item.m_strText.Format(LoadText(4004), (LPCWSTR)download->GetCurrentTracker());
+        item.m_strText.Format(LoadText(IDS_LOG_TRACKER_ANNOUNCE), (LPCWSTR)download->GetCurrentTracker());
         theApp.Log(LOG_DEBUG, L"%s:Connecting Tracker, Tracker Announce", (LPCWSTR)name);
         break;
     case ALERT_EVENT_TRACKER:
-        item.m_strText.Format(LoadText(4006), (LPCWSTR)message);
+        item.m_strText.Format(LoadText(IDS_LOG_TRACKER_RESPONSE), (LPCWSTR)message);
         theApp.Log(LOG_DEBUG, L"Tracker Response:%s", (LPCWSTR)message);
         if (event.m_bTrackerFailed)
             download->SkipFailingTracker(event.m_strMessage);
         break;
     case ALERT_EVENT_URL_SEED: {
         const CString url = FromUtf8(event.m_pszUrl);
-        item.m_strText.Format(LoadText(4007), (LPCWSTR)url);
+        item.m_strText.Format(LoadText(IDS_LOG_URL_SEED), (LPCWSTR)url);
         theApp.Log(LOG_DEBUG, L"URL Seed for %s for %s", (LPCWSTR)url, (LPCWSTR)name);
         break;
     }
     case ALERT_EVENT_FINISHED:
-        item.m_strText = LoadText(4001);
+        item.m_strText = LoadText(IDS_LOG_DOWNLOAD_DONE);
         item.m_bFinished = TRUE;
         theApp.Log(LOG_DEBUG, L"%s downloading done", (LPCWSTR)name);
         break;
     case ALERT_EVENT_RESUME_SAVED:
-        item.m_strText = LoadText(4002);
+        item.m_strText = LoadText(IDS_LOG_SAVING_DATA);
         item.m_bResumeData = TRUE;
         theApp.Log(LOG_DEBUG, L"%s is saving data", (LPCWSTR)name);
         break;
     case ALERT_EVENT_RESUME_FAILED:
-        item.m_strText = LoadText(4003);
+        item.m_strText = LoadText(IDS_LOG_RESUME_CHECK_FAILED);
         item.m_bResumeData = TRUE;
         theApp.Log(LOG_DEBUG, L"Integrity check failed for %s backup data", (LPCWSTR)name);
         break;

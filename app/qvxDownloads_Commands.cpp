@@ -7,6 +7,7 @@
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
 #include "framework/qvUtils.h"
+#include "res/resource-app.h"
 
 #include <chrono>
 #include <exception>
@@ -28,7 +29,7 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
     // Refused now rather than dropped at the next start, when its stored .torrent
     // could not be found again.
     if (!qvDownload::IsStorableName(download->m_strName)) {
-        theApp.LogResource(LOG_ERROR, 4057, static_cast<LPCWSTR>(download->m_strName));
+        theApp.LogResource(LOG_ERROR, IDS_LOG_ADD_BAD_NAME, static_cast<LPCWSTR>(download->m_strName));
         return 0;
     }
     Guard lock(m_Lock);
@@ -424,7 +425,7 @@ void qvxDownloads::DeleteWorker()
                     }
                 }
                 if (!sharer.IsEmpty())
-                    theApp.LogResource(LOG_INFO, 4058, static_cast<LPCWSTR>(download->m_strName),
+                    theApp.LogResource(LOG_INFO, IDS_LOG_FILES_KEPT_IN_USE, static_cast<LPCWSTR>(download->m_strName),
                                        static_cast<LPCWSTR>(own), static_cast<LPCWSTR>(sharer));
             }
             download->DeleteDownloadedFiles(inUse);

@@ -18,6 +18,7 @@
 #include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "res/resource-app.h"
 
 #include <functional>
 #include <map>
@@ -153,7 +154,7 @@ BOOL qvxDownloads::SaveList(DWORD* pdwError)
     // replaced below by one without them.
     for (const auto& download : m_Downloads) {
         if (!StoreTrackerPassword(download->m_strInfoHash, download->m_strTrackerPassword)) {
-            theApp.LogResource(LOG_ERROR, 4053, static_cast<LPCWSTR>(download->m_strName));
+            theApp.LogResource(LOG_ERROR, IDS_LOG_PASSWORD_NOT_KEPT, static_cast<LPCWSTR>(download->m_strName));
         }
     }
 
@@ -217,7 +218,7 @@ void qvxDownloads::ReportSaveFailure(const CString& strPath, DWORD dwError)
     if (dwError == m_dwLastSaveError)
         return;
     m_dwLastSaveError = dwError;
-    theApp.LogResource(LOG_ERROR, 4032, static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(FileErrorText(dwError)));
+    theApp.LogResource(LOG_ERROR, IDS_LOG_LIST_NOT_SAVED, static_cast<LPCWSTR>(strPath), static_cast<LPCWSTR>(FileErrorText(dwError)));
 }
 
 BOOL qvxDownloads::KeepUnreadListAside(int which)
@@ -239,11 +240,11 @@ BOOL qvxDownloads::KeepUnreadListAside(int which)
     for (int n = 2; GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++n)
         name.Format(L"%s-%d", static_cast<LPCWSTR>(aside), n);
     if (!MoveFileExW(path, name, MOVEFILE_WRITE_THROUGH)) {
-        theApp.LogResource(LOG_ERROR, 4054, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
+        theApp.LogResource(LOG_ERROR, IDS_LOG_LIST_UNREADABLE_KEPT_IN_PLACE, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
         return FALSE;
     }
     m_nUnreadLists &= ~(bit | newerBit);
-    theApp.LogResource(LOG_ERROR, 4055, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
+    theApp.LogResource(LOG_ERROR, IDS_LOG_LIST_UNREADABLE_RENAMED, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
     return TRUE;
 }
 
@@ -259,7 +260,7 @@ BOOL qvxDownloads::LoadList(int which)
     HANDLE hFile = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         m_nUnreadLists |= bit;
-        theApp.LogResource(LOG_ERROR, 4056, static_cast<LPCWSTR>(path));
+        theApp.LogResource(LOG_ERROR, IDS_LOG_LIST_NOT_OPENED, static_cast<LPCWSTR>(path));
         return which == 0 ? LoadList(1) : FALSE;
     }
 

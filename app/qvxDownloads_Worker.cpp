@@ -9,6 +9,7 @@
 #include "app/qvxEngineSession.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "res/resource-app.h"
 
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/alert_types.hpp>
@@ -442,7 +443,7 @@ static void NoteRefusal(qvDownload& download, const CString& stamp, UINT textId,
 
 void qvxDownloads::RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason)
 {
-    theApp.LogResource(LOG_ERROR, 4041, static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(reason));
+    theApp.LogResource(LOG_ERROR, IDS_LOG_START_TORRENT_UNREADABLE, static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(reason));
     NoteRefusal(*download, TorrentFileStamp(torrentPath), 4008, reason);
     InvalidateView();
 }
@@ -453,13 +454,13 @@ void qvxDownloads::RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CS
     const LPCWSTR name = download->m_strName;
     CString detail = savePath;
     if (!reason.IsEmpty()) {
-        theApp.LogResource(LOG_ERROR, 4042, name, static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
+        theApp.LogResource(LOG_ERROR, IDS_LOG_START_FOLDER_UNCHECKED, name, static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
         detail.Format(L"%s (%s)", static_cast<LPCWSTR>(savePath), static_cast<LPCWSTR>(reason));
     } else if (!link.IsEmpty()) {
-        theApp.LogResource(LOG_ERROR, 4043, name, static_cast<LPCWSTR>(link));
+        theApp.LogResource(LOG_ERROR, IDS_LOG_START_PATH_IS_LINK, name, static_cast<LPCWSTR>(link));
         detail = link;
     } else {
-        theApp.LogResource(LOG_ERROR, 4044, name, static_cast<LPCWSTR>(savePath));
+        theApp.LogResource(LOG_ERROR, IDS_LOG_START_FOLDER_OUTSIDE, name, static_cast<LPCWSTR>(savePath));
     }
     NoteRefusal(*download, TorrentFileStamp(torrentPath), 4009, detail);
     InvalidateView();

@@ -1,6 +1,6 @@
 // The logger, which every part of the program calls:
-//   theApp.Log(LOG_INFO, L"Added %s", (LPCWSTR)name);   // outside texts as arguments,
-//   theApp.LogResource(LOG_ERROR, 3005, (LPCWSTR)url);  // never as the format
+//   theApp.Log(LOG_INFO, L"Added %s", (LPCWSTR)name);                // outside texts as arguments,
+//   theApp.LogResource(LOG_ERROR, IDS_LOG_URL_SEED, (LPCWSTR)url);  // never as the format
 // It is a base of the application object (CQuorvelixApp), so the core logs
 // through theApp without knowing the program's top above it: theApp, declared
 // here, is the application object seen as its logger.

@@ -4,6 +4,7 @@
 #include "app/qvxRegistry.h"
 #include "framework/qvInterface.h"
 #include "framework/qvUtils.h"
+#include "res/resource-app.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ void qvxOptions::Save()
         CloseHandle(hTransaction);
     }
     if (error != ERROR_SUCCESS)
-        theApp.LogResource(LOG_ERROR, 4052, static_cast<LPCWSTR>(SaveErrorText(error)));
+        theApp.LogResource(LOG_ERROR, IDS_LOG_SETTINGS_NOT_SAVED, static_cast<LPCWSTR>(SaveErrorText(error)));
 }
 
 void qvxOptions::LoadSetting(const SettingEntry& entry)

@@ -97,7 +97,7 @@ void CAddNewTorrentSeeding::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL
     pPopupMenu->AppendMenu(MF_STRING, 32869, qvBase64Coder::LoadEncodedString(2033));
     pPopupMenu->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCWSTR>(nullptr));
     CString ok;
-    ok.LoadString(303);
+    ok.LoadString(IDS_OK);
     pPopupMenu->AppendMenu(MF_STRING, IDOK, ok);
 }
 

@@ -91,7 +91,7 @@ void CBtFilesDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
         pPopupMenu->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCWSTR>(nullptr));
     }
     CString ok;
-    ok.LoadString(303);
+    ok.LoadString(IDS_OK);
     pPopupMenu->AppendMenu(MF_STRING, IDOK, ok);
 }
 

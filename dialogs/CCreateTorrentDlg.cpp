@@ -149,7 +149,7 @@ void CCreateTorrentDlg::OnSelectSaveFolder()
 void CCreateTorrentDlg::OnSetCreator()
 {
     CCommentDlg dlg;
-    dlg.m_strCaption.LoadString(308);
+    dlg.m_strCaption.LoadString(IDS_CREATE_CREATOR_CAPTION);
     dlg.m_strText = m_strCreator;
     if (dlg.DoModal() == IDOK)
         m_strCreator = dlg.m_strText;
@@ -158,7 +158,7 @@ void CCreateTorrentDlg::OnSetCreator()
 void CCreateTorrentDlg::OnAddWebSeeds()
 {
     CCommentDlg dlg;
-    dlg.m_strCaption.LoadString(307);
+    dlg.m_strCaption.LoadString(IDS_CREATE_URLS_CAPTION);
     dlg.m_strText = GetWebSeedsText();
     if (dlg.DoModal() == IDOK)
         SetWebSeedsText(dlg.m_strText);
@@ -228,9 +228,9 @@ void CCreateTorrentDlg::OnRun()
     }
     if (!ok) {
         // The dialog stays open so that the user can change the source or folder.
-        theApp.LogResource(LOG_ERROR, 4060, (LPCWSTR)error);
+        theApp.LogResource(LOG_ERROR, IDS_LOG_CREATE_TORRENT_FAILED, (LPCWSTR)error);
         CString format, text;
-        format.LoadString(4059);
+        format.LoadString(IDS_CREATE_TORRENT_FAILED);
         text.Format(format, (LPCWSTR)error);
         MessageBox(text, nullptr, MB_OK | MB_ICONERROR);
         m_strResultPath.Empty();

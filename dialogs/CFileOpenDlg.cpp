@@ -77,7 +77,7 @@ CFileOpenDlg::CFileOpenDlg(CWnd* pParent)
     : CDialog(IDD_FILE_OPEN, pParent), m_strFilter(L"*.*"), m_strFolder(L"\\"), m_nViewMode(VIEW_STANDARD),
       m_nSortColumn(SORT_NAME), m_bSplitterDrag(FALSE), m_nDragOffset(0), m_nSplitterY(0), m_bReady(FALSE)
 {
-    m_strTitle.LoadString(115);
+    m_strTitle.LoadString(IDS_SELECT_TORRENT_FILE);
     WCHAR sz[65] = {0};
     if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, sz, 64) > 0)
         m_strDateFormat = sz;
@@ -140,11 +140,11 @@ BOOL CFileOpenDlg::OnInitDialog()
 #endif
     m_List.SetExtendedStyle(dwExStyle);
     CString str;
-    str.LoadString(304);
+    str.LoadString(IDS_FILE_COLUMN_NAME);
     m_List.InsertColumn(0, str, LVCFMT_LEFT, SX(110));
-    str.LoadString(305);
+    str.LoadString(IDS_FILE_COLUMN_SIZE);
     m_List.InsertColumn(1, str, LVCFMT_RIGHT, SX(50));
-    str.LoadString(306);
+    str.LoadString(IDS_FILE_COLUMN_DATE);
     m_List.InsertColumn(2, str, LVCFMT_RIGHT, SX(60));
 
     FillFileList(m_strFolder, m_strFilter);

@@ -65,7 +65,7 @@ BOOL CSelectFolderDlg::OnInitDialog()
     {
         CWaitCursor wait;
         CString strRoot;
-        strRoot.LoadString(6206);
+        strRoot.LoadString(IDS_MY_DEVICE);
         TVINSERTSTRUCT tvi{};
         tvi.hParent = TVI_ROOT;
         tvi.hInsertAfter = TVI_LAST;
@@ -223,7 +223,7 @@ BOOL CSelectFolderDlg::IsValidFolderName(LPCWSTR pszName)
     if (pszName && *pszName && wcspbrk(pszName, L"\\/:*?\"<>|") == nullptr && wcscmp(pszName, L".") != 0 &&
         wcscmp(pszName, L"..") != 0)
         return TRUE;
-    theApp.LogResource(1, 6207);
+    theApp.LogResource(1, IDS_LOG_BAD_FOLDER_NAME);
     return FALSE;
 }
 

@@ -470,7 +470,7 @@ void CTorrentURLDlg::OnOK()
         return;
     }
     CString question;
-    question.LoadString(112);
+    question.LoadString(IDS_ASK_CANCEL);
     // Only Yes cancels. A fetch that finished while the question was open has
     // already ended the dialog: after No its add dialog follows.
     if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES)

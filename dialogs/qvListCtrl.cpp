@@ -5,6 +5,7 @@
 #include <winshell.h>
 
 #include "dialogs/CFileOpenDlg.h"
+#include "res/resource.h"
 
 IMPLEMENT_DYNAMIC(qvListCtrl, CListCtrl)
 
@@ -165,7 +166,7 @@ void qvListCtrl::OnDeleteFiles()
     if (!pPicker)
         return;
     CString strQuestion;
-    strQuestion.LoadString(6209);
+    strQuestion.LoadString(IDS_ARE_YOU_SURE);
     if (Ask(strQuestion, MB_YESNO) != IDYES)
         return;
     {
@@ -239,7 +240,7 @@ void qvListCtrl::OnPaste()
         ClearClipboard();
     } else {
         CString strFailed;
-        strFailed.LoadString(114);
+        strFailed.LoadString(IDS_PASTE_FAILED);
         Ask(strFailed, MB_OK);
     }
 }

@@ -132,7 +132,7 @@ BOOL CQuorvelixApp::InitInstance()
 {
     SHInitExtraControls();
     if (!AfxSocketInit()) {
-        AfxMessageBox(104, MB_OK);
+        AfxMessageBox(IDS_SOCKETS_FAILED, MB_OK);
         return FALSE;
     }
     SetRegistryKey(L"Tessavar");

@@ -15,3 +15,11 @@
 // The items of the add and create dialogs' "Menu" soft key.
 #define IDR_MENU_ADDTORRENT 3103
 #define IDR_MENU_CREATETORRENT 3114
+
+// Texts of the adding and creating dialogs.
+#define IDS_OK 303                        // the left soft key of the file pages
+#define IDS_ASK_CANCEL 112                // leaving the fetch of a torrent
+#define IDS_CREATE_URLS_CAPTION 307       // the web seeds' text box
+#define IDS_CREATE_CREATOR_CAPTION 308    // the creator's text box
+#define IDS_CREATE_TORRENT_FAILED 4059    // the cause
+#define IDS_LOG_CREATE_TORRENT_FAILED 4060  // the cause

@@ -11,6 +11,17 @@
 #define ID_ABOUT_HTTP 32771
 #define ID_ABOUT_EMAIL 32772
 
+// ---- Texts of the program's top, the frame and the view ----
+#define IDS_SOCKETS_FAILED 104  // the program cannot start
+// A .torrent path handed to the program outside the device (the path, the
+// device's folder).
+#define IDS_TORRENT_OUTSIDE_DEVICE 6240
+// An add refused (the download, the torrent file, the folder, the cause; the
+// message box: the download, the folder, the cause).
+#define IDS_LOG_ADD_TORRENT_NOT_COPIED 4033
+#define IDS_ADD_TORRENT_NOT_COPIED 4034
+#define IDS_LOG_ADD_LIST_NOT_SAVED 4035
+
 // ---- Soft-key bars ----
 #define IDR_ADDNEW_MENUBAR 103      // Cancel | Menu (popup 3)
 #define IDR_ABOUT_MENUBAR 104       // OK | URL (popup 1)

@@ -1,7 +1,8 @@
 // Resource ids of Quorvelix, shared by the resource script and the client.
-// Ids the program uses by number (string ids, most command ids) are written as
-// numbers where they are used; give a name here to what the script and the code
-// both refer to by name.
+// Every string-table text the code loads by id has a name, in the header of the
+// area that uses it (a search for the name finds the text's users). Most command
+// ids are still written as numbers where they are used; give a name here to
+// what the script and the code both refer to by name.
 #pragma once
 
 // The main frame: its menu 128 (pop-ups of the soft-key menus), soft-key bar 128,
@@ -31,6 +32,7 @@
 #define IDS_ADD_NOT_SAVED 6233
 
 // Each area's own ids.
+#include "resource-app.h"
 #include "resource-shell.h"
 #include "resource-screens.h"
 #include "resource-torrents-list.h"

@@ -249,7 +249,7 @@ CString CMainFrame::OutsideDeviceMessage(const CString& path)
     if (path.IsEmpty() || path[0] == L'\\')
         return CString();
     CString format, text;
-    format.LoadString(6240);
+    format.LoadString(IDS_TORRENT_OUTSIDE_DEVICE);
     const std::string root = pl::GetDeviceRoot();
     text.Format(format, (LPCWSTR)path, Utf8ToWString(root.c_str()).c_str());
     return text;

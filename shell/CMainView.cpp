@@ -257,17 +257,17 @@ int CMainView::AcceptAdd(CWnd* pOwner, int nKind, const CString& strPath, vqvObj
     if (refusal.dwCopyError) {
         const CString strReason = qvxDownloads::FileErrorText(refusal.dwCopyError);
         CString strTarget = GetTorrentsFolder();
-        theApp.LogResource(LOG_ERROR, 4033, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath),
+        theApp.LogResource(LOG_ERROR, IDS_LOG_ADD_TORRENT_NOT_COPIED, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strPath),
                            static_cast<LPCWSTR>(strTarget), static_cast<LPCWSTR>(strReason));
         CString strFormat, strText;
-        strFormat.LoadString(4034);
+        strFormat.LoadString(IDS_ADD_TORRENT_NOT_COPIED);
         strText.Format(strFormat, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strTarget),
                        static_cast<LPCWSTR>(strReason));
         ::MessageBoxW(hOwner, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
     } else if (refusal.dwSaveError) {
         const CString strReason = qvxDownloads::FileErrorText(refusal.dwSaveError);
         const CString strFolder = GetDataFolder();
-        theApp.LogResource(LOG_ERROR, 4035, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strFolder),
+        theApp.LogResource(LOG_ERROR, IDS_LOG_ADD_LIST_NOT_SAVED, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(strFolder),
                            static_cast<LPCWSTR>(strReason));
         CString strFormat, strText;
         strFormat.LoadString(IDS_ADD_NOT_SAVED);

@@ -113,7 +113,7 @@ void CDownloadsWnd::RemoveSelected()
                 chosen.push_back(d);
         }
     }
-    if (listview::Ask(6208, MB_YESNO | MB_ICONHAND) != IDYES)
+    if (listview::Ask(IDS_ASK_DELETE_SELECTED, MB_YESNO | MB_ICONHAND) != IDYES)
         return;
     if (chosen.empty())
         return;
@@ -136,7 +136,7 @@ void CDownloadsWnd::RemoveSelected()
             continue;  // a completed download always keeps its files
         BOOL bDeleteFiles = FALSE;
         if (bAsk) {
-            bDeleteFiles = listview::Ask(6212, MB_YESNO | MB_ICONHAND) == IDYES;
+            bDeleteFiles = listview::Ask(IDS_ASK_DELETE_FILES_TOO, MB_YESNO | MB_ICONHAND) == IDYES;
             if (!bDeleteFiles)
                 bAsk = FALSE;
         }

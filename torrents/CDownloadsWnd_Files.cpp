@@ -7,6 +7,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "drawing/qvPNGIcons.h"
+#include "res/resource.h"
 #include "torrents/CDownloadsWnd_Text.h"
 
 CDownloadsWnd_Files::CDownloadsWnd_Files()
@@ -133,7 +134,7 @@ void CDownloadsWnd_Files::DrawFileRow(CDC* pDC, const CRect& rect, BOOL bMarked,
 
     pDC->SelectObject(&g_Interface.m_fontSmall);
     CString done;
-    done.LoadString(3102);
+    done.LoadString(IDS_FILE_DONE);
     CString detail;
     detail.Format(L"%s %s (%s %s %d %%)", (LPCWSTR)qvBase64Coder::LoadEncodedString(3006),
                   (LPCWSTR)FormatByteSize(file->m_nSize), (LPCWSTR)FormatByteSize(file->m_nDone), (LPCWSTR)done,

@@ -4,6 +4,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "drawing/qvPNGIcons.h"
+#include "res/resource.h"
 #include "torrents/CDownloadsWnd.h"
 #include "torrents/CDownloadsWnd_Text.h"
 
@@ -107,12 +108,12 @@ void CDownloadsWnd_General::GetRowTexts(CDC* pDC, int nRow, const CRect& rect, C
     case 2: GetSizeTexts(line1, line2); break;
     case 3: GetHashTexts(pDC, rect, line1, line2); break;
     case 4:
-        line1.LoadString(6218);
+        line1.LoadString(IDS_GENERAL_CREATED_ON);
         if (dl)
             line2 = dl->GetCreationDateText();
         break;
     case 5:
-        line1.LoadString(6219);
+        line1.LoadString(IDS_GENERAL_CREATED_BY);
         if (dl)
             line2 = dl->m_strCreatedBy;
         break;
@@ -143,7 +144,7 @@ void CDownloadsWnd_General::GetSavePathTexts(CDC* pDC, const CRect& rect, CStrin
 void CDownloadsWnd_General::GetHashTexts(CDC* pDC, const CRect& rect, CString& line1, CString& line2)
 {
     m_bHashInTwo = FALSE;
-    line1.LoadString(6217);
+    line1.LoadString(IDS_GENERAL_HASH);
     qvDownload* dl = m_pDownload.m_pObject;
     if (!dl)
         return;
@@ -164,10 +165,10 @@ void CDownloadsWnd_General::GetSizeTexts(CString& line1, CString& line2)
     if (!dl)
         return;
     CString format;
-    format.LoadString(6215);
+    format.LoadString(IDS_GENERAL_SIZE_FORMAT);
     line1.Format(format, (LPCWSTR)FormatByteSize(dl->GetTotalSize()), (LPCWSTR)FormatByteSize(dl->GetTotalDone()),
                  static_cast<int>(dl->GetProgress() * 100));
-    format.LoadString(6216);
+    format.LoadString(IDS_GENERAL_PIECES_FORMAT);
     line2.Format(format, dl->m_nNumPieces, (LPCWSTR)FormatByteSize(dl->m_nPieceLength), dl->GetLastPiecesHave());
 }
 

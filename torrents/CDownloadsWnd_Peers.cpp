@@ -16,6 +16,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
+#include "res/resource.h"
 #include "torrents/CDownloadsWnd_Text.h"
 
 namespace {
@@ -502,7 +503,7 @@ void CDownloadsWnd_Peers::BuildSortMenu(CMenu& menu)
     menu.CreatePopupMenu();
     for (int c = 0; c < 10; ++c) {
         CString text;
-        text.LoadString(3133 + c);
+        text.LoadString(IDS_PEERS_COLUMN_FIRST + c);
         AppendPaneText(&menu, 32847 + c, text);
     }
     if (m_nSortColumn >= 0 && m_nSortColumn <= 9)

@@ -4,6 +4,7 @@
 #include "framework/qvInterface.h"
 #include "framework/qvRegion.h"
 #include "framework/qvScreenMetrics.h"
+#include "res/resource.h"
 #include "torrents/CDownloadsWnd.h"
 
 CDownloadsWnd_Trackers::CDownloadsWnd_Trackers() = default;
@@ -51,7 +52,7 @@ void CDownloadsWnd_Trackers::DrawTrackers(CDC* pDC, const CRect& rect, BOOL bFoc
     int th = pDC->GetTextExtent(L"Cy").cy;
     pDC->ExtTextOut(clip.left, rect.top + h / 4 - th / 2, ETO_CLIPPED, &clip, tracker, nullptr);
     CString format, next;
-    format.LoadString(3147);
+    format.LoadString(IDS_NEXT_ANNOUNCE);
     next.Format(format, dl ? (LPCWSTR)dl->GetNextAnnounceText() : L"");
     pDC->ExtTextOut(clip.left, rect.bottom - h / 4 - th / 2, ETO_CLIPPED, &clip, next, nullptr);
     pDC->SetBkMode(oldMode);
@@ -137,7 +138,7 @@ BOOL CDownloadsWnd_Trackers::OnTapAndHold(int x, int y)
     AppendPaneItem(&menu, 0, 0);
     AppendPaneItem(&menu, 32864, 2031);
     CString login;
-    login.LoadString(2038);
+    login.LoadString(IDS_TRACKER_LOGIN);
     AppendPaneText(&menu, 32898, login);
     CWnd* pView = GetView();
     if (!pView || !pView->GetSafeHwnd())
@@ -158,7 +159,7 @@ void CDownloadsWnd_Trackers::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOO
     AppendPaneItem(pPopupMenu, 32821, 2023);
     AppendPaneItem(pPopupMenu, 32864, 2031);
     CString login;
-    login.LoadString(2038);
+    login.LoadString(IDS_TRACKER_LOGIN);
     AppendPaneText(pPopupMenu, 32898, login);
     AppendPaneItem(pPopupMenu, 0, 0);
     EndPaneMenu(pPopupMenu, 7);

@@ -5,6 +5,7 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "drawing/qvPNGIcons.h"
+#include "res/resource.h"
 #include "torrents/CDownloadsWnd_Text.h"
 #include "torrents/CDownloadsWnd.h"
 
@@ -116,7 +117,7 @@ void CDownloadsWnd_Transfers::GetRowTexts(CDC* pDC, const CRect& rect, int nRow,
     case 2: {
         CString left = g_DownloadsWnd.GetTimeLeftText(dl);
         if (left.IsEmpty())
-            left.LoadString(3110);
+            left.LoadString(IDS_NOT_AVAILABLE);
         value.Format(L"%s ( %s )", (LPCWSTR)FormatDuration(static_cast<DWORD>(dl->GetActiveTime())), (LPCWSTR)left);
         break;
     }
