@@ -282,9 +282,8 @@ BOOL qvxDownloads::LoadList(int which)
     CloseHandle(hFile);
     if (!bLoaded) {
         m_nUnreadLists |= bit | (bNewer ? bit << UNREAD_NEWER_SHIFT : 0);
-        theApp.Log(LOG_ERROR, bNewer ? L"The list of downloads %s was saved by a newer version of Quorvelix and could not be read; it will be kept under another name"
-                                     : L"The list of downloads %s is damaged; %d downloads could be read, and the damaged list will be kept under another name",
-                   static_cast<LPCWSTR>(path), static_cast<int>(m_Downloads.size()));
+        theApp.LogResource(LOG_ERROR, bNewer ? IDS_LOG_LIST_NEWER_VERSION : IDS_LOG_LIST_DAMAGED,
+                           static_cast<LPCWSTR>(path), static_cast<int>(m_Downloads.size()));
         return FALSE;
     }
     m_nUnreadLists &= ~(bit | bit << UNREAD_NEWER_SHIFT);

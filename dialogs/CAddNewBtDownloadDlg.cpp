@@ -41,7 +41,7 @@ std::unique_ptr<lt::torrent_info> CAddNewBtDownloadDlg::LoadTorrent(const CStrin
 {
     std::string host = DeviceToHostPath(path);
     if (host.empty()) {
-        error = L"The file is outside the device.";
+        error.LoadString(IDS_TORRENT_FILE_OUTSIDE_DEVICE);
         return nullptr;
     }
     // The engine's limits (file size, pieces, nesting, tokens) guard hostile files.
@@ -57,7 +57,7 @@ std::unique_ptr<lt::torrent_info> CAddNewBtDownloadDlg::LoadTorrent(const CStrin
         return nullptr;
     }
     if (info->num_files() <= 0) {
-        error = L"The torrent holds no files.";
+        error.LoadString(IDS_TORRENT_NO_FILES);
         return nullptr;
     }
     return info;
@@ -160,8 +160,9 @@ BOOL CAddNewBtDownloadDlg::OnInitDialog()
     CString error;
     m_pTorrentInfo = LoadTorrent(m_strTorrentPath, error);
     if (!m_pTorrentInfo || !m_spDownload) {
-        CString text;
-        text.Format(L"The torrent file %s cannot be read.\n\n%s", (LPCWSTR)m_strTorrentPath, (LPCWSTR)error);
+        CString format, text;
+        format.LoadString(IDS_TORRENT_FILE_UNREADABLE);
+        text.Format(format, (LPCWSTR)m_strTorrentPath, (LPCWSTR)error);
         MessageBox(text, nullptr, MB_OK | MB_ICONERROR);
         EndDialog(IDCANCEL);
         return FALSE;

@@ -54,8 +54,9 @@ BOOL CAddNewTorrentSeeding::OnInitDialog()
     CString error;
     m_pTorrentInfo = CAddNewBtDownloadDlg::LoadTorrent(m_strTorrentPath, error);
     if (!m_pTorrentInfo || !m_spDownload) {
-        CString text;
-        text.Format(L"The torrent file %s cannot be read.\n\n%s", (LPCWSTR)m_strTorrentPath, (LPCWSTR)error);
+        CString format, text;
+        format.LoadString(IDS_TORRENT_FILE_UNREADABLE);
+        text.Format(format, (LPCWSTR)m_strTorrentPath, (LPCWSTR)error);
         MessageBox(text, nullptr, MB_OK | MB_ICONERROR);
         EndDialog(IDCANCEL);
         return FALSE;

@@ -109,7 +109,9 @@ void CCreateTorrentDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSy
 void CCreateTorrentDlg::OnSelectSourceFile()
 {
     theApp.Log(LOG_DEBUG, L"Create Torrent Metafile - select a file");
-    qvadd::PickedFiles picked = qvadd::PickFiles(L"Select a file", L"*.*");
+    CString title;
+    title.LoadString(IDS_CREATE_SELECT_FILE);
+    qvadd::PickedFiles picked = qvadd::PickFiles(title, L"*.*");
     theApp.Log(LOG_DEBUG, L"Return Create Torrent Metafile - select a file");
     if (picked.astrFiles.size() == 1) {
         m_strSource = picked.strFolder + picked.astrFiles.front();

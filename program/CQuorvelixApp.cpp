@@ -87,12 +87,10 @@ void CheckDataFolder()
         GetTorrentsFolder();
         return;
     }
-    theApp.Log(LOG_ERROR, L"The data folder %s cannot be created: downloads and settings of this run are not kept",
-               static_cast<LPCWSTR>(folder));
-    CString text;
-    text.Format(L"The data folder \"%s\" cannot be created. Quorvelix runs, but keeps no downloads. Choose another "
-                L"data folder in the options.",
-                static_cast<LPCWSTR>(folder));
+    theApp.LogResource(LOG_ERROR, IDS_LOG_DATA_FOLDER_NOT_CREATED, static_cast<LPCWSTR>(folder));
+    CString format, text;
+    format.LoadString(IDS_DATA_FOLDER_NOT_CREATED);
+    text.Format(format, static_cast<LPCWSTR>(folder));
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -24,6 +24,9 @@
 #define IDS_LOG_PASSWORD_NOT_KEPT 4053             // the download
 #define IDS_LOG_ADD_BAD_NAME 4057                  // the download
 #define IDS_LOG_FILES_KEPT_IN_USE 4058             // the download, its folder, the other download
+// A list not read, kept under another name (the list file; the downloads read).
+#define IDS_LOG_LIST_NEWER_VERSION 4200
+#define IDS_LOG_LIST_DAMAGED 4201
 
 // ---- A download's files and links ----
 // A start refused (the download, then the torrent file's fault, the folder and

@@ -23,3 +23,9 @@
 #define IDS_CREATE_CREATOR_CAPTION 308    // the creator's text box
 #define IDS_CREATE_TORRENT_FAILED 4059    // the cause
 #define IDS_LOG_CREATE_TORRENT_FAILED 4060  // the cause
+#define IDS_CREATE_SELECT_FILE 4205       // the file picker's title
+// A .torrent the add and seed dialogs cannot open (the file, the cause: one of
+// the two below or the engine's own).
+#define IDS_TORRENT_FILE_UNREADABLE 4204
+#define IDS_TORRENT_FILE_OUTSIDE_DEVICE 4202
+#define IDS_TORRENT_NO_FILES 4203

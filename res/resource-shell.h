@@ -13,6 +13,9 @@
 
 // ---- Texts of the program's top, the frame and the view ----
 #define IDS_SOCKETS_FAILED 104  // the program cannot start
+// The data folder could not be made (the folder): the log line, the message.
+#define IDS_LOG_DATA_FOLDER_NOT_CREATED 4206
+#define IDS_DATA_FOLDER_NOT_CREATED 4207
 // A .torrent path handed to the program outside the device (the path, the
 // device's folder).
 #define IDS_TORRENT_OUTSIDE_DEVICE 6240
