@@ -7,6 +7,8 @@
 #include "res/resource.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMainView.h"
+#include "shell/qvxSkin.h"
+#include "torrents/qvxScreenHost.h"
 #include "sandbox.h"
 #include "qvxdevice.h"
 
@@ -274,6 +276,14 @@ TEST_F(FrameTest, TheFrameIsFoundByItsClassAndTheViewTakesTheCommandLine)
     EXPECT_EQ(g_pMainView, &m_pFrame->m_wndView);
     EXPECT_EQ(theApp.GetMainWindowHandle(), m_pFrame->m_hWnd);
 
+    // The Torrents screen reaches the view and the container through the frame.
+    ASSERT_EQ(GetScreenHost(), &g_Skin);
+    EXPECT_EQ(GetScreenHost()->GetMainView(), &m_pFrame->m_wndView);
+    const int screen = g_Skin.GetCurrentScreen();
+    g_DownloadsWnd.Navigate(FOCUS_LOGS_ICON);
+    EXPECT_EQ(g_Skin.GetCurrentScreen(), SCREEN_LOGS);
+    g_Skin.SetCurrentScreen(screen);
+
     // A second start's record: the path without its quotes reaches the add dialog.
     const std::string bytes = CopyDataFromText(L"\"\\My Documents\\x.torrent\"");
     Record r(bytes);
@@ -334,6 +344,7 @@ TEST_F(FrameTest, ExitClosesTheFrameAndStopsTheDownloadManager)
     EXPECT_EQ(g_Downloads.m_bShutdown.load(), 1);
     EXPECT_EQ(g_pMainView, nullptr);
     EXPECT_EQ(theApp.GetMainWindowHandle(), nullptr);
+    EXPECT_EQ(GetScreenHost(), nullptr);
     m_pFrame = nullptr;
 }
 

@@ -27,6 +27,7 @@
 #include "torrents/CDownloadsWnd_Trackers.h"
 #include "torrents/CDownloadsWnd_Transfers.h"
 #include "torrents/qvGraphLine.h"
+#include "torrents/qvxScreenHost.h"
 #include "user/detail/input.h"
 
 using detailtest::Stage;
@@ -738,4 +739,70 @@ TEST_F(DetailPanes, EveryPanePaintsWithoutADownloadAndWithSmallTorrents)
     EXPECT_EQ(pieces.m_pDownload.m_pObject->m_strName, CString(L"removed"));
     PaintPane(pieces, canvas, m_rcClient);
     EXPECT_EQ(pieces.m_pDownload.m_pObject, nullptr);
+}
+
+// ---- the navigation of the tab bars ----
+
+// The list's footer and a pane's tab bar act alike on every focus code: the
+// screen switch reaches the container through the host, the detail view and
+// its tab change in the list, the code becomes the focus to take.
+TEST_F(DetailPanes, TheListAndThePanesNavigateAlike)
+{
+    struct Host final : qvxScreenHost {
+        CWnd* GetMainView() override { return nullptr; }
+        void RelayoutMainView() override {}
+        void SetCurrentScreen(int nScreen) override { screen = nScreen; }
+        void FollowTorrentsView() override { ++follows; }
+        int screen = -1;
+        int follows = 0;
+    } host;
+    SetScreenHost(&host);
+    const struct {
+        const char* what;
+        int focus;
+        int tab;     // the detail tab before
+        int screen;  // the screen switched to (-1: none)
+        int detail;  // the detail view after
+        int tabAfter;
+    } cases[] = {
+        {"Home", FOCUS_HOME_ICON, 2, SCREEN_HOME, 1, 2},
+        {"Torrents closes the details", FOCUS_TORRENTS_ICON, 2, SCREEN_TORRENTS, 0, 2},
+        {"previous tab", FOCUS_PREV_TAB, 2, -1, 1, 1},
+        {"previous tab wraps", FOCUS_PREV_TAB, 0, -1, 1, 7},
+        {"title opens the details", FOCUS_DETAIL_TITLE, 2, -1, 1, 2},
+        {"next tab", FOCUS_NEXT_TAB, 2, -1, 1, 3},
+        {"next tab wraps", FOCUS_NEXT_TAB, 7, -1, 1, 0},
+        {"Logs", FOCUS_LOGS_ICON, 2, SCREEN_LOGS, 1, 2},
+        {"Options", FOCUS_OPTIONS_ICON, 2, SCREEN_OPTIONS, 1, 2},
+        {"a row does nothing", 0, 2, -1, 1, 2},
+    };
+    for (const auto& c : cases) {
+        for (const bool fromList : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (fromList ? " from the list" : " from a pane"));
+            g_DownloadsWnd.m_bDetail = c.focus == FOCUS_DETAIL_TITLE ? 0 : 1;
+            g_DownloadsWnd.m_nDetailTab = c.tab;
+            g_Options.m_nPendingFocus = 0;
+            host.screen = -1;
+            host.follows = 0;
+            CDownloadsWnd_General pane;
+            if (fromList) {
+                g_DownloadsWnd.m_nFocus = c.focus;
+                g_DownloadsWnd.DoNavAction();
+            } else {
+                pane.m_nFocus = c.focus;
+                pane.DoNavAction();
+            }
+            EXPECT_EQ(host.screen, c.screen);
+            EXPECT_EQ(g_DownloadsWnd.m_bDetail, c.detail);
+            EXPECT_EQ(g_DownloadsWnd.m_nDetailTab, c.tabAfter);
+            EXPECT_EQ(g_Options.m_nPendingFocus, c.focus);
+            // Every change of what the Torrents screen shows is followed.
+            const bool changed = c.detail != 1 || c.tabAfter != c.tab || c.focus == FOCUS_DETAIL_TITLE;
+            EXPECT_EQ(host.follows > 0, changed);
+        }
+    }
+    SetScreenHost(nullptr);
+    g_DownloadsWnd.m_bDetail = 0;
+    g_DownloadsWnd.m_nDetailTab = 0;
+    g_DownloadsWnd.m_nFocus = -1;
 }
