@@ -649,13 +649,6 @@ bool SameNames(const CString& a, const CString& b)
 
 }  // namespace
 
-BOOL qvDownload::SameDevicePath(const CString& a, const CString& b)
-{
-    if (a.IsEmpty() || b.IsEmpty())
-        return FALSE;
-    return SameNames(WithoutFinalBackslash(a), WithoutFinalBackslash(b));
-}
-
 BOOL qvDownload::IsSameOrBeneath(const CString& path, const CString& folder)
 {
     if (path.IsEmpty() || folder.IsEmpty())

@@ -197,10 +197,9 @@ public:
     // is under way (empty otherwise).
     CString DataPath();
     CString MoveTargetDataPath();
-    // Whether two device paths name the same file or folder, compared as the
-    // device compares names (without regard to case); a final "\" is ignored.
-    static BOOL SameDevicePath(const CString& a, const CString& b);
-    // Whether path is folder or lies beneath it, compared the same way.
+    // Whether path is folder or lies beneath it, compared as text without regard
+    // to case, kana type or width; a final "\" is ignored. (Claims of new data
+    // paths compare as the disk resolves them: qvxDataPath.)
     static BOOL IsSameOrBeneath(const CString& path, const CString& folder);
     BOOL TorrentFileExists();
     // Whether the device can store a .torrent named after this download name (the

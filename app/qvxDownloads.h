@@ -67,6 +67,7 @@ typedef std::vector<vqvObjectSPtr<qvDownload>> qvDownloadList;
 struct qvxAddRefusal {
     // A listed download keeps its data where the new one's would go.
     vqvObjectSPtr<qvDownload> spDataPathUser;
+    BOOL bDataPathUserRemoving = FALSE;  // that download is still being removed
     DWORD dwCopyError = 0;  // its .torrent could not be stored
     DWORD dwSaveError = 0;  // the list holding it could not be saved
 };
@@ -198,18 +199,20 @@ public:
     // accepted download is in the list file before this returns: when the list
     // cannot be saved the add is refused too, with the cause in *pdwSaveError.
     DWORD AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFront, DWORD* pdwSaveError = nullptr);
-    // The add of a .torrent the user chose. Refused when a listed download keeps
-    // its data at the new one's data path (for a seeding add, bSeed, only when
-    // that download is not complete: two seeds reading the same files harm
-    // nothing); else its copy is stored (StoreTorrentCopy) and the download is
-    // added. TRUE once it is listed and in the list file; FALSE when refused, with
-    // nothing copied or listed and the reason in *pRefusal.
+    // The add of a .torrent the user chose, to download or to seed. Refused when
+    // its data path meets another download's (DataPathUser); else its copy is
+    // stored (StoreTorrentCopy) and the download is added. TRUE once it is listed
+    // and in the list file; FALSE when refused, with nothing copied or listed and
+    // the reason in *pRefusal.
     BOOL AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const CString& strTorrentPath, BOOL bAtFront,
-                              qvxAddRefusal* pRefusal, BOOL bSeed = FALSE);
-    // The listed download other than `except` whose data is at dataPath (or goes
-    // there with a move under way); with bSkipComplete a complete download does
-    // not count. Empty when there is none.
-    vqvObjectSPtr<qvDownload> DataPathUser(const CString& dataPath, const qvDownload* except, BOOL bSkipComplete);
+                              qvxAddRefusal* pRefusal);
+    // The download other than `except` whose data path (or move target) is
+    // dataPath, lies beneath it or holds it, compared as the disk resolves paths
+    // (qvxDataPath), complete or not: a listed one, else one still being removed
+    // (*pbBeingRemoved then TRUE), whose files the delete worker may be deleting.
+    // Empty when there is none.
+    vqvObjectSPtr<qvDownload> DataPathUser(const CString& dataPath, const qvDownload* except,
+                                           BOOL* pbBeingRemoved = nullptr);
     // Copies the .torrent at strSourcePath into the torrents folder under a name
     // no other download's copy has: the download's name with the ".torrent"
     // ending, else that name with " (2)", " (3)", ... before the ending. Never

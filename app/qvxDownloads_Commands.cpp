@@ -3,6 +3,7 @@
 // and the reordering of the list after a sort or a queue move.
 #include "app/qvxDownloads.h"
 
+#include "app/qvxDataPath.h"
 #include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
@@ -67,7 +68,7 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
 }
 
 BOOL qvxDownloads::AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const CString& strTorrentPath,
-                                       BOOL bAtFront, qvxAddRefusal* pRefusal, BOOL bSeed)
+                                       BOOL bAtFront, qvxAddRefusal* pRefusal)
 {
     qvxAddRefusal refusal;
     const auto refuse = [&] {
@@ -83,8 +84,9 @@ BOOL qvxDownloads::AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const
     if (m_bShutdown || HasInfoHash(download))
         return refuse();  // nothing copied
     // Two downloads writing one set of files overwrite each other, and removing
-    // one with its files would take the other's.
-    refusal.spDataPathUser = DataPathUser(download->DataPath(), download.m_pObject, bSeed);
+    // one with its files would take the other's. A seed is no exception: a
+    // piece that fails its check sends it to downloading into those files.
+    refusal.spDataPathUser = DataPathUser(download->DataPath(), download.m_pObject, &refusal.bDataPathUserRemoving);
     if (refusal.spDataPathUser)
         return refuse();
     if (!qvDownload::IsStorableName(download->m_strName)) {
@@ -108,19 +110,28 @@ BOOL qvxDownloads::AddDownloadFromFile(vqvObjectSPtr<qvDownload> download, const
 }
 
 vqvObjectSPtr<qvDownload> qvxDownloads::DataPathUser(const CString& dataPath, const qvDownload* except,
-                                                     BOOL bSkipComplete)
+                                                     BOOL* pbBeingRemoved)
 {
-    if (dataPath.IsEmpty())
+    if (pbBeingRemoved)
+        *pbBeingRemoved = FALSE;
+    const qvxDataPath wanted(dataPath);
+    if (wanted.IsEmpty())
         return vqvObjectSPtr<qvDownload>();
     Guard lock(m_Lock);
-    for (const vqvObjectSPtr<qvDownload>& listed : m_Downloads) {
-        if (listed.m_pObject == except)
-            continue;
-        if (bSkipComplete && (listed->m_bCompleted || listed->IsFinishedOrSeeding()))
-            continue;
-        if (qvDownload::SameDevicePath(listed->DataPath(), dataPath) ||
-            qvDownload::SameDevicePath(listed->MoveTargetDataPath(), dataPath))
-            return listed;
+    // A download being removed holds its place until the delete worker is done
+    // with it: the worker deletes its files with the lock released.
+    for (const qvDownloadList* list : {&m_Downloads, &m_DeleteQueue}) {
+        for (const vqvObjectSPtr<qvDownload>& other : *list) {
+            if (other.m_pObject == except)
+                continue;
+            for (const CString& path : {other->DataPath(), other->MoveTargetDataPath()}) {
+                if (path.IsEmpty() || !qvxDataPath(path).Overlaps(wanted))
+                    continue;
+                if (pbBeingRemoved)
+                    *pbBeingRemoved = list == &m_DeleteQueue;
+                return other;
+            }
+        }
     }
     return vqvObjectSPtr<qvDownload>();
 }

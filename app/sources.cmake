@@ -2,6 +2,7 @@ list(APPEND QVX_CLIENT_SOURCES
   app/qvDownload.cpp
   app/qvDownload_Engine.cpp
   app/qvDownload_Serialize.cpp
+  app/qvxDataPath.cpp
   app/qvxDownloads.cpp
   app/qvxDownloads_Alerts.cpp
   app/qvxDownloads_Commands.cpp

@@ -27,6 +27,11 @@
 #define IDS_ADD_DATA_PATH_USED 6230
 #define IDS_SEED_DATA_PATH_USED 6231
 #define IDS_MOVE_DATA_PATH_USED 6232
+// The same refusals while that download is still being removed (its files may
+// be being deleted): the same three texts.
+#define IDS_ADD_DATA_PATH_REMOVING 4100
+#define IDS_SEED_DATA_PATH_REMOVING 4101
+#define IDS_MOVE_DATA_PATH_REMOVING 4102
 // An add refused because the list holding it could not be saved (the download,
 // the data folder, the cause).
 #define IDS_ADD_NOT_SAVED 6233

@@ -240,7 +240,7 @@ int CMainView::AcceptAdd(CWnd* pOwner, int nKind, const CString& strPath, vqvObj
     // torrent's name when free) and names it in the download; a copy that
     // cannot be made refuses the add, as the download could never start.
     qvxAddRefusal refusal;
-    if (g_Downloads.AddDownloadFromFile(spDownload, strPath, bTopOfQueue, &refusal, nKind != 0)) {
+    if (g_Downloads.AddDownloadFromFile(spDownload, strPath, bTopOfQueue, &refusal)) {
         theApp.Log(LOG_INFO, L"%s", static_cast<LPCWSTR>(spDownload->m_strName));
         theApp.Log(LOG_DEBUG, L"%s", static_cast<LPCWSTR>(GetTorrentsFolder() + spDownload->m_strName));
         return IDOK;
@@ -248,7 +248,10 @@ int CMainView::AcceptAdd(CWnd* pOwner, int nKind, const CString& strPath, vqvObj
     if (refusal.spDataPathUser) {
         // The dialog stays open so that another folder can be chosen.
         CString strFormat, strText;
-        strFormat.LoadString(nKind != 0 ? IDS_SEED_DATA_PATH_USED : IDS_ADD_DATA_PATH_USED);
+        if (refusal.bDataPathUserRemoving)
+            strFormat.LoadString(nKind != 0 ? IDS_SEED_DATA_PATH_REMOVING : IDS_ADD_DATA_PATH_REMOVING);
+        else
+            strFormat.LoadString(nKind != 0 ? IDS_SEED_DATA_PATH_USED : IDS_ADD_DATA_PATH_USED);
         strText.Format(strFormat, static_cast<LPCWSTR>(strName), static_cast<LPCWSTR>(spDownload->DataPath()),
                        static_cast<LPCWSTR>(refusal.spDataPathUser->m_strName));
         ::MessageBoxW(hOwner, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);

@@ -229,9 +229,10 @@ void CDownloadsWnd::MoveStorage()
     g_Options.strLastSavePath = path;
     // Two downloads in one place would write into each other's files.
     const CString target = download->DataPathIn(path);
-    if (vqvObjectSPtr<qvDownload> user = g_Downloads.DataPathUser(target, download.m_pObject, FALSE)) {
+    BOOL bRemoving = FALSE;
+    if (vqvObjectSPtr<qvDownload> user = g_Downloads.DataPathUser(target, download.m_pObject, &bRemoving)) {
         CString format, text;
-        format.LoadString(IDS_MOVE_DATA_PATH_USED);
+        format.LoadString(bRemoving ? IDS_MOVE_DATA_PATH_REMOVING : IDS_MOVE_DATA_PATH_USED);
         text.Format(format, static_cast<LPCWSTR>(download->m_strName), static_cast<LPCWSTR>(target),
                     static_cast<LPCWSTR>(user->m_strName));
         theApp.Log(LOG_ERROR, L"%s", static_cast<LPCWSTR>(text));

@@ -4,10 +4,13 @@
 // NAT-PMP), the Torrents screen as the start screen, and a downloads list with
 // the given torrents, their stored copies in the data folder's Torrents folder.
 //
-//   torrents_setup [--stopped] [--log] PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
+//   torrents_setup [--stopped] [--log] [--done] [--last-save=FOLDER] PORT MAXDOWNLOADS
+//                  [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
 //
 // With --stopped every download starts stopped; with --log the program writes
-// its log file (without the debug lines).
+// its log file (without the debug lines); with --done every download is
+// complete; --last-save gives the last save folder (a device path), which the
+// add and seeding dialogs offer.
 // It reads the list back with "--dump": one line per download in list order,
 // "name paused stopped completed uploadLimit downloadLimit"; with "--dump-hashes"
 // the info-hashes of each record and of its stored .torrent.
@@ -69,11 +72,20 @@ int main(int argc, char** argv)
         return Dump();
     if (argc >= 2 && std::string(argv[1]) == "--dump-hashes")
         return DumpHashes();
-    bool stopped = false, log = false;
-    while (argc >= 2 && (std::string(argv[1]) == "--stopped" || std::string(argv[1]) == "--log")) {
-        (std::string(argv[1]) == "--stopped" ? stopped : log) = true;
-        --argc;
-        ++argv;
+    bool stopped = false, log = false, done = false;
+    std::string lastSave;
+    for (; argc >= 2 && std::string(argv[1]).rfind("--", 0) == 0; --argc, ++argv) {
+        const std::string option = argv[1];
+        if (option == "--stopped")
+            stopped = true;
+        else if (option == "--log")
+            log = true;
+        else if (option == "--done")
+            done = true;
+        else if (option.rfind("--last-save=", 0) == 0)
+            lastSave = option.substr(12);
+        else
+            break;
     }
     if (argc < 3 || (argc - 3) % 3 != 0) {
         std::fprintf(stderr, "usage: %s PORT MAXDOWNLOADS [NAME TORRENT SAVEPATH]...\n", argv[0]);
@@ -83,6 +95,8 @@ int main(int argc, char** argv)
     SetHomeOptions(static_cast<DWORD>(std::atoi(argv[1])), static_cast<DWORD>(std::atoi(argv[2])));
     if (log)
         g_Options.bDebugLog = 1;
+    if (!lastSave.empty())
+        g_Options.strLastSavePath = Utf8ToWString(lastSave.c_str()).c_str();
     g_Options.Save();
 
     CreateDirectoryChain(GetTorrentsFolder());
@@ -94,7 +108,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", argv[i + 1], ec.message().c_str());
             return 1;
         }
-        vqvObjectSPtr<qvDownload> d = qvx::test::DownloadRecord(argv[i], info, argv[i + 2]);
+        vqvObjectSPtr<qvDownload> d = qvx::test::DownloadRecord(argv[i], info, argv[i + 2], done);
         d->m_bStopped = stopped ? TRUE : FALSE;
         GetSystemTimeAsFileTime(&d->m_AddedTime);
         d->m_AddedTime.dwLowDateTime += static_cast<DWORD>(i);

@@ -3,6 +3,7 @@
 // one name included), a copy that cannot be made refuses the add, an accepted add
 // and a removal reach the list file at once, and a save that fails says why,
 // once while the cause lasts.
+#include "eventually.h"
 #include "listfile_test_util.h"
 
 #include <wincred.h>
@@ -286,10 +287,11 @@ TEST_F(ListFileAdds, AFailedSaveIsNamedOnceWhileItsCauseLasts)
 }
 
 // Two downloads writing one set of files overwrite each other: an add whose
-// data path (save folder and the torrent's top entry, compared as the device
-// compares names) is a listed download's is refused with that download named,
-// and nothing is copied or saved. A seed may share the files of a complete
-// download, and a move under way counts at its target.
+// data path (save folder and the torrent's top entry, compared as the disk
+// resolves paths) is a listed download's, lies beneath it or holds it is
+// refused with that download named, and nothing is copied or saved. A complete
+// download counts as any other (a seed beside it would write into its files
+// after a failed piece), and a move under way counts at its target.
 TEST_F(ListFileAdds, TwoDownloadsNeverShareADataPath)
 {
     auto withFiles = [](vqvObjectSPtr<qvDownload> d, const wchar_t* folder, std::vector<const wchar_t*> paths) {
@@ -305,22 +307,23 @@ TEST_F(ListFileAdds, TwoDownloadsNeverShareADataPath)
         const char* what;
         const wchar_t* folder;
         std::vector<const wchar_t*> files;
-        BOOL seed;
         BOOL listedComplete;
         bool refused;
     };
     const Case cases[] = {
-        {"one folder, one name", L"\\dl\\", {L"same\\data.bin"}, FALSE, FALSE, true},
-        {"other files under the same top folder", L"\\dl\\", {L"same\\x.bin", L"same\\y\\z.bin"}, FALSE, FALSE, true},
-        {"another case, no final backslash", L"\\DL", {L"SAME\\Data.bin"}, FALSE, FALSE, true},
-        {"one file in place of the folder", L"\\dl\\", {L"same"}, FALSE, FALSE, true},
-        {"a folder inside the other's", L"\\dl\\same\\", {L"same\\data.bin"}, FALSE, FALSE, false},
-        {"another folder", L"\\other\\", {L"same\\data.bin"}, FALSE, FALSE, false},
-        {"another name", L"\\dl\\", {L"same2\\data.bin"}, FALSE, FALSE, false},
-        {"the moving one's target", L"\\moved\\", {L"same\\data.bin"}, FALSE, FALSE, true},
-        {"a seed of an unfinished one's files", L"\\dl\\", {L"same\\data.bin"}, TRUE, FALSE, true},
-        {"a seed of a complete one's files", L"\\dl\\", {L"same\\data.bin"}, TRUE, TRUE, false},
-        {"a download over a complete one's files", L"\\dl\\", {L"same\\data.bin"}, FALSE, TRUE, true},
+        {"one folder, one name", L"\\dl\\", {L"same\\data.bin"}, FALSE, true},
+        {"other files under the same top folder", L"\\dl\\", {L"same\\x.bin", L"same\\y\\z.bin"}, FALSE, true},
+        {"another case, no final backslash", L"\\DL", {L"SAME\\Data.bin"}, FALSE, true},
+        {"one file in place of the folder", L"\\dl\\", {L"same"}, FALSE, true},
+        {"a folder inside the other's", L"\\dl\\same\\", {L"same\\data.bin"}, FALSE, true},
+        {"one file inside the other's folder", L"\\dl\\same\\", {L"data.bin"}, TRUE, true},
+        {"a folder holding the other's", L"\\", {L"dl\\same\\data.bin"}, TRUE, true},
+        {"another folder", L"\\other\\", {L"same\\data.bin"}, FALSE, false},
+        {"another name", L"\\dl\\", {L"same2\\data.bin"}, FALSE, false},
+        {"the other name in full width", L"\\dl\\", {L"ｓａｍｅ\\data.bin"}, FALSE, false},
+        {"the moving one's target", L"\\moved\\", {L"same\\data.bin"}, FALSE, true},
+        {"beneath the moving one's target", L"\\moved\\same\\", {L"x.bin"}, FALSE, true},
+        {"over a complete one's files", L"\\dl\\", {L"same\\data.bin"}, TRUE, true},
     };
     int n = 10;
     for (const Case& c : cases) {
@@ -343,13 +346,13 @@ TEST_F(ListFileAdds, TwoDownloadsNeverShareADataPath)
         const std::string before = ListBytes();
 
         vqvObjectSPtr<qvDownload> second = withFiles(NewDownload(L"same", n++), c.folder, c.files);
-        const BOOL added = m_downloads->AddDownloadFromFile(second, Source("b.torrent", "second"), FALSE, &refusal,
-                                                            c.seed);
+        const BOOL added = m_downloads->AddDownloadFromFile(second, Source("b.torrent", "second"), FALSE, &refusal);
         EXPECT_EQ(added, c.refused ? FALSE : TRUE);
         if (c.refused) {
             ASSERT_TRUE(refusal.spDataPathUser);
             EXPECT_EQ(refusal.spDataPathUser.m_pObject,
-                      std::string(c.what) == "the moving one's target" ? moving.m_pObject : first.m_pObject);
+                      std::string(c.what).find("moving") != std::string::npos ? moving.m_pObject : first.m_pObject);
+            EXPECT_FALSE(refusal.bDataPathUserRemoving);
             EXPECT_EQ(refusal.dwCopyError, 0u);
             EXPECT_EQ(m_downloads->m_Downloads.size(), 2u);
             EXPECT_EQ(ListBytes(), before);
@@ -360,6 +363,40 @@ TEST_F(ListFileAdds, TwoDownloadsNeverShareADataPath)
             EXPECT_EQ(SavedCount(), 3);
         }
     }
+}
+
+// A removal still running holds its download's data path: the delete worker
+// deletes the files with the lock released, so an add there meanwhile is
+// refused, naming that download as still being removed. Once the worker is
+// done the same add goes through. The worker is kept from its queue by the
+// manager's lock, held here while the add is tried.
+TEST_F(ListFileAdds, ARemovalStillRunningHoldsItsDataPath)
+{
+    auto inDl = [](vqvObjectSPtr<qvDownload> d) {
+        DownloadFileEntry entry;
+        entry.m_strPath = L"same\\data.bin";
+        d->m_Files.push_back(entry);
+        return d;
+    };
+    qvxAddRefusal refusal;
+    vqvObjectSPtr<qvDownload> leaving = inDl(NewDownload(L"leaving", 1));
+    ASSERT_TRUE(m_downloads->AddDownloadFromFile(leaving, Source("l.torrent", "leaving"), FALSE, &refusal));
+    vqvObjectSPtr<qvDownload> next = inDl(NewDownload(L"next", 2));
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_downloads->m_Lock);
+        m_downloads->DeleteDownloads({leaving});
+        ASSERT_TRUE(m_downloads->IsDeleteBusy());
+        EXPECT_TRUE(m_downloads->m_Downloads.empty());
+        EXPECT_FALSE(m_downloads->AddDownloadFromFile(next, Source("n.torrent", "next"), FALSE, &refusal));
+        EXPECT_EQ(refusal.spDataPathUser.m_pObject, leaving.m_pObject);
+        EXPECT_TRUE(refusal.bDataPathUserRemoving);
+        EXPECT_TRUE(m_downloads->m_Downloads.empty());
+        EXPECT_FALSE(fs::exists(m_torrentsHost / "next.torrent"));
+    }
+    ASSERT_TRUE(qvx::test::Eventually([&] { return !m_downloads->IsDeleteBusy(); }));
+    EXPECT_TRUE(m_downloads->AddDownloadFromFile(next, Source("n.torrent", "next"), FALSE, &refusal));
+    EXPECT_FALSE(refusal.spDataPathUser);
+    EXPECT_EQ(SavedCount(), 1);
 }
 
 // An add that the list on disk cannot hold (no room for the save) is refused
