@@ -220,6 +220,8 @@ void CDownloadsWnd_Files::SelectRow(int nRow)
 {
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    // The pane's lock before the download's, as the paint takes them.
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     auto files = LockFiles();
     if (shift) {
         if (nRow > m_nFocus) {
