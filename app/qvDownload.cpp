@@ -663,12 +663,14 @@ BOOL qvDownload::IsSameOrBeneath(const CString& path, const CString& folder)
 
 CString qvDownload::GetTorrentFilePath()
 {
+    CString name;
     {
         Guard lock(m_Lock);
         if (m_strName.Right(7).CompareNoCase(L"torrent") != 0)
             m_strName += L".torrent";
+        name = m_strName;
     }
-    return GetTorrentsFolder() + m_strName;
+    return GetTorrentsFolder() + name;
 }
 
 BOOL qvDownload::IsStorableName(const CString& name)

@@ -208,7 +208,9 @@ public:
 
     // Applies the name rule (".torrent" appended to m_strName unless it already
     // ends in "torrent", any case) and returns the stored copy's path: the torrents
-    // folder followed by the name.
+    // folder followed by the name. The screens read m_strName without the lock,
+    // so the rule is applied before the download is listed (the add, the list's
+    // load); for a listed download this only reads.
     CString GetTorrentFilePath();
 
     // ---- state predicates ----

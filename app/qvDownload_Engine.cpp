@@ -194,6 +194,7 @@ void qvDownload::ApplyFilePriorities()
     }
     // Skipped files are never written: a sparse layout keeps them off the disk.
     // Takes effect at the next add.
+    Guard lock(m_Lock);
     if (m_dwStorageMode != 1 && anySkipped)
         m_dwStorageMode = 1;
 }

@@ -36,6 +36,10 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
     Guard lock(m_Lock);
     if (m_bShutdown || HasInfoHash(download))
         return 0;
+    // The name rule before the download is listed, as the list's load applies
+    // it: once listed, the worker's GetTorrentFilePath finds the ending there and
+    // only reads the name the screens read unguarded.
+    download->GetTorrentFilePath();
     download->m_nId = m_nNextId++;
     SYSTEMTIME now;
     GetLocalTime(&now);

@@ -90,13 +90,21 @@ void qvxDownloads::WorkerLoop()
             if (!m_bWorkerRunning)
                 break;
             if (!m_bSessionStarted) {
-                StartSession();
+                // The settings pages write the settings and look at the flag
+                // under the manager's lock: they are read and the flag set under it.
+                {
+                    Guard lock(m_Lock);
+                    StartSession();
+                }
                 Pace(kAfterStartMs);
-                m_bSessionStarted = 1;
-                // A settings page confirmed since the session read the settings
-                // stored them but left the engine alone (the flag was clear):
-                // what the user chose then reaches the engine now.
-                ApplyPageSettings();
+                {
+                    Guard lock(m_Lock);
+                    m_bSessionStarted = 1;
+                    // A settings page confirmed since the session read the settings
+                    // stored them but left the engine alone (the flag was clear):
+                    // what the user chose then reaches the engine now.
+                    ApplyPageSettings();
+                }
                 continue;
             }
 
@@ -392,15 +400,20 @@ BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
     std::vector<int> priorities;
     CString savePath;
     std::vector<char> resumeData;
+    int uploadLimit, downloadLimit;
+    DWORD storageMode;
     {
         std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
         for (const DownloadFileEntry& entry : download->m_Files)
             priorities.push_back(entry.m_nPriority);
         savePath = download->m_strSavePath;
         resumeData = download->m_ResumeData;
+        uploadLimit = download->m_nUploadLimit;
+        downloadLimit = download->m_nDownloadLimit;
+        if (download->HasSkippedFiles())
+            download->m_dwStorageMode = 1;
+        storageMode = download->m_dwStorageMode;
     }
-    if (download->HasSkippedFiles())
-        download->m_dwStorageMode = 1;
     // The engine writes beneath the save folder by path: one that leads outside
     // the device is refused here, and told as the folder's fault.
     if (EnginePathFromDevicePath(savePath).empty()) {
@@ -409,8 +422,8 @@ BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
     }
     try {
         lt::torrent_handle handle = AddToSession(savePath, path, priorities.empty() ? nullptr : &priorities,
-                                                 download->m_dwStorageMode, resumeData, download->m_bSequential,
-                                                 download->m_nUploadLimit, download->m_nDownloadLimit);
+                                                 storageMode, resumeData, download->m_bSequential,
+                                                 uploadLimit, downloadLimit);
         download->AttachHandle(handle);
         download->m_strAddRefusedStamp.Empty();
         return TRUE;

@@ -18,6 +18,7 @@
 #include <afxstr.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -142,7 +143,9 @@ public:
     const std::vector<std::unique_ptr<SettingEntry>>& GetSettings() const { return m_Settings; }
 
     int m_nPendingFocus;                // not stored: focus code for the next screen
-    volatile BOOL m_bCancelUrlDownload; // not stored: cancels a running download by URL
+    // Not stored: cancels a running download by URL; the dialog sets it and the
+    // download's thread reads and clears it.
+    std::atomic<BOOL> m_bCancelUrlDownload;
     BOOL m_bLoaded;                     // not stored: Load has run
     DWORD dwSortBy = 0;                 // Downloads.dwSortBy
 

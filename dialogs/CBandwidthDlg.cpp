@@ -44,6 +44,8 @@ void CBandwidthDlg::OnOK()
 {
     // A field that holds no number keeps its setting, as a negative entry does.
     int n = 0;
+    // Written and the flag read under the lock the worker starts the session under.
+    std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
     if (ReadNumberField(this, 1014, &n) && n >= 0) {
         m_nDownloadKB = n;
         g_Options.dwDownloadRateLimit = static_cast<DWORD>(KilobytesToBytesLimit(n));

@@ -57,6 +57,8 @@ void CConnectionSettingsDlg::OnLocalServiceDiscovery()
 void CConnectionSettingsDlg::OnOK()
 {
     int nPort = 0;
+    // Written and the flag read under the lock the worker starts the session under.
+    std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
     if (ReadNumberField(this, 1005, &nPort) && nPort >= MIN_LISTEN_PORT && nPort <= MAX_LISTEN_PORT) {
         m_nPort = nPort;
         g_Options.dwLP = static_cast<DWORD>(nPort);

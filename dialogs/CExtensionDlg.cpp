@@ -54,6 +54,8 @@ void CExtensionDlg::OnMetadata()
 
 void CExtensionDlg::OnOK()
 {
+    // The worker reads these under the manager's lock as it starts the session.
+    std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
     g_Options.bDHT = m_bDHT ? 1 : 0;
     g_Options.bUpex = m_bUpex ? 1 : 0;
     g_Options.bMetaData = m_bMetaData ? 1 : 0;

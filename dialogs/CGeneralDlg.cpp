@@ -55,11 +55,17 @@ void CGeneralDlg::OnBigCache()
 
 void CGeneralDlg::OnOK()
 {
-    g_Options.bClearType = m_bClearType ? 1 : 0;
-    g_Options.dwC = m_bBigCache ? BIG_CACHE : NORMAL_CACHE;
+    {
+        // The worker reads the settings under the manager's lock as it starts
+        // the session, and sets the flag under it: a change either reaches that
+        // read or finds the flag set and goes to the engine from here.
+        std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
+        g_Options.bClearType = m_bClearType ? 1 : 0;
+        g_Options.dwC = m_bBigCache ? BIG_CACHE : NORMAL_CACHE;
+        if (g_Downloads.m_bSessionStarted)
+            g_Downloads.ApplySessionSettings();
+    }
     g_Interface.CreateFonts(nullptr, 0);
-    if (g_Downloads.m_bSessionStarted)
-        g_Downloads.ApplySessionSettings();
     EndDialog(IDOK);
 }
 

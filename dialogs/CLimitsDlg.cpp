@@ -42,6 +42,8 @@ void CLimitsDlg::OnOK()
 {
     // A field that holds no number keeps its setting.
     int n = 0;
+    // The worker reads these under the manager's lock (the session's start, the queue).
+    std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
     if (ReadNumberField(this, 1019, &n)) {
         m_nHalfOpen = n;
         g_Options.dwHalfOpen = static_cast<DWORD>(HalfOpenFromEntry(n));

@@ -34,6 +34,8 @@ void CProtocolEncryptionDlg::OnOK()
     const int level = static_cast<int>(SendDlgItemMessage(1029, CB_GETCURSEL));
     // A list without a selection (a stored value outside the lists) keeps its
     // setting rather than storing a policy or level the engine does not know.
+    // The worker reads these under the manager's lock as it starts the session.
+    std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
     if (in >= 0)
         g_Options.dwInEncPolicy = m_dwInPolicy = ItemToPolicy(in);
     if (out >= 0)

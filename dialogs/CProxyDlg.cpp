@@ -63,6 +63,8 @@ void CProxyDlg::OnOK()
     if (ReadNumberField(this, 1005, &nPort))
         m_nPort = nPort;
 
+    // The worker reads these under the manager's lock as it starts the session.
+    std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
     g_Options.strProxyHost = m_strHost;
     g_Options.strProxyPass = m_strPassword;
     g_Options.strProxyName = m_strUser;

@@ -77,6 +77,8 @@ void CSpeedGuideDlg::OnOK()
         return;
     const int r = static_cast<int>(SendDlgItemMessage(1042, CB_GETCURSEL));
     if (r >= 0 && r < SG_ROWS) {
+        // The worker reads these under the manager's lock (the session's start, the queue).
+        std::lock_guard<std::recursive_mutex> settings(g_Downloads.m_Lock);
         g_Options.dwUploadSlotLimit = static_cast<DWORD>(SpeedGuidePreset(r, SG_UPLOAD_SLOTS));
         g_Options.dwUploadRateLimit = static_cast<DWORD>(SpeedGuidePreset(r, SG_UPLOAD_LIMIT));
         g_Options.dwMaxConns = static_cast<DWORD>(SpeedGuidePreset(r, SG_CONNECTIONS));

@@ -25,9 +25,10 @@ public:
     CString m_strSaveFolder;
     CString m_strResultPath;
     CWnd m_Progress;  // control 1055
-    BOOL m_bRunning;
+    // Written by the download thread as it ends, read by the dialog: atomic.
+    std::atomic<BOOL> m_bRunning;
     BOOL m_bDone;
-    BOOL m_bThreadStarted;
+    std::atomic<BOOL> m_bThreadStarted;
 
     // From the download thread: the progress bar's range and position.
     void SetProgress(ULONG progress, ULONG maximum);

@@ -186,12 +186,16 @@ void CDownloadsWnd::SetRateLimit(int nWhich)
         if (listview::RunRateDialog(title, description, &value) == IDCANCEL)
             return;
         int limit = KilobytesToBytesLimit(value);
+        {
+            // The worker reads the limits under the download's lock when it hands
+            // the download to the engine, and when it saves the list.
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+            (upload ? download->m_nUploadLimit : download->m_nDownloadLimit) = limit;
+        }
         if (upload) {
-            download->m_nUploadLimit = limit;
             g_Options.dwTorrentUploadRateLimit = static_cast<DWORD>(limit);
             download->ApplyUploadLimit();
         } else {
-            download->m_nDownloadLimit = limit;
             g_Options.dwTorrentDownloadRateLimit = static_cast<DWORD>(limit);
             download->ApplyDownloadLimit();
         }
@@ -210,6 +214,7 @@ void CDownloadsWnd::EditComment()
         vqvObjectSPtr<qvDownload> download = d;
         CString text = download->m_strComment;
         if (listview::RunCommentDialog(&text) != IDCANCEL) {
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);  // the list's save reads it
             download->m_strComment = text;
             return;
         }

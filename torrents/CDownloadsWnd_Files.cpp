@@ -1,6 +1,7 @@
 #include "torrents/CDownloadsWnd_Files.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "framework/qvBase64Coder.h"
 #include "framework/qvInterface.h"
@@ -19,6 +20,12 @@ CDownloadsWnd_Files::CDownloadsWnd_Files()
 }
 
 CDownloadsWnd_Files::~CDownloadsWnd_Files() = default;
+
+std::unique_lock<std::recursive_mutex> CDownloadsWnd_Files::LockFiles()
+{
+    qvDownload* dl = m_pDownload.m_pObject;
+    return dl ? std::unique_lock<std::recursive_mutex>(dl->m_Lock) : std::unique_lock<std::recursive_mutex>();
+}
 
 DownloadFileEntry* CDownloadsWnd_Files::GetFile(int nRow)
 {
@@ -63,6 +70,7 @@ void CDownloadsWnd_Files::CountMarks()
     // download shown: a count kept from another download would offer
     // priorities for files nobody marked, or none for marks on screen.
     qvDownload* dl = m_pDownload.m_pObject;
+    auto files = LockFiles();
     m_nRows = dl ? static_cast<int>(dl->m_Files.size()) : 0;
     m_nChecked = 0;
     if (!dl)
@@ -91,25 +99,45 @@ void CDownloadsWnd_Files::UpdateScroll(int left, int top, int right, int bottom)
 void CDownloadsWnd_Files::DrawFileList(CDC* pDC, const CRect& rect)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    qvDownload* dl = m_pDownload.m_pObject;
-    if (!dl)
-        return;
-    const int count = static_cast<int>(dl->m_Files.size());
     const int barTop = rect.bottom - GetTabBarHeight();
+    const int first = GetScrollPosition();
+    // The rows that fit, copied under the download's lock: the worker writes
+    // their progress meanwhile, and drawing text is too slow to hold it for.
+    std::vector<DownloadFileEntry> shown;
+    {
+        auto files = LockFiles();
+        for (int f = first, bottom = rect.top + 2 * m_nRowHeight; bottom <= barTop; ++f, bottom += m_nRowHeight) {
+            const DownloadFileEntry* file = GetFile(f);
+            if (!file)
+                break;
+            shown.push_back(*file);
+        }
+    }
     CRect row(rect.left, rect.top + m_nRowHeight, rect.right, rect.top + 2 * m_nRowHeight);
-    for (int f = GetScrollPosition(); f < count; ++f) {
-        if (row.bottom > barTop)
-            break;
-        DrawFileRow(pDC, row, dl->m_Files[static_cast<size_t>(f)].m_bChecked, f == m_nFocus, f);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int f = first + static_cast<int>(i);
+        DrawFileEntry(pDC, row, shown[i].m_bChecked, f == m_nFocus, shown[i]);
         row.OffsetRect(0, m_nRowHeight);
     }
 }
 
 void CDownloadsWnd_Files::DrawFileRow(CDC* pDC, const CRect& rect, BOOL bMarked, BOOL bFocused, int nFile)
 {
-    DownloadFileEntry* file = GetFile(nFile);
-    if (!file)
-        return;
+    DownloadFileEntry entry;
+    {
+        auto files = LockFiles();
+        const DownloadFileEntry* file = GetFile(nFile);
+        if (!file)
+            return;
+        entry = *file;
+    }
+    DrawFileEntry(pDC, rect, bMarked, bFocused, entry);
+}
+
+void CDownloadsWnd_Files::DrawFileEntry(CDC* pDC, const CRect& rect, BOOL bMarked, BOOL bFocused,
+                                        const DownloadFileEntry& entry)
+{
+    const DownloadFileEntry* file = &entry;
     if (bMarked || bFocused)
         DrawRowBox(pDC, rect, bMarked);
     const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
@@ -154,6 +182,7 @@ void CDownloadsWnd_Files::DrawFileRow(CDC* pDC, const CRect& rect, BOOL bMarked,
 
 void CDownloadsWnd_Files::SetFileChecked(int nRow, BOOL bChecked)
 {
+    auto files = LockFiles();
     DownloadFileEntry* file = GetFile(nRow);
     if (!file || (file->m_bChecked != FALSE) == (bChecked != FALSE))
         return;
@@ -164,6 +193,7 @@ void CDownloadsWnd_Files::SetFileChecked(int nRow, BOOL bChecked)
 void CDownloadsWnd_Files::CheckAll(BOOL bChecked)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto files = LockFiles();
     for (int f = 0; f < m_nRows; ++f) {
         DownloadFileEntry* file = GetFile(f);
         if (file)
@@ -177,6 +207,7 @@ void CDownloadsWnd_Files::CheckAll(BOOL bChecked)
 void CDownloadsWnd_Files::InvertChecks()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto files = LockFiles();
     for (int f = 0; f < m_nRows; ++f) {
         DownloadFileEntry* file = GetFile(f);
         if (!file)
@@ -190,6 +221,9 @@ void CDownloadsWnd_Files::SelectRow(int nRow)
 {
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    // The pane's lock before the download's, as the paint takes them.
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto files = LockFiles();
     if (shift) {
         if (nRow > m_nFocus) {
             for (int f = m_nFocus + 1; f <= nRow; ++f) {
@@ -220,9 +254,13 @@ void CDownloadsWnd_Files::SetCheckedPriority(int nPriority)
     qvDownload* dl = m_pDownload.m_pObject;
     if (!dl)
         return;
-    for (DownloadFileEntry& file : dl->m_Files) {
-        if (file.m_bChecked)
-            file.m_nPriority = nPriority;
+    {
+        // The worker reads the priorities when it hands the download to the engine.
+        auto files = LockFiles();
+        for (DownloadFileEntry& file : dl->m_Files) {
+            if (file.m_bChecked)
+                file.m_nPriority = nPriority;
+        }
     }
     dl->ApplyFilePriorities();
 }
@@ -277,9 +315,12 @@ BOOL CDownloadsWnd_Files::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     (void)nRepCnt;
     (void)nFlags;
     if (nChar == VK_RETURN && m_nFocus >= 0) {
-        DownloadFileEntry* file = GetFile(m_nFocus);
-        if (file)
-            SetFileChecked(m_nFocus, file->m_bChecked ? FALSE : TRUE);
+        {
+            auto files = LockFiles();
+            DownloadFileEntry* file = GetFile(m_nFocus);
+            if (file)
+                SetFileChecked(m_nFocus, file->m_bChecked ? FALSE : TRUE);
+        }
         EnsureFocusVisible();
         InvalidateView();
         return 1;

@@ -54,6 +54,10 @@ public:
     void CountMarks();
 
 private:
-    // The shown download's file entry of a row, or null.
+    // The shown download's lock (none without one): the worker writes the
+    // entries' progress under it, so every use of an entry here holds it.
+    std::unique_lock<std::recursive_mutex> LockFiles();
+    // The shown download's file entry of a row, or null; under LockFiles.
     DownloadFileEntry* GetFile(int nRow);
+    void DrawFileEntry(CDC* pDC, const CRect& rect, BOOL bMarked, BOOL bFocused, const DownloadFileEntry& entry);
 };

@@ -1,6 +1,8 @@
 #include "torrents/CDownloadsWnd_Pieces.h"
 
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "framework/qvInterface.h"
 #include "framework/qvScreenMetrics.h"
@@ -80,9 +82,13 @@ void CDownloadsWnd_Pieces::DrawPieceMap(CDC* pDC, const CRect& rect)
     int cell = size / 2;
     if (cell <= 0)
         return;
-    // The worker only sets entries of the map; its length stays while the
-    // download exists, so reading it without the download's lock is safe.
-    const std::vector<int>& map = dl->m_PieceMap;
+    // The worker sets entries of the map under the download's lock: the paint
+    // draws a copy taken under it.
+    std::vector<int> map;
+    {
+        std::lock_guard<std::recursive_mutex> lock(dl->m_Lock);
+        map = dl->m_PieceMap;
+    }
     const int n = static_cast<int>(map.size());
     if (n == 0)
         return;

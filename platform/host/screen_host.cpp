@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -310,25 +311,33 @@ Image Snapshot()
 {
     HWND composer = ScreenThreadWindow();
     bool composed = false;
+    // The pixels are copied on the composing thread too, between its paints: read
+    // from another thread while it paints, they would mix two states of the
+    // screen. The task keeps its own image: one that ran past the wait may still
+    // finish after this returns.
+    auto shot = std::make_shared<Image>();
+    const auto composeAndCopy = [shot]() -> LRESULT {
+        Compose();
+        *shot = CopyScreen();
+        return 0;
+    };
     if (composer) {
         DWORD tid = GetWindowThreadProcessId(composer, nullptr);
         if (tid == pl::CurrentThreadId()) {
-            Compose();
+            composeAndCopy();
             composed = true;
         } else {
             LRESULT ignored;
-            composed = user::RunOnWindowThread(
-                composer,
-                []() -> LRESULT {
-                    Compose();
-                    return 0;
-                },
-                &ignored, 3000);
+            composed = user::RunOnWindowThread(composer, composeAndCopy, &ignored, 3000);
         }
     }
-    if (!composed)
+    Image img;
+    if (composed) {
+        img = std::move(*shot);
+    } else {
         Compose();  // no windows (or a thread that does not answer): nothing else draws
-    Image img = CopyScreen();
+        img = CopyScreen();
+    }
     if (user::WaitCursorShown())
         OverlayWait(img);
     return img;

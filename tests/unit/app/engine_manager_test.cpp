@@ -50,6 +50,8 @@ struct ListOnlyManager : qvxDownloads {
     ListOnlyManager() { m_bWorkerRunning = 1; }
 };
 
+// The names as the test gave them: the add applies the name rule, which ends
+// each in ".torrent".
 std::vector<CString> Names(qvxDownloads& manager)
 {
     std::vector<CString> names;
@@ -57,7 +59,10 @@ std::vector<CString> Names(qvxDownloads& manager)
         vqvObjectSPtr<qvDownload> d = manager.GetDownload(i);
         if (!d)
             break;
-        names.push_back(d->m_strName);
+        CString name = d->m_strName;
+        if (name.Right(8) == L".torrent")
+            name = name.Left(name.GetLength() - 8);
+        names.push_back(name);
     }
     return names;
 }

@@ -21,13 +21,16 @@
 #include "framework/qvScreenMetrics.h"
 #include "framework/qvUtils.h"
 #include "host/detail/host.h"
+#include "eventually.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 using namespace dlgscript;
 using lts = lt::settings_pack;
@@ -423,6 +426,54 @@ TEST_F(SettingsPagesTest, AdvancedStopsDhtAtOnce)
     EXPECT_EQ(g_Options.bUpex, 0u);
     EXPECT_EQ(g_Options.bMetaData, 1u);
     EXPECT_FALSE(Engine().get_bool(lts::enable_dht));
+}
+
+// ---- While the session starts ----
+
+// The General, Connection and Bandwidth pages confirmed while the worker starts
+// the session: after it has read the settings, before it has set the flag. The
+// test adds no ordering of its own between the two threads (relaxed atomics
+// only), so in the ThreadSanitizer build a page's write and the worker's read of
+// a setting that no lock orders are reported.
+TEST_F(SettingsPagesTest, PagesConfirmedWhileTheSessionStartsReachTheEngine)
+{
+    g_Options.bUpnp = g_Options.bNatPmp = g_Options.bLSD = 0;
+    g_Options.strLPAddress = L"127.0.0.1";
+    g_Options.dwLP = 0;  // a port the system picks
+    enum { kWaiting, kStarting, kConfirmed };
+    std::atomic<int> phase{kWaiting};
+    SetWorkerPauseForTests([&phase](DWORD ms) -> DWORD {
+        // The pause after the start: the session has read the settings.
+        int waiting = kWaiting;
+        if (ms == 2000 && phase.compare_exchange_strong(waiting, kStarting, std::memory_order_relaxed)) {
+            qvx::test::Eventually([&] { return phase.load(std::memory_order_relaxed) == kConfirmed; });
+        }
+        return 0;
+    });
+    ASSERT_TRUE(g_Downloads.StartWorker());
+    ASSERT_TRUE(qvx::test::Eventually([&] { return phase.load(std::memory_order_relaxed) == kStarting; }));
+
+    CGeneralDlg general;
+    RunSteps(general, {[&](HWND h) { TapWindow(Item(h, 1009)); }, [](HWND) {}});
+    CConnectionSettingsDlg connection;
+    Run(connection, [](HWND) {});
+    CBandwidthDlg bandwidth;
+    Run(bandwidth, [&](HWND h) {
+        Type(Item(h, 1014), L"300");
+        Type(Item(h, 1013), L"30");
+        Type(Item(h, 1017), L"5");
+    });
+    phase.store(kConfirmed, std::memory_order_relaxed);
+
+    // An empty list: the worker ends after its first pass.
+    ASSERT_TRUE(qvx::test::Eventually([] { return g_Downloads.m_bWorkerRunning == 0; }));
+    SetWorkerPauseForTests({});
+    EXPECT_EQ(g_Downloads.m_bSessionStarted, 1);
+    EXPECT_EQ(g_Options.dwC, 512u);
+    const lt::settings_pack live = Engine();
+    EXPECT_EQ(live.get_int(lts::download_rate_limit), 300 * 1024);
+    EXPECT_EQ(live.get_int(lts::upload_rate_limit), 30 * 1024);
+    EXPECT_EQ(live.get_int(lts::unchoke_slots_limit), 5);
 }
 
 // ---- Cancel ----

@@ -338,9 +338,11 @@ TEST_F(FrameTest, ExitClosesTheFrameAndStopsTheDownloadManager)
     theApp.Log(LOG_INFO, L"line %d", 1);
     Pump();
     m_pFrame->m_wndView.SendMessage(WM_COMMAND, ID_APP_EXIT_QVX);
-    EXPECT_TRUE(::IsWindow(m_hFrame()));  // posted, not sent
+    // The frame deletes itself as its window goes: only its handle is looked at after.
+    const HWND frame = m_hFrame();
+    EXPECT_TRUE(::IsWindow(frame));  // posted, not sent
     Pump();
-    EXPECT_FALSE(::IsWindow(m_hFrame()));
+    EXPECT_FALSE(::IsWindow(frame));
     EXPECT_EQ(g_Downloads.m_bShutdown.load(), 1);
     EXPECT_EQ(g_pMainView, nullptr);
     EXPECT_EQ(theApp.GetMainWindowHandle(), nullptr);
