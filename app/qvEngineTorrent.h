@@ -7,6 +7,7 @@
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_status.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ struct qvEngineTorrent {
     // The status as the last qvDownload::Refresh copied it (the engine's default
     // status before the first). Replaced only under qvDownload::m_Lock.
     lt::torrent_status m_Status;
-    // What the torrent puts right beneath its save folder (its own folder, or its
-    // one file), as the engine names it: looked at for links at each pass.
-    std::vector<std::string> m_TopEntries;
+    // The torrent's files beneath its save folder (EngineFilePaths, sorted), kept
+    // from the handle's arrival: every pass looks at their folders for links.
+    std::shared_ptr<const std::vector<std::string>> m_Paths;
 };
 
 // The torrent's files as the engine opens them beneath its save folder: paths

@@ -110,6 +110,17 @@ int isLinkAt(int dirfd, const char* name)
     return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
 }
 
+// As isLinkAt, and a file that has more than one name counts as a link too:
+// whatever is written to it lands in the other name's file as well, wherever
+// that one lies.
+int isLinkOrSharedAt(int dirfd, const char* name)
+{
+    struct stat st;
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISLNK(st.st_mode) || (!S_ISDIR(st.st_mode) && st.st_nlink > 1) ? 1 : 0;
+    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+}
+
 // Opens rel beneath dirfd following no link at all.
 int openNoLinks(int dirfd, const std::string& rel, int flags, mode_t mode)
 {
@@ -352,7 +363,8 @@ bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder
 
     // Sorted, the entries that share folders come together: each folder is
     // opened once, from the one above it, and kept while the next entry needs it.
-    std::sort(entries.begin(), entries.end());
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     std::vector<std::string> openNames;  // the folders open below `folder`
     std::vector<Fd> open;                // their descriptors, `top` first
@@ -417,7 +429,7 @@ bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder
         if (!reached)
             continue;
         const int err = lookFault(LinkLookStep::Entry);
-        const int link = err ? -1 : isLinkAt(open.back().Get(), comps.back().c_str());
+        const int link = err ? -1 : isLinkOrSharedAt(open.back().Get(), comps.back().c_str());
         if (link == 1)
             return fail(ELOOP, pathTo(comps.size()));
         if (link < 0)

@@ -4,10 +4,11 @@
 // NAT-PMP), the Torrents screen as the start screen, and a downloads list with
 // the given torrents, their stored copies in the data folder's Torrents folder.
 //
-//   torrents_setup [--stopped] [--log] PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
+//   torrents_setup [--stopped] [--log] [--sequential] PORT MAXDOWNLOADS [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
 //
 // With --stopped every download starts stopped; with --log the program writes
-// its log file (without the debug lines).
+// its log file (without the debug lines); with --sequential every download
+// fetches its pieces in order.
 // It reads the list back with "--dump": one line per download in list order,
 // "name paused stopped completed uploadLimit downloadLimit"; with "--dump-hashes"
 // the info-hashes of each record and of its stored .torrent.
@@ -69,9 +70,17 @@ int main(int argc, char** argv)
         return Dump();
     if (argc >= 2 && std::string(argv[1]) == "--dump-hashes")
         return DumpHashes();
-    bool stopped = false, log = false;
-    while (argc >= 2 && (std::string(argv[1]) == "--stopped" || std::string(argv[1]) == "--log")) {
-        (std::string(argv[1]) == "--stopped" ? stopped : log) = true;
+    bool stopped = false, log = false, sequential = false;
+    for (;;) {
+        const std::string flag = argc >= 2 ? argv[1] : "";
+        if (flag == "--stopped")
+            stopped = true;
+        else if (flag == "--log")
+            log = true;
+        else if (flag == "--sequential")
+            sequential = true;
+        else
+            break;
         --argc;
         ++argv;
     }
@@ -96,6 +105,7 @@ int main(int argc, char** argv)
         }
         vqvObjectSPtr<qvDownload> d = qvx::test::DownloadRecord(argv[i], info, argv[i + 2]);
         d->m_bStopped = stopped ? TRUE : FALSE;
+        d->m_bSequential = sequential ? TRUE : FALSE;
         GetSystemTimeAsFileTime(&d->m_AddedTime);
         d->m_AddedTime.dwLowDateTime += static_cast<DWORD>(i);
         qvx::test::AppendToList(d, argv[i + 1]);
