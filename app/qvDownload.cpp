@@ -140,9 +140,18 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
     } catch (const std::exception&) {
     }
     std::sort(paths->begin(), paths->end());
+    auto folders = std::make_shared<std::vector<std::string>>();
+    for (const std::string& path : *paths) {
+        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+            folders->push_back(path.substr(0, slash));
+    }
+    std::sort(folders->begin(), folders->end());
+    folders->erase(std::unique(folders->begin(), folders->end()), folders->end());
     Guard lock(m_Lock);
     m_pEngine->m_Handle = handle;
     m_pEngine->m_Paths = paths->empty() ? nullptr : std::move(paths);
+    m_pEngine->m_Folders = std::move(folders);
+    m_nLinkLookNext = 0;
     m_bInSession = TRUE;
     m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
     m_FileErrorsTold.clear();  // a new stay in the engine: its errors are news
@@ -193,7 +202,27 @@ BOOL qvDownload::Refresh()
         CString reason;
         BOOL beneath = FALSE;
         const std::shared_ptr<const std::vector<std::string>> paths = EnginePaths();
-        const BOOL clear = EngineEntriesHoldNoLink(status.save_path, *paths, &link, &beneath, &reason);
+        std::shared_ptr<const std::vector<std::string>> folders;
+        size_t first = 0;
+        {
+            Guard lock(m_Lock);
+            folders = m_pEngine->m_Folders;
+            first = m_nLinkLookNext;
+        }
+        BOOL clear = TRUE;
+        if (paths->size() <= kLinkLookFilesPerPass || !folders) {
+            clear = EngineEntriesHoldNoLink(status.save_path, *paths, &link, &beneath, &reason);
+        } else {
+            // A torrent of many files: every folder at every pass, and the
+            // files a slice at a time, all of them within a few passes. One
+            // look per file costs about as much as the engine's own open.
+            std::vector<std::string> look = *folders;
+            for (size_t k = 0; k < kLinkLookFilesPerPass; ++k)
+                look.push_back((*paths)[(first + k) % paths->size()]);
+            clear = EngineEntriesHoldNoLink(status.save_path, look, &link, &beneath, &reason);
+            Guard lock(m_Lock);
+            m_nLinkLookNext = (first + kLinkLookFilesPerPass) % paths->size();
+        }
         const DWORD now = GetTickCount();
         Guard lock(m_Lock);
         if (clear) {

@@ -145,13 +145,14 @@ public:
     lt::torrent_handle GetHandle();
     // With a valid handle: the engine status is copied in (the engine call runs
     // outside the lock, the replacement under it), then per-file progress and the
-    // piece map follow. FALSE when a link is now found on the torrent's paths (the
-    // folder the engine writes to, the way to it, or any folder or file of the
-    // torrent that exists), or when the look for links has failed at every pass
-    // for kLinkLookGraceMs (not logged): the caller pauses the download
-    // (PauseAtLink) under the manager's lock, which the user's commands on it
-    // take too. A look that fails for less (too many files open for a moment) is
-    // tried again at the next pass.
+    // piece map follow. FALSE when a link is now found on the torrent's paths
+    // (the folder the engine writes to, the way to it, or any folder or file of
+    // the torrent that exists; of a torrent of many files, every folder and a
+    // slice of the files, all of them within a few passes), or when the look for
+    // links has failed at every pass for kLinkLookGraceMs (not logged): the
+    // caller pauses the download (PauseAtLink) under the manager's lock, which
+    // the user's commands on it take too. A look that fails for less (too many
+    // files open for a moment) is tried again at the next pass.
     BOOL Refresh();
     static constexpr DWORD kLinkLookGraceMs = 30000;
     // Stops the engine's work on a download whose paths now hold a link: out of
@@ -300,4 +301,9 @@ private:
     // pass; m_bLinkLookFailing clear while it succeeds. Under m_Lock.
     BOOL m_bLinkLookFailing = FALSE;
     DWORD m_dwLinkLookFailingSince = 0;
+    // Of a torrent of more than kLinkLookFilesPerPass files, a pass looks at
+    // every folder and at that many files from m_nLinkLookNext on (in sorted
+    // order, going round). Under m_Lock.
+    static constexpr size_t kLinkLookFilesPerPass = 2000;
+    size_t m_nLinkLookNext = 0;
 };

@@ -19,9 +19,11 @@ struct qvEngineTorrent {
     // The status as the last qvDownload::Refresh copied it (the engine's default
     // status before the first). Replaced only under qvDownload::m_Lock.
     lt::torrent_status m_Status;
-    // The torrent's files beneath its save folder (EngineFilePaths, sorted), kept
-    // from the handle's arrival: every pass looks at their folders for links.
+    // The torrent's files beneath its save folder (EngineFilePaths, sorted), and
+    // the folders that hold them (sorted, each once), kept from the handle's
+    // arrival: the worker's passes look through them for links.
     std::shared_ptr<const std::vector<std::string>> m_Paths;
+    std::shared_ptr<const std::vector<std::string>> m_Folders;
 };
 
 // The torrent's files as the engine opens them beneath its save folder: paths

@@ -1,9 +1,10 @@
 // The cost of the worker's look for links through a torrent's paths, done at
 // every pass for each download in the engine: 10,000 files in 200 folders (50
 // each) beneath a save folder, all there (a download well under way) or none
-// there yet (just started). Prints the median and the 95th percentile of one
-// look, in ms, over 200 looks each, on the host's file system (the page cache
-// warm after the first look: the passes come every 0.3 s).
+// there yet (just started), and what one pass looks at of such a torrent (every
+// folder and 2,000 of the files). Prints the median and the 95th percentile of
+// one look, in ms, over 200 looks each, on the host's file system (the page
+// cache warm after the first look: the passes come every 0.3 s).
 //     build/release/bench/link_walk_bench [FOLDER]
 // FOLDER (default: a new folder under /tmp) becomes the device root and is
 // filled with the 10,000 empty files; QVX_BENCH_FILES and QVX_BENCH_FOLDERS
@@ -79,8 +80,18 @@ int main(int argc, char** argv)
         std::ofstream(root / "dl" / e).flush();
     }
     char title[96];
-    std::snprintf(title, sizeof title, "%d files in %d folders there", files, folders);
+    std::snprintf(title, sizeof title, "%d files in %d folders there, all", files, folders);
     Report(title, save, entries);
+    // What one worker pass looks at (qvDownload::Refresh): every folder, and
+    // 2,000 of the files.
+    std::vector<std::string> pass;
+    for (int d = 0; d < folders; ++d)
+        pass.push_back("big/d" + std::to_string(d));
+    pass.push_back("big");
+    for (int i = 0; i < 2000 && i < files; ++i)
+        pass.push_back(entries[static_cast<size_t>(i) * 7 % entries.size()]);
+    std::snprintf(title, sizeof title, "one pass: %d folders, 2000 files", folders);
+    Report(title, save, pass);
     if (argc <= 1)
         fs::remove_all(root);
     return 0;

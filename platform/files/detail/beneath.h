@@ -52,8 +52,8 @@ bool HoldsNoLinkBeneath(const std::string& base, const std::string& host, std::s
 // beneath it, and a part not there yet ends that entry's walk (nothing beneath
 // it exists).
 // A ".." in an entry is a way out (EXDEV).
-bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder, std::vector<std::string> entries,
-                              std::string* at = nullptr);
+bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder,
+                              const std::vector<std::string>& entries, std::string* at = nullptr);
 
 // The steps of a look for links a test can make fail with an errno of its choice
 // (the hook returns 0 to let a step go on): opening the base, walking to the
