@@ -131,10 +131,14 @@ void qvxLogger::WriteLogFile(LPCWSTR pszText)
         record = pszText;
         record += L"\r\n";
     }
-    // A record the file could not take (too many files open for a moment) goes
-    // in before the next one it takes, with the time it was logged; the
-    // oldest of them are dropped past kMaxPendingBytes.
+    // A record the file could not take for a passing want (too many files open,
+    // no memory for a moment) goes in before the next one it takes, with the
+    // time it was logged; past kMaxPendingBytes the later ones are dropped. One
+    // refused for any other cause (the folder gone, no access) is lost as before.
     const auto keep = [&] {
+        const DWORD error = GetLastError();
+        if (error != ERROR_TOO_MANY_OPEN_FILES && error != ERROR_NOT_ENOUGH_MEMORY && error != ERROR_OUTOFMEMORY)
+            return;
         std::string bytes;
         AppendUtf16LE(bytes, record.GetString(), static_cast<size_t>(record.GetLength()));
         if (m_PendingRecords.size() + bytes.size() <= kMaxPendingBytes)

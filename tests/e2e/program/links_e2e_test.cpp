@@ -177,8 +177,8 @@ TEST_F(LinksE2E, AFileWithASecondNameRefusesTheStartAndResumeStartsItOnceGone)
     for (const std::string& line : lines)
         EXPECT_TRUE(Eventually([&] { return Count(LogFile(app), line) == 1; }, 60s)) << line << "\n" << LogFile(app);
     app.Do("wait-idle");
-    EXPECT_EQ(qvx::test::ReadFileBytes(outside / "victim.bin"), victim);
-    EXPECT_EQ(qvx::test::ReadFileBytes(outside / "victim2.bin"), victim2);
+    EXPECT_TRUE(qvx::test::ReadFileBytes(outside / "victim.bin") == victim) << "the outside file was written";
+    EXPECT_TRUE(qvx::test::ReadFileBytes(outside / "victim2.bin") == victim2) << "the outside file was written";
 
     // The row of the one-file torrent: kept from starting, it reads its error
     // (the screenshot shows it) and offers Resume, not Pause alone.
@@ -190,7 +190,7 @@ TEST_F(LinksE2E, AFileWithASecondNameRefusesTheStartAndResumeStartsItOnceGone)
     // Resumed with the second name still there: refused again, nothing written.
     app.Pick({"Resume"});
     EXPECT_TRUE(Eventually([&] { return Count(LogFile(app), lines[0]) == 2; }, 60s)) << LogFile(app);
-    EXPECT_EQ(qvx::test::ReadFileBytes(outside / "victim.bin"), victim);
+    EXPECT_TRUE(qvx::test::ReadFileBytes(outside / "victim.bin") == victim) << "the outside file was written";
 
     // The second name gone, Resume on the row starts it, with no Stop before.
     fs::remove(app.DeviceRoot() / "dl" / "single.bin");
@@ -199,8 +199,8 @@ TEST_F(LinksE2E, AFileWithASecondNameRefusesTheStartAndResumeStartsItOnceGone)
     const fs::path want = dir / "seed" / "single.bin", got = app.DeviceRoot() / "dl" / "single.bin";
     EXPECT_TRUE(Eventually([&] { return Received(want, got) == fs::file_size(want); }, 120s))
         << Received(want, got) << "\n" << LogFile(app);
-    EXPECT_EQ(qvx::test::ReadFileBytes(outside / "victim.bin"), victim);
-    EXPECT_EQ(qvx::test::ReadFileBytes(outside / "victim2.bin"), victim2);
+    EXPECT_TRUE(qvx::test::ReadFileBytes(outside / "victim.bin") == victim) << "the outside file was written";
+    EXPECT_TRUE(qvx::test::ReadFileBytes(outside / "victim2.bin") == victim2) << "the outside file was written";
     ASSERT_EQ(app.Exit(), 0);
 }
 
