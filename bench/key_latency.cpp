@@ -226,7 +226,47 @@ void BigTorrentRounds(qvx::test::Program& app, int width, int height)
         app.Do("wait-idle 300000");
     };
     tapRow(1);
-    const Probe probe = Calibrate(app, width, height);
+    // Once a row was tapped, the keys move the focus's outline, not the
+    // selection: the probe is a pixel of the outline's left edge, on the rows
+    // beneath the tapped one.
+    Probe probe;
+    {
+        std::string tree = app.Do("tree");
+        int left = 0, top = 0;
+        const size_t at = tree.find("id=59648 ");
+        if (at != std::string::npos) {
+            const size_t rect = tree.find("rect=", at);
+            if (rect != std::string::npos)
+                std::sscanf(tree.c_str() + rect, "rect=%d,%d", &left, &top);
+        }
+        std::vector<std::pair<int, int>> points;
+        for (int y = top + 48 + 88 * 2; y < top + 48 + 88 * 3 && y < height; ++y)
+            for (int x = left; x < left + 4; ++x)
+                points.push_back({x, y});
+        const auto read = [&] {
+            std::vector<std::string> v;
+            for (auto [x, y] : points)
+                v.push_back(Pixel(app, x, y));
+            return v;
+        };
+        app.Do("wait-idle 300000");
+        const auto a = read();
+        app.Do("key down");
+        app.Do("wait-idle 300000");
+        const auto b = read();
+        app.Do("key up");
+        app.Do("wait-idle 300000");
+        const auto c = read();
+        for (size_t i = 0; i < points.size() && probe.x < 0; ++i) {
+            if (a[i] != b[i] && a[i] == c[i] && a[i].size() == 6 && b[i].size() == 6) {
+                probe.x = points[i].first;
+                probe.y = points[i].second;
+                probe.up = a[i];
+                probe.down = b[i];
+            }
+        }
+    }
+    (void)width;
     ASSERT_GE(probe.x, 0) << "no pixel of the Torrents screen follows the focus";
     std::vector<double> times;
     std::vector<double> picks;
