@@ -173,7 +173,8 @@ Figures Summary(std::vector<double> ms)
     return f;
 }
 
-Figures Presses(qvx::test::Program& app, const Probe& probe, int presses, std::vector<double>* times = nullptr)
+Figures Presses(qvx::test::Program& app, const Probe& probe, int presses, std::vector<double>* times = nullptr,
+                std::chrono::seconds limit = 180s)
 {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> gap(100, 400);
@@ -186,7 +187,7 @@ Figures Presses(qvx::test::Program& app, const Probe& probe, int presses, std::v
         const auto start = Clock::now();
         app.Do(down ? "key down" : "key up");
         bool shown = false;
-        while (Clock::now() - start < 180s) {
+        while (Clock::now() - start < limit) {
             if (Pixel(app, probe.x, probe.y) == want) {
                 shown = true;
                 break;
@@ -270,21 +271,31 @@ void BigTorrentRounds(qvx::test::Program& app, int width, int height)
     ASSERT_GE(probe.x, 0) << "no pixel of the Torrents screen follows the focus";
     std::vector<double> times;
     std::vector<double> picks;
+    int refused = 0;  // picks the menu did not offer
+    const auto pick = [&](const char* item) {
+        app.Do("softkey right");
+        app.Do("wait-idle 300000");
+        if (app.Do(std::string("pick \"") + item + "\"") != "") {
+            ++refused;
+            app.Do("cancel-menu");
+        }
+        app.Do("wait-idle 300000");
+    };
     for (int round = 0; round < 10; ++round) {
         tapRow(0);
         const auto start = Clock::now();
-        app.Pick({round % 2 == 0 ? "Stop" : "Pause"});
-        app.Pick({"Resume"});
+        pick(round % 2 == 0 ? "Stop" : "Pause");
+        pick("Resume");
         picks.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         tapRow(1);
-        Presses(app, probe, 4, &times);
+        Presses(app, probe, 4, &times, 30s);
     }
     const Figures f = Summary(times);
     const Figures p = Summary(picks);
-    std::printf("  Torrents key to screen, the 10,000-file torrent stopped or paused and resumed before each 4 "
-                "presses: median %7.1f ms, p95 %7.1f ms, max %7.1f ms (%d presses, %d not shown in 180 s); "
-                "the two picks: median %7.1f ms, max %7.1f ms\n",
-                f.p50, f.p95, f.max, f.samples, f.lost, p.p50, p.max);
+    std::printf("  Torrents key to screen, the big torrent stopped or paused and resumed before each 4 presses: "
+                "median %7.1f ms, p95 %7.1f ms, max %7.1f ms (%d presses, %d not shown in 30 s); the two picks: "
+                "median %7.1f ms, max %7.1f ms; %d picks not offered\n",
+                f.p50, f.p95, f.max, f.samples, f.lost, p.p50, p.max, refused);
     std::fflush(stdout);
 }
 
