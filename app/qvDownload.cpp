@@ -133,24 +133,31 @@ void qvDownload::AttachHandle(const lt::torrent_handle& handle)
     if (!handle.is_valid())
         return;
     // Asked before the lock is taken: the engine answers from its own thread.
-    std::vector<std::string> top;
+    // Sorted once here, the list is walked folder by folder at every pass.
+    auto paths = std::make_shared<std::vector<std::string>>();
     try {
-        if (const auto info = handle.torrent_file()) {
-            for (std::string& path : EngineFilePaths(info->files())) {
-                path.erase(std::min(path.find('/'), path.size()));
-                if (std::find(top.begin(), top.end(), path) == top.end())
-                    top.push_back(std::move(path));
-            }
-        }
+        if (const auto info = handle.torrent_file())
+            *paths = EngineFilePaths(info->files());
     } catch (const std::exception&) {
     }
+    std::sort(paths->begin(), paths->end());
+    auto folders = std::make_shared<std::vector<std::string>>();
+    for (const std::string& path : *paths) {
+        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+            folders->push_back(path.substr(0, slash));
+    }
+    std::sort(folders->begin(), folders->end());
+    folders->erase(std::unique(folders->begin(), folders->end()), folders->end());
     Guard lock(m_Lock);
     m_pEngine->m_Handle = handle;
-    m_pEngine->m_TopEntries = std::move(top);
+    m_pEngine->m_Paths = paths->empty() ? nullptr : std::move(paths);
+    m_pEngine->m_Folders = std::move(folders);
+    m_nLinkLookNext = 0;
     m_bInSession = TRUE;
     m_strMoveTarget.Empty();  // a move of an earlier stay in the engine is over
     m_FileErrorsTold.clear();  // a new stay in the engine: its errors are news
     m_nWriteFailure = FILE_FAILURE_OTHER;
+    m_bLinkLookFailing = FALSE;
 }
 
 void qvDownload::DetachHandle()
@@ -185,9 +192,51 @@ BOOL qvDownload::Refresh()
         return TRUE;
     }
     // A link planted in place of the folder the engine writes to (or of one on
-    // the way) stops the download before more of its writes follow it. Told by
-    // PauseAtLink, only when it does pause it.
-    const BOOL folderSound = status.save_path.empty() || EngineFolderHoldsNoLink(status.save_path, kLinkLookOnly);
+    // the way), or of any folder or file of the torrent, stops the download before
+    // more of its writes follow it. Told by PauseAtLink, only when it does pause
+    // it. A look that cannot be finished now (too many files open for a moment)
+    // is no link: it is tried again at the next pass, and only one that keeps
+    // failing stops the download.
+    BOOL pathsSound = TRUE;
+    if (!status.save_path.empty()) {
+        CString link;
+        CString reason;
+        BOOL beneath = FALSE;
+        const std::shared_ptr<const std::vector<std::string>> paths = EnginePaths();
+        std::shared_ptr<const std::vector<std::string>> folders;
+        size_t first = 0;
+        {
+            Guard lock(m_Lock);
+            folders = m_pEngine->m_Folders;
+            first = m_nLinkLookNext;
+        }
+        BOOL clear = TRUE;
+        if (paths->size() <= kLinkLookFilesPerPass || !folders) {
+            clear = EngineEntriesHoldNoLink(status.save_path, *paths, &link, &beneath, &reason);
+        } else {
+            // A torrent of many files: every folder at every pass, and the
+            // files a slice at a time, all of them within a few passes. One
+            // look per file costs about as much as the engine's own open.
+            std::vector<std::string> look = *folders;
+            for (size_t k = 0; k < kLinkLookFilesPerPass; ++k)
+                look.push_back((*paths)[(first + k) % paths->size()]);
+            clear = EngineEntriesHoldNoLink(status.save_path, look, &link, &beneath, &reason);
+            Guard lock(m_Lock);
+            m_nLinkLookNext = (first + kLinkLookFilesPerPass) % paths->size();
+        }
+        const DWORD now = GetTickCount();
+        Guard lock(m_Lock);
+        if (clear) {
+            m_bLinkLookFailing = FALSE;
+        } else if (reason.IsEmpty()) {
+            pathsSound = FALSE;
+        } else if (!m_bLinkLookFailing) {
+            m_bLinkLookFailing = TRUE;
+            m_dwLinkLookFailingSince = now;
+        } else if (static_cast<DWORD>(now - m_dwLinkLookFailingSince) >= kLinkLookGraceMs) {
+            pathsSound = FALSE;
+        }
+    }
     {
         Guard lock(m_Lock);
         m_pEngine->m_Status = std::move(status);
@@ -196,7 +245,7 @@ BOOL qvDownload::Refresh()
     }
     UpdateFileProgress();
     UpdatePieceMap();
-    return folderSound;
+    return pathsSound;
 }
 
 void qvDownload::PauseAtLink()
@@ -207,7 +256,7 @@ void qvDownload::PauseAtLink()
         enginePath = m_pEngine->m_Status.save_path;
     }
     if (enginePath.empty() || EngineFolderHoldsNoLink(enginePath, kLinkPaused))
-        return;  // the folder is back
+        return;  // the paths are sound again
     const lt::torrent_handle handle = GetHandle();
     try {
         handle.unset_flags(lt::torrent_flags::auto_managed);
@@ -215,30 +264,40 @@ void qvDownload::PauseAtLink()
         handle.save_resume_data();
     } catch (const std::exception&) {
     }
+    {
+        Guard lock(m_Lock);
+        m_bLinkLookFailing = FALSE;
+    }
     m_bPaused = TRUE;
 }
 
-BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome, LinkScope scope,
-                                         LPCWSTR folder)
+std::shared_ptr<const std::vector<std::string>> qvDownload::EnginePaths()
 {
-    std::vector<std::string> entries;
-    if (scope == LinkScope::EveryFile) {
-        try {
-            if (const auto info = GetHandle().torrent_file())
-                entries = EngineFilePaths(info->files());
-        } catch (const std::exception&) {
-        }
-    } else {
+    lt::torrent_handle handle;
+    {
         Guard lock(m_Lock);
-        entries = m_pEngine->m_TopEntries;
+        if (m_pEngine->m_Paths)
+            return m_pEngine->m_Paths;
+        handle = m_pEngine->m_Handle;
     }
+    auto paths = std::make_shared<std::vector<std::string>>();
+    try {
+        if (const auto info = handle.torrent_file())
+            *paths = EngineFilePaths(info->files());
+    } catch (const std::exception&) {
+    }
+    std::sort(paths->begin(), paths->end());
+    return paths;
+}
+
+BOOL qvDownload::EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome, LPCWSTR folder)
+{
+    const std::shared_ptr<const std::vector<std::string>> paths = EnginePaths();
     CString link;
     CString reason;
     BOOL beneath = FALSE;
-    if (EngineEntriesHoldNoLink(enginePath, entries, &link, &beneath, &reason))
+    if (EngineEntriesHoldNoLink(enginePath, *paths, &link, &beneath, &reason))
         return TRUE;
-    if (outcome == kLinkLookOnly)
-        return FALSE;
     CString outcomeText;
     outcomeText.LoadString(outcome);
     CString name;

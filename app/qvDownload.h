@@ -119,6 +119,9 @@ public:
     // otherwise. The queue step tries it again only once this changes or the user
     // resumes the download.
     CString m_strAddRefusedStamp;
+    // Set with the stamp above and cleared with it, for the screens: the row of a
+    // download kept from starting reads its error, and offers Resume.
+    std::atomic<BOOL> m_bStartRefused{FALSE};
     // The engine's file errors told in the log during this stay in the engine:
     // the engine raises one for every failed read or write, and one line for
     // each cause says it.
@@ -143,16 +146,28 @@ public:
     lt::torrent_handle GetHandle();
     // With a valid handle: the engine status is copied in (the engine call runs
     // outside the lock, the replacement under it), then per-file progress and the
-    // piece map follow. FALSE when the folder the engine writes to is now reached
-    // through a link (not logged): the caller pauses the download (PauseAtLink)
-    // under the manager's lock, which the user's commands on it take too.
+    // piece map follow. FALSE when a link is now found on the torrent's paths
+    // (the folder the engine writes to, the way to it, or any folder or file of
+    // the torrent that exists; of a torrent of many files, every folder and a
+    // slice of the files, all of them within a few passes), or when the look for
+    // links has failed at every pass for kLinkLookGraceMs (not logged): the
+    // caller pauses the download (PauseAtLink) under the manager's lock, which
+    // the user's commands on it take too. A look that fails for less (too many
+    // files open for a moment) is tried again at the next pass.
     BOOL Refresh();
-    // Stops the engine's work on a download whose save folder became a link: out
-    // of the engine's queue, paused, its resume data asked for, and marked paused
-    // as the user's pause marks it, with the log line saying why. The folder is
+    static constexpr DWORD kLinkLookGraceMs = 30000;
+    // Stops the engine's work on a download whose paths now hold a link: out of
+    // the engine's queue, paused, its resume data asked for, and marked paused
+    // as the user's pause marks it, with the log line saying why. The paths are
     // looked at again first: the pass's look may predate the user's last command.
     // Only the engine's asynchronous calls.
     void PauseAtLink();
+    // The look for links a Resume makes before it takes the download's lock
+    // (it walks every file of the torrent): TRUE when the torrent would be put
+    // back in the engine's queue and its paths hold no link, or when Resume has
+    // no such step to take; FALSE, logged, when a link or a failed look keeps it
+    // paused. Takes no lock of the manager's.
+    BOOL LookBeforeResume();
 
     // Reads or writes the download's record of the downloads list file.
     void Serialize(CArchive& ar);
@@ -223,7 +238,10 @@ public:
 
     // ---- operations on the engine handle and the files ----
     void Pause();
-    void Resume();
+    // pathsClear: LookBeforeResume's answer, asked before any lock was taken;
+    // without it, Resume asks it first.
+    void Resume(BOOL pathsClear);
+    void Resume() { Resume(LookBeforeResume()); }
     // Sends the tracker login when both user name and password are set. The
     // password never reaches a log.
     void ApplyTrackerLogin();
@@ -238,22 +256,18 @@ public:
     BOOL MoveStorage(const CString& newFolder);
     // The engine opens the files beneath its save folder by path, so a link put in
     // place of that folder (or of one on the way), of the torrent's own folder or
-    // of any folder or file beneath it, sends its reads and writes wherever the
-    // link leads. True when enginePath holds no link, nor what `scope` names
-    // beneath it. Otherwise the log names the link, or the cause when the look
-    // could not be finished (an unknown answer is no "no link"), with `outcome`
-    // (the string kLinkPaused, kLinkNotResumed or kLinkNotMoved) after the
-    // download's name; `folder` is the folder named for
-    // enginePath itself (the save folder when null).
-    enum class LinkScope {
-        TopEntries,  // the torrent's own folder (or its one file): cheap, for every pass
-        EveryFile,   // every folder and file of the torrent: before a resume or a move
-    };
-    // kLinkLookOnly looks and tells nothing; the others name the outcome in the log.
-    static constexpr UINT kLinkLookOnly = 0, kLinkPaused = IDS_LINK_OUTCOME_PAUSED,
+    // of any folder or file beneath it (a file with a second name included),
+    // sends its reads and writes wherever the link leads. True when enginePath
+    // holds no link, nor any folder or file of the torrent beneath it. Otherwise
+    // the log names the link, or the cause when the look could not be finished
+    // (an unknown answer is no "no link"), with `outcome` (the string
+    // kLinkPaused, kLinkNotResumed or kLinkNotMoved) after the download's name;
+    // `folder` is the folder named for enginePath itself (the save folder when
+    // null). The torrent's paths come from the list kept with the handle: one
+    // open per folder and one look per file that exists, no lock held meanwhile.
+    static constexpr UINT kLinkPaused = IDS_LINK_OUTCOME_PAUSED,
                            kLinkNotResumed = IDS_LINK_OUTCOME_NOT_RESUMED, kLinkNotMoved = IDS_LINK_OUTCOME_NOT_MOVED;
-    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome,
-                                 LinkScope scope = LinkScope::TopEntries, LPCWSTR folder = nullptr);
+    BOOL EngineFolderHoldsNoLink(const std::string& enginePath, UINT outcome, LPCWSTR folder = nullptr);
     // The engine's answer to a move: moved to enginePath (a host folder), or
     // failed with the data where it was.
     void MoveStorageDone(bool moved, const std::string& enginePath);
@@ -283,4 +297,16 @@ public:
 private:
     BOOL IsHandleValid();
     void FollowEngineSavePath();
+    // The torrent's files beneath its save folder (EngineFilePaths, sorted), as
+    // kept with the handle; read from the engine when none is kept. Never null.
+    std::shared_ptr<const std::vector<std::string>> EnginePaths();
+    // Since when (GetTickCount) the worker's look for links has failed at every
+    // pass; m_bLinkLookFailing clear while it succeeds. Under m_Lock.
+    BOOL m_bLinkLookFailing = FALSE;
+    DWORD m_dwLinkLookFailingSince = 0;
+    // Of a torrent of more than kLinkLookFilesPerPass files, a pass looks at
+    // every folder and at that many files from m_nLinkLookNext on (in sorted
+    // order, going round). Under m_Lock.
+    static constexpr size_t kLinkLookFilesPerPass = 2000;
+    size_t m_nLinkLookNext = 0;
 };

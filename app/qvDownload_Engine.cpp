@@ -93,9 +93,25 @@ void qvDownload::Pause()
     m_bPaused = TRUE;
 }
 
-void qvDownload::Resume()
+BOOL qvDownload::LookBeforeResume()
+{
+    const lt::torrent_handle handle = GetHandle();
+    if (!handle.is_valid())
+        return TRUE;
+    try {
+        const lt::torrent_flags_t flags = handle.flags();
+        if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused))
+            return EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
+                                           kLinkNotResumed);
+    } catch (const std::exception&) {
+    }
+    return TRUE;
+}
+
+void qvDownload::Resume(BOOL pathsClear)
 {
     Guard lock(m_Lock);
+    m_bLinkLookFailing = FALSE;
     lt::torrent_handle& handle = m_pEngine->m_Handle;
     if (handle.is_valid()) {
         try {
@@ -115,10 +131,9 @@ void qvDownload::Resume()
                 m_nWriteFailure = FILE_FAILURE_OTHER;
             }
             // The engine's queue resumes it when a slot is free; not while its
-            // folder is reached through a link, which stays paused.
+            // paths hold a link (LookBeforeResume), which stays paused.
             if (!(flags & lt::torrent_flags::auto_managed) && (flags & lt::torrent_flags::paused)) {
-                if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
-                                             kLinkNotResumed, LinkScope::EveryFile))
+                if (!pathsClear)
                     return;
                 handle.set_flags(lt::torrent_flags::auto_managed);
             }
@@ -285,18 +300,23 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
             theApp.LogResource(LOG_ERROR, IDS_LOG_MOVE_FOLDER_OUTSIDE, static_cast<LPCWSTR>(m_strName), static_cast<LPCWSTR>(target));
             return FALSE;
         }
-        Guard lock(m_Lock);
+        // Both looks walk every file of the torrent: before the lock, which the
+        // screens take to read the download.
         try {
             // The engine moves what it finds by path: from a folder that is now a
             // link it would bring files in from wherever that leads, and remove them.
             if (!EngineFolderHoldsNoLink(handle.status(lt::torrent_handle::query_save_path).save_path,
-                                         kLinkNotMoved, LinkScope::EveryFile))
+                                         kLinkNotMoved))
                 return FALSE;
             // Nor to a folder where a link waits in place of the torrent's own
             // folder or of one of its files: the engine would write through it.
-            if (!EngineFolderHoldsNoLink(enginePath, kLinkNotMoved, LinkScope::EveryFile,
-                                         static_cast<LPCWSTR>(target)))
+            if (!EngineFolderHoldsNoLink(enginePath, kLinkNotMoved, static_cast<LPCWSTR>(target)))
                 return FALSE;
+        } catch (const std::exception&) {
+            return FALSE;
+        }
+        Guard lock(m_Lock);
+        try {
             // Files already at the target are never replaced: the move fails instead
             // (the storage-moved-failed alert tells), as the file-by-file move does.
             handle.move_storage(enginePath, lt::move_flags_t::fail_if_exist);

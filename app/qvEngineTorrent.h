@@ -7,6 +7,7 @@
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_status.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ struct qvEngineTorrent {
     // The status as the last qvDownload::Refresh copied it (the engine's default
     // status before the first). Replaced only under qvDownload::m_Lock.
     lt::torrent_status m_Status;
-    // What the torrent puts right beneath its save folder (its own folder, or its
-    // one file), as the engine names it: looked at for links at each pass.
-    std::vector<std::string> m_TopEntries;
+    // The torrent's files beneath its save folder (EngineFilePaths, sorted), and
+    // the folders that hold them (sorted, each once), kept from the handle's
+    // arrival: the worker's passes look through them for links.
+    std::shared_ptr<const std::vector<std::string>> m_Paths;
+    std::shared_ptr<const std::vector<std::string>> m_Folders;
 };
 
 // The torrent's files as the engine opens them beneath its save folder: paths

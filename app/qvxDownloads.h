@@ -8,11 +8,14 @@
 // (StartDeleteWorker) takes removed downloads out of the engine and deletes their
 // files. m_Lock guards m_Downloads, m_DeleteQueue, m_AddsWaiting and the handle
 // map; the worker takes it for each download's turn in its queue step and never
-// sleeps or waits for the engine's status while holding it, so a command or a
-// screen waits at most for one turn (the longest is one engine add). Reordering
-// under it only posts the new positions to the engine. m_Status has a lock of its
-// own that is held only for a copy. Lock order: m_Lock, then a download's m_Lock,
-// then the engine's own lock and the log lock; m_PaceLock is taken alone.
+// sleeps, waits for the engine's status, reads a torrent, walks a torrent's
+// files or writes the list file while holding it, so a command or a screen
+// waits at most for one turn (the longest is one engine add). Reordering under
+// it only posts the new positions to the engine. m_Status has a lock of its own
+// that is held only for a copy. Lock order: m_Lock, then a download's m_Lock,
+// then the engine's own lock and the log lock; m_ListFileLock after m_Lock;
+// m_PaceLock last: an add wakes the worker under m_Lock, holding m_PaceLock
+// for an instant, and nothing is taken under it.
 //
 // The engine (session, handle map, alerts) lives behind qvxEngineSession
 // (app/qvxEngineSession.h, included only by the manager's own files), so screens
@@ -171,13 +174,23 @@ public:
     BOOL ProcessQueue();
     // FALSE when the engine refused the download's .torrent: the refusal is logged
     // once, becomes an event, and the step goes on to the next download. TRUE when
-    // it was added, or its .torrent is missing (the next step tries again).
+    // it was added, or its .torrent is missing (the next step tries again). Reads
+    // the torrent and looks at its paths for links first (PlanStart), then takes
+    // m_Lock for the hand-over (CarryOutStart).
     BOOL StartDownload(vqvObjectSPtr<qvDownload> download);
+    // The two steps of a start. PlanStart takes no lock of the manager's: the
+    // torrent read, the save folder resolved, the torrent's paths looked at for
+    // links (a walk through every file). CarryOutStart, under m_Lock, tells a
+    // refusal or adds the torrent to the engine; a save folder changed since the
+    // plan leaves the download to the next step. Their answers are StartDownload's.
+    struct StartPlan;
+    void PlanStart(const vqvObjectSPtr<qvDownload>& download, StartPlan* plan);
+    BOOL CarryOutStart(const vqvObjectSPtr<qvDownload>& download, StartPlan& plan);
     // The stored .torrent's size and time as text; empty when it is missing.
     static CString TorrentFileStamp(const CString& path);
-    // Adds a .torrent to the engine, paused and auto-managed. Throws when the file
-    // cannot be read or the engine refuses it. priorities may be null.
-    lt::torrent_handle AddToSession(const CString& savePath, const CString& torrentPath,
+    // Adds a torrent read by PlanStart to the engine, paused and auto-managed.
+    // Throws when the engine refuses it. priorities may be null.
+    lt::torrent_handle AddToSession(const CString& savePath, const std::shared_ptr<lt::torrent_info>& info,
                                     const std::vector<int>* priorities, DWORD storageMode,
                                     const std::vector<char>& resumeData, BOOL sequential,
                                     int uploadLimit, int downloadLimit);
@@ -258,8 +271,20 @@ public:
     int GetDhtNodes();
 
     // ---- downloads list file (qvxDownloads_List.cpp) ----
-    // FALSE when the list could not be saved, with the cause in *pdwError.
+    // FALSE when the list could not be saved, with the cause in *pdwError. Its
+    // image is taken under m_Lock, the file written under m_ListFileLock alone
+    // (still under m_Lock when the caller holds it).
     BOOL SaveList(DWORD* pdwError = nullptr);
+    // The two steps of SaveList: the list's bytes taken under m_Lock (the
+    // tracker passwords stored meanwhile), then written, so that the worker
+    // writes and flushes the file after it has let go of m_Lock. An image older
+    // than the one last written is not written.
+    struct ListImage {
+        std::vector<BYTE> bytes;
+        unsigned long long number = 0;  // the order in which the images were taken
+    };
+    BOOL TakeListImage(ListImage* image, DWORD* pdwError = nullptr);
+    BOOL WriteListImage(const ListImage& image, DWORD* pdwError = nullptr);
     // which: 0 the list file, 1 its backup.
     BOOL LoadList(int which);
     BOOL Serialize(CArchive& ar, int version);
@@ -278,6 +303,11 @@ private:
     // not repeated until a save succeeds or the cause changes.
     void ReportSaveFailure(const CString& strPath, DWORD dwError);
     DWORD m_dwLastSaveError = 0;  // the cause last reported; 0 after a good save
+    // Held while the list file is written; m_nUnreadLists and m_dwLastSaveError
+    // are under it. Taken after m_Lock when both are held, never before it.
+    std::mutex m_ListFileLock;
+    unsigned long long m_nListImages = 0;   // images taken (under m_Lock)
+    unsigned long long m_nListWritten = 0;  // the last one written (under m_ListFileLock)
 
     // Takes a stopped torrent, which waited in the engine for its resume data, out
     // of the engine once that data (or its failure) came. True when it was one.
@@ -305,9 +335,11 @@ private:
     void WakeWorker();
     // Whether the queue step would hand `download` to the engine now. Under m_Lock.
     BOOL WaitsForEngine(const vqvObjectSPtr<qvDownload>& download);
-    // Hands a download to the engine (StartDownload) and sends its tracker login;
-    // TRUE when it is in the engine now. Under m_Lock.
-    BOOL HandToEngine(const vqvObjectSPtr<qvDownload>& download);
+    // Hands a download to the engine and sends its tracker login: planned
+    // without m_Lock, carried out under it if the download is still listed and
+    // still waits for the engine. Not under m_Lock.
+    enum class Handed { No, Added, TorrentMissing };
+    Handed HandToEngine(const vqvObjectSPtr<qvDownload>& download);
     // A download whose save folder became a link is taken out of the engine's
     // queue and marked paused, if it is still listed, in the engine and neither
     // stopped nor removed meanwhile. Takes m_Lock.

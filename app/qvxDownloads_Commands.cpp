@@ -315,13 +315,21 @@ void qvxDownloads::PauseDownloads(const qvDownloadList& downloads)
 
 void qvxDownloads::ResumeDownloads(const qvDownloadList& downloads)
 {
+    // The looks for links walk every file of each torrent: before the lock, so
+    // that the screens and the worker do not wait for them.
+    std::vector<BOOL> clear;
+    for (const vqvObjectSPtr<qvDownload>& download : downloads)
+        clear.push_back(download->m_bPaused || download->m_bStopped ? download->LookBeforeResume() : TRUE);
     Guard lock(m_Lock);
     try {
-        for (const vqvObjectSPtr<qvDownload>& download : downloads) {
-            // A .torrent the engine refused gets another try.
+        for (size_t i = 0; i < downloads.size(); ++i) {
+            const vqvObjectSPtr<qvDownload>& download = downloads[i];
+            // A .torrent the engine refused, or a start refused for a link, gets
+            // another try.
             download->m_strAddRefusedStamp.Empty();
+            download->m_bStartRefused = FALSE;
             if (download->m_bPaused || download->m_bStopped)
-                download->Resume();
+                download->Resume(clear[i]);
         }
     } catch (const std::exception&) {
     }

@@ -139,7 +139,46 @@ void qvxDownloads::ForgetTrackerPassword(const CString& strInfoHash)
 
 BOOL qvxDownloads::SaveList(DWORD* pdwError)
 {
+    ListImage image;
+    if (!TakeListImage(&image, pdwError))
+        return FALSE;
+    return WriteListImage(image, pdwError);
+}
+
+BOOL qvxDownloads::TakeListImage(ListImage* image, DWORD* pdwError)
+{
     Guard lock(m_Lock);
+    if (pdwError)
+        *pdwError = 0;
+    // The passwords first: a list written in the clear by an older program is
+    // replaced by one without them. Only what changed reaches storage.
+    for (const auto& download : m_Downloads) {
+        if (!StoreTrackerPassword(download->m_strInfoHash, download->m_strTrackerPassword)) {
+            theApp.LogResource(LOG_ERROR, IDS_LOG_PASSWORD_NOT_KEPT, static_cast<LPCWSTR>(download->m_strName));
+        }
+    }
+    CMemFile memory(ARCHIVE_BUFFER_BYTES);
+    try {
+        CArchive ar(&memory, CArchive::store, ARCHIVE_BUFFER_BYTES);
+        Serialize(ar, LIST_FORMAT_VERSION);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        if (pdwError)
+            *pdwError = ERROR_NOT_ENOUGH_MEMORY;
+        return FALSE;
+    }
+    const size_t size = static_cast<size_t>(memory.GetLength());
+    BYTE* bytes = memory.Detach();
+    image->bytes.assign(bytes, bytes + size);
+    free(bytes);
+    image->number = ++m_nListImages;
+    return TRUE;
+}
+
+BOOL qvxDownloads::WriteListImage(const ListImage& image, DWORD* pdwError)
+{
+    std::lock_guard<std::mutex> fileLock(m_ListFileLock);
     if (pdwError)
         *pdwError = 0;
     const auto failed = [pdwError](DWORD error) {
@@ -147,16 +186,11 @@ BOOL qvxDownloads::SaveList(DWORD* pdwError)
             *pdwError = error ? error : ERROR_WRITE_FAULT;
         return FALSE;
     };
+    // A later image is on disk already: this one would take a step back.
+    if (image.number < m_nListWritten)
+        return TRUE;
     const CString listPath = ListFilePath(0);
     const CString backupPath = ListFilePath(1);
-
-    // The passwords first: a list written in the clear by an older program is
-    // replaced below by one without them.
-    for (const auto& download : m_Downloads) {
-        if (!StoreTrackerPassword(download->m_strInfoHash, download->m_strTrackerPassword)) {
-            theApp.LogResource(LOG_ERROR, IDS_LOG_PASSWORD_NOT_KEPT, static_cast<LPCWSTR>(download->m_strName));
-        }
-    }
 
     // A backup that failed to load is the very name the new backup is written under.
     if ((m_nUnreadLists & (1 << 1)) && !KeepUnreadListAside(1))
@@ -173,9 +207,7 @@ BOOL qvxDownloads::SaveList(DWORD* pdwError)
     {
         CFile file(hFile);
         try {
-            CArchive ar(&file, CArchive::store, ARCHIVE_BUFFER_BYTES);
-            Serialize(ar, LIST_FORMAT_VERSION);
-            ar.Close();
+            file.Write(image.bytes.data(), static_cast<UINT>(image.bytes.size()));
             // On stable storage before it may take the list's place.
             file.Flush();
             bWritten = TRUE;
@@ -207,6 +239,7 @@ BOOL qvxDownloads::SaveList(DWORD* pdwError)
         ReportSaveFailure(listPath, error);
         return failed(error);
     }
+    m_nListWritten = image.number;
     m_dwLastSaveError = 0;
     return TRUE;
 }

@@ -45,6 +45,24 @@ bool HasEngineError(const vqvObjectSPtr<qvDownload>& download)
 
 }  // namespace
 
+// What a start needs that can be had without the manager's lock.
+struct qvxDownloads::StartPlan {
+    enum Outcome {
+        kTorrentMissing,  // tried again by the next step
+        kOutside,         // the save folder leads outside the device
+        kUnreadable,      // the torrent cannot be read (reason)
+        kLink,            // a link where the torrent's files go (link), or a look not finished (reason)
+        kReady,
+    } outcome = kTorrentMissing;
+    CString torrentPath;
+    CString savePath;
+    CString link;
+    CString reason;
+    std::vector<int> priorities;
+    std::vector<char> resumeData;
+    std::shared_ptr<lt::torrent_info> info;
+};
+
 // ---------------------------------------------------------------------------------
 // Starting the worker
 
@@ -231,14 +249,25 @@ BOOL qvxDownloads::WaitsForEngine(const vqvObjectSPtr<qvDownload>& download)
            download->m_strAddRefusedStamp != TorrentFileStamp(download->GetTorrentFilePath());
 }
 
-BOOL qvxDownloads::HandToEngine(const vqvObjectSPtr<qvDownload>& download)
+qvxDownloads::Handed qvxDownloads::HandToEngine(const vqvObjectSPtr<qvDownload>& download)
 {
+    // The torrent is read and its paths looked at without the lock: for a
+    // torrent of many files that is the long part, and the screens wait for the
+    // lock. Then, under it, the download is handed over unless the user paused,
+    // stopped or removed it meanwhile.
+    StartPlan plan;
+    PlanStart(download, &plan);
+    Guard lock(m_Lock);
+    if (IndexOf(download, 0) < 0 || !WaitsForEngine(download))
+        return Handed::No;
     // Added under the lock: a removal waits for the handle, and the delete
     // worker then finds the torrent in the engine.
-    if (!StartDownload(download) || !download->m_bInSession)
-        return FALSE;
+    if (!CarryOutStart(download, plan))
+        return Handed::No;
+    if (!download->m_bInSession)
+        return Handed::TorrentMissing;
     download->ApplyTrackerLogin();
-    return TRUE;
+    return Handed::Added;
 }
 
 void qvxDownloads::PauseAtLink(const vqvObjectSPtr<qvDownload>& download)
@@ -257,11 +286,13 @@ BOOL qvxDownloads::ProcessQueue()
 {
     // The manager's lock is held for each download's turn only. Every pause and
     // every status query to the engine happens without it, so the screens and the
-    // commands never wait for the worker's pacing. Between two turns the list may
-    // change: the walk goes on in the list as it then stands, passing over the
-    // downloads this step has already seen, so a download removed meanwhile is
-    // skipped and none is handled twice. The references in `seen` keep the
-    // downloads alive, so no new download can take a seen one's address.
+    // commands never wait for the worker's pacing; so do the reading of a torrent
+    // about to be handed to the engine, the looks for links through its files and
+    // the writing of the list. Between two turns the list may change: the walk
+    // goes on in the list as it then stands, passing over the downloads this step
+    // has already seen, so a download removed meanwhile is skipped and none is
+    // handled twice. The references in `seen` keep the downloads alive, so no new
+    // download can take a seen one's address.
     //
     // A download waiting for the engine is handed to it in a turn of its own with
     // no pause after it: a start brings the whole list back to the engine in the
@@ -273,37 +304,47 @@ BOOL qvxDownloads::ProcessQueue()
     bool handedOver = false;  // downloads went to the engine since the list was last saved
     // Once after a run of adds, before the next pause: the engine queued each new
     // torrent last, so it is given the list's order again, and the list is saved
-    // (the name rule may have changed a name).
+    // (the name rule may have changed a name), written once the lock is let go.
     const auto settle = [&] {
         if (!handedOver)
             return;
         handedOver = false;
-        Guard lock(m_Lock);
-        SyncEngineQueue();
-        SaveList();
+        ListImage image;
+        {
+            Guard lock(m_Lock);
+            SyncEngineQueue();
+            if (!TakeListImage(&image))
+                return;
+        }
+        WriteListImage(image);
     };
     for (;;) {
         if (!m_bWorkerRunning) {
             settle();
             return TRUE;
         }
-        vqvObjectSPtr<qvDownload> download;
-        enum { kInEngine, kAdded, kMissing, kHeld } turn = kHeld;
+        // The downloads the user just confirmed go first, wherever the walk is
+        // and whatever waits ahead of them in the list; their places in the
+        // engine's queue are still the list's.
+        qvDownloadList confirmed;
         {
             Guard lock(m_Lock);
-            // The downloads the user just confirmed go first, wherever the walk is
-            // and whatever waits ahead of them in the list; their places in the
-            // engine's queue are still the list's.
             if (m_bAddWaiting) {
                 m_bAddWaiting = 0;
-                qvDownloadList confirmed;
                 confirmed.swap(m_AddsWaiting);
-                for (const vqvObjectSPtr<qvDownload>& d : confirmed) {
-                    if (IndexOf(d, 0) >= 0 && WaitsForEngine(d) && HandToEngine(d))
-                        handedOver = true;
-                }
-                settle();
             }
+        }
+        if (!confirmed.empty()) {
+            for (const vqvObjectSPtr<qvDownload>& d : confirmed) {
+                if (HandToEngine(d) == Handed::Added)
+                    handedOver = true;
+            }
+            settle();
+        }
+        vqvObjectSPtr<qvDownload> download;
+        enum { kInEngine, kToStart, kHeld } turn = kHeld;
+        {
+            Guard lock(m_Lock);
             if (next > m_Downloads.size() || (next > 0 && m_Downloads[next - 1].m_pObject != seen.back().m_pObject))
                 next = 0;
             for (; next < m_Downloads.size() && !download; ++next) {
@@ -321,17 +362,11 @@ BOOL qvxDownloads::ProcessQueue()
                 } else if (candidate->m_bHold) {
                     turn = kHeld;
                 } else {
-                    // One refused before or now is told once, and the downloads
-                    // behind it go on.
-                    if (!WaitsForEngine(candidate) || !StartDownload(candidate))
+                    // One refused before is passed over until its torrent
+                    // changes or the user resumes it.
+                    if (!WaitsForEngine(candidate))
                         continue;
-                    if (candidate->m_bInSession) {
-                        candidate->ApplyTrackerLogin();
-                        handedOver = true;
-                        turn = kAdded;
-                    } else {
-                        turn = kMissing;
-                    }
+                    turn = kToStart;
                 }
                 download = candidate;
             }
@@ -340,9 +375,13 @@ BOOL qvxDownloads::ProcessQueue()
             settle();
             return FALSE;
         }
-        if (turn == kAdded)
-            continue;  // the next download at once
-        if (turn == kMissing) {
+        if (turn == kToStart) {
+            // One refused now is told once, and the downloads behind it go on.
+            const Handed handed = HandToEngine(download);
+            if (handed == Handed::Added)
+                handedOver = true;
+            if (handed != Handed::TorrentMissing)
+                continue;  // the next download at once
             // Tried again by the next step; the downloads behind it wait for it.
             handedOver = true;
             settle();
@@ -378,61 +417,108 @@ CString qvxDownloads::TorrentFileStamp(const CString& path)
     return stamp;
 }
 
-namespace {
-
-// A start refused for a link where the torrent's files go (`link`, a device
-// path), or for a look for links that could not be finished (`reason`).
-struct LinkInSaveFolder {
-    CString link;
-    CString reason;
-    LinkInSaveFolder(const CString& l, const CString& r) : link(l), reason(r) {}
-};
-
-}  // namespace
-
-BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
+void qvxDownloads::PlanStart(const vqvObjectSPtr<qvDownload>& download, StartPlan* plan)
 {
     // Applies the name rule: the name in the download keeps the ".torrent" ending.
-    const CString path = download->GetTorrentFilePath();
-    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
-        return TRUE;  // tried again by the next step
-
-    std::vector<int> priorities;
-    CString savePath;
-    std::vector<char> resumeData;
-    int uploadLimit, downloadLimit;
-    DWORD storageMode;
+    plan->torrentPath = download->GetTorrentFilePath();
     {
         std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
         for (const DownloadFileEntry& entry : download->m_Files)
-            priorities.push_back(entry.m_nPriority);
-        savePath = download->m_strSavePath;
-        resumeData = download->m_ResumeData;
+            plan->priorities.push_back(entry.m_nPriority);
+        plan->savePath = download->m_strSavePath;
+        plan->resumeData = download->m_ResumeData;
+    }
+    if (GetFileAttributesW(plan->torrentPath) == INVALID_FILE_ATTRIBUTES) {
+        plan->outcome = StartPlan::kTorrentMissing;
+        return;
+    }
+    // The engine writes beneath the save folder by path: one that leads outside
+    // the device is refused, and told as the folder's fault.
+    const std::string engineSavePath = EnginePathFromDevicePath(plan->savePath);
+    const std::string engineTorrentPath = EnginePathFromDevicePath(plan->torrentPath);
+    if (engineSavePath.empty()) {
+        plan->outcome = StartPlan::kOutside;
+        return;
+    }
+    if (engineTorrentPath.empty()) {
+        plan->outcome = StartPlan::kUnreadable;
+        plan->reason = CString(Utf8ToWString("path outside the device").c_str());
+        return;
+    }
+    lt::error_code ec;
+    auto info = std::make_shared<lt::torrent_info>(engineTorrentPath, ec);
+    if (ec) {
+        plan->outcome = StartPlan::kUnreadable;
+        plan->reason = CString(Utf8ToWString(ec.message().c_str()).c_str());
+        return;
+    }
+    // The engine opens the torrent's files by path beneath the save folder: a link
+    // in place of its own folder, of a folder beneath it or of a file (a file with
+    // a second name included) would take them wherever it leads. Looked for before
+    // the engine sees the torrent; an answer that could not be had refuses too.
+    BOOL beneath = FALSE;
+    if (!EngineEntriesHoldNoLink(engineSavePath, EngineFilePaths(info->files()), &plan->link, &beneath,
+                                 &plan->reason)) {
+        plan->outcome = StartPlan::kLink;
+        return;
+    }
+    plan->info = std::move(info);
+    plan->outcome = StartPlan::kReady;
+}
+
+BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
+{
+    StartPlan plan;
+    PlanStart(download, &plan);
+    Guard lock(m_Lock);
+    return CarryOutStart(download, plan);
+}
+
+BOOL qvxDownloads::CarryOutStart(const vqvObjectSPtr<qvDownload>& download, StartPlan& plan)
+{
+    // What the screens may change meanwhile (the rate dialog, the files' marks) is
+    // read under the download's lock.
+    int uploadLimit, downloadLimit;
+    DWORD storageMode;
+    {
+        // A save folder changed since the plan was made (a move of the data)
+        // waits for the next step's plan.
+        std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+        if (download->m_strSavePath != plan.savePath)
+            return TRUE;
         uploadLimit = download->m_nUploadLimit;
         downloadLimit = download->m_nDownloadLimit;
         if (download->HasSkippedFiles())
             download->m_dwStorageMode = 1;
         storageMode = download->m_dwStorageMode;
     }
-    // The engine writes beneath the save folder by path: one that leads outside
-    // the device is refused here, and told as the folder's fault.
-    if (EnginePathFromDevicePath(savePath).empty()) {
-        RefuseSaveFolder(download, path, savePath);
+    switch (plan.outcome) {
+    case StartPlan::kTorrentMissing:
+        return TRUE;  // tried again by the next step
+    case StartPlan::kOutside:
+        RefuseSaveFolder(download, plan.torrentPath, plan.savePath);
         return FALSE;
+    case StartPlan::kUnreadable:
+        RefuseAdd(download, plan.torrentPath, plan.reason);
+        return FALSE;
+    case StartPlan::kLink:
+        RefuseSaveFolder(download, plan.torrentPath, plan.savePath, plan.link, plan.reason);
+        return FALSE;
+    case StartPlan::kReady:
+        break;
     }
     try {
-        lt::torrent_handle handle = AddToSession(savePath, path, priorities.empty() ? nullptr : &priorities,
-                                                 storageMode, resumeData, download->m_bSequential,
-                                                 uploadLimit, downloadLimit);
+        lt::torrent_handle handle = AddToSession(plan.savePath, plan.info,
+                                                 plan.priorities.empty() ? nullptr : &plan.priorities, storageMode,
+                                                 plan.resumeData, download->m_bSequential, uploadLimit, downloadLimit);
         download->AttachHandle(handle);
         download->m_strAddRefusedStamp.Empty();
+        download->m_bStartRefused = FALSE;
         return TRUE;
-    } catch (const LinkInSaveFolder& e) {
-        RefuseSaveFolder(download, path, savePath, e.link, e.reason);
     } catch (const lt::system_error& e) {
-        RefuseAdd(download, path, CString(Utf8ToWString(e.code().message().c_str()).c_str()));
+        RefuseAdd(download, plan.torrentPath, CString(Utf8ToWString(e.code().message().c_str()).c_str()));
     } catch (const std::exception& e) {
-        RefuseAdd(download, path, CString(Utf8ToWString(e.what()).c_str()));
+        RefuseAdd(download, plan.torrentPath, CString(Utf8ToWString(e.what()).c_str()));
     }
     return FALSE;
 }
@@ -444,6 +530,7 @@ static void NoteRefusal(qvDownload& download, const CString& stamp, UINT textId,
     download.m_strAddRefusedStamp = stamp;
     if (download.m_strAddRefusedStamp.IsEmpty())
         download.m_strAddRefusedStamp = L"?";  // gone meanwhile: waits for a new one
+    download.m_bStartRefused = TRUE;
     DownloadEvent item;
     CString format;
     format.LoadString(textId);
@@ -479,28 +566,15 @@ void qvxDownloads::RefuseSaveFolder(vqvObjectSPtr<qvDownload> download, const CS
     InvalidateView();
 }
 
-lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const CString& torrentPath,
+lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const std::shared_ptr<lt::torrent_info>& info,
                                               const std::vector<int>* priorities, DWORD storageMode,
                                               const std::vector<char>& resumeData, BOOL sequential,
                                               int uploadLimit, int downloadLimit)
 {
     const std::string engineSavePath = EnginePathFromDevicePath(savePath);
-    const std::string engineTorrentPath = EnginePathFromDevicePath(torrentPath);
-    if (engineSavePath.empty() || engineTorrentPath.empty())
+    if (engineSavePath.empty() || !info)
         throw std::runtime_error("path outside the device");
     lt::error_code ec;
-    auto info = std::make_shared<lt::torrent_info>(engineTorrentPath, ec);
-    if (ec)
-        throw lt::system_error(ec);
-    // The engine opens the torrent's files by path beneath the save folder: a link
-    // in place of its own folder, of a folder beneath it or of a file would take
-    // them wherever it leads. Looked for before the engine sees the torrent; an
-    // answer that could not be had refuses too.
-    CString link;
-    CString reason;
-    BOOL beneath = FALSE;
-    if (!EngineEntriesHoldNoLink(engineSavePath, EngineFilePaths(info->files()), &link, &beneath, &reason))
-        throw LinkInSaveFolder(link, reason);
 
     lt::add_torrent_params params;
     if (!resumeData.empty()) {

@@ -116,37 +116,6 @@ void qvxLogger::WriteLogFile(LPCWSTR pszText)
     std::lock_guard<std::recursive_mutex> lock(m_LogLock);
     const CString path = GetDataFilePath(kLogFileName);
 
-    bool bNew = false;
-    HANDLE hFile = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) {
-        // Only a missing file is created: one that exists but cannot be opened
-        // keeps its contents, and the line is lost.
-        hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-        if (hFile == INVALID_HANDLE_VALUE)
-            return;
-        bNew = true;
-    } else {
-        DWORD sizeHigh = 0;
-        const DWORD sizeLow = GetFileSize(hFile, &sizeHigh);
-        const bool bKnown = !(sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
-        const DWORD dwMax = g_Options.dwMaxLogSize;
-        if (bKnown && dwMax != 0 && (sizeHigh != 0 || sizeLow > dwMax)) {
-            // Too big: start afresh. The test comes before the write, so the file
-            // may outgrow the limit by one record.
-            CloseHandle(hFile);
-            hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
-            if (hFile == INVALID_HANDLE_VALUE)
-                return;
-            bNew = true;
-        } else {
-            LONG high = 0;
-            SetFilePointer(hFile, 0, &high, FILE_END);
-        }
-    }
-
     CString record;
     if (g_Options.bShowTimeStamp) {
         int hour = -1, minute = -1, second = -1;
@@ -162,11 +131,61 @@ void qvxLogger::WriteLogFile(LPCWSTR pszText)
         record = pszText;
         record += L"\r\n";
     }
+    // A record the file could not take for a passing want (too many files open,
+    // no memory for a moment) goes in before the next one it takes, with the
+    // time it was logged; past kMaxPendingBytes the later ones are dropped. One
+    // refused for any other cause (the folder gone, no access) is lost as before.
+    const auto keep = [&] {
+        const DWORD error = GetLastError();
+        if (error != ERROR_TOO_MANY_OPEN_FILES && error != ERROR_NOT_ENOUGH_MEMORY && error != ERROR_OUTOFMEMORY)
+            return;
+        std::string bytes;
+        AppendUtf16LE(bytes, record.GetString(), static_cast<size_t>(record.GetLength()));
+        if (m_PendingRecords.size() + bytes.size() <= kMaxPendingBytes)
+            m_PendingRecords += bytes;
+    };
+
+    bool bNew = false;
+    HANDLE hFile = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        // Only a missing file is created: one that exists but cannot be opened
+        // keeps its contents, and the line waits for the next write.
+        hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+        if (hFile == INVALID_HANDLE_VALUE) {
+            keep();
+            return;
+        }
+        bNew = true;
+    } else {
+        DWORD sizeHigh = 0;
+        const DWORD sizeLow = GetFileSize(hFile, &sizeHigh);
+        const bool bKnown = !(sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
+        const DWORD dwMax = g_Options.dwMaxLogSize;
+        if (bKnown && dwMax != 0 && (sizeHigh != 0 || sizeLow > dwMax)) {
+            // Too big: start afresh. The test comes before the write, so the file
+            // may outgrow the limit by one record.
+            CloseHandle(hFile);
+            hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+            if (hFile == INVALID_HANDLE_VALUE) {
+                keep();
+                return;
+            }
+            bNew = true;
+        } else {
+            LONG high = 0;
+            SetFilePointer(hFile, 0, &high, FILE_END);
+        }
+    }
 
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(record.GetLength()) * 2 + 2);
+    bytes.reserve(m_PendingRecords.size() + static_cast<size_t>(record.GetLength()) * 2 + 2);
     if (bNew)
         bytes += "\xFF\xFE";
+    bytes += m_PendingRecords;
+    m_PendingRecords.clear();
     AppendUtf16LE(bytes, record.GetString(), static_cast<size_t>(record.GetLength()));
     DWORD written = 0;
     WriteFile(hFile, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "app/qvxMessages.h"
 
@@ -74,6 +75,11 @@ private:
     static bool PassesLevel(int level);
 
     std::atomic<HWND> m_hMainWnd{nullptr};
+
+    // Records (UTF-16LE) the log file could not be opened for, written before
+    // the next record it takes. Under m_LogLock.
+    std::string m_PendingRecords;
+    static constexpr size_t kMaxPendingBytes = 64 * 1024;
 
     // Set while theApp is alive; constant-initialised, so it can be read safely
     // before theApp's construction and after its destruction.

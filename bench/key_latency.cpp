@@ -24,6 +24,11 @@
 // the list takes to be back in the engine and running (the engine's queue is
 // given room for all of them).
 //
+// A fourth case (TenThousandFilesResumedAgainAndAgain) puts a torrent of 10,000
+// files in 200 folders, its data all there, first in the list of the eight, and
+// on the Torrents screen stops or pauses and resumes it before every four presses
+// (see BigTorrentRounds).
+//
 // A third case times a reordering: 1,000 listed downloads, 200 of them in the
 // engine (the others stopped), the engine's queue at its default room (4
 // downloads, 6 in all), so that the rows behind the fourth are queued. On the
@@ -75,6 +80,7 @@ struct Setup {
     int kib;           // payload per torrent
     DWORD interval;    // General.Transinterval, ms
     int seedRateKiB;   // the seeder's upload limit, KiB/s
+    int bigFiles = 0;  // a torrent of that many 1-KiB files in 50-file folders first in the list; 0 none
 };
 
 std::u16string U16(const std::string& s)
@@ -167,7 +173,8 @@ Figures Summary(std::vector<double> ms)
     return f;
 }
 
-Figures Presses(qvx::test::Program& app, const Probe& probe, int presses)
+Figures Presses(qvx::test::Program& app, const Probe& probe, int presses, std::vector<double>* times = nullptr,
+                std::chrono::seconds limit = 180s)
 {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> gap(100, 400);
@@ -180,7 +187,7 @@ Figures Presses(qvx::test::Program& app, const Probe& probe, int presses)
         const auto start = Clock::now();
         app.Do(down ? "key down" : "key up");
         bool shown = false;
-        while (Clock::now() - start < 180s) {
+        while (Clock::now() - start < limit) {
             if (Pixel(app, probe.x, probe.y) == want) {
                 shown = true;
                 break;
@@ -190,11 +197,106 @@ Figures Presses(qvx::test::Program& app, const Probe& probe, int presses)
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         else
             ++lost;
+        if (times)
+            times->push_back(shown ? ms.back() : -1.0);
         down = !down;
     }
     Figures f = Summary(std::move(ms));
     f.lost += lost;
     return f;
+}
+
+// On the Torrents screen, the big torrent in the first row: 10 rounds, each
+// Stop and Resume on its row (the worker reads the torrent again, looks through
+// its paths and hands it to the engine) or Pause and Resume (Resume looks
+// through its paths), then 4 presses moving the focus between the second and
+// third rows, timed from the key to the screen as the others are.
+void BigTorrentRounds(qvx::test::Program& app, int width, int height)
+{
+    // 480x640@192: the list's header 48 pixels, rows 88, beneath the title.
+    const auto tapRow = [&](int row) {
+        std::string tree = app.Do("tree");
+        int left = 0, top = 0;
+        const size_t at = tree.find("id=59648 ");
+        if (at != std::string::npos) {
+            const size_t rect = tree.find("rect=", at);
+            if (rect != std::string::npos)
+                std::sscanf(tree.c_str() + rect, "rect=%d,%d", &left, &top);
+        }
+        app.Do("tap " + std::to_string(left + 200) + " " + std::to_string(top + 48 + 88 * row + 44));
+        app.Do("wait-idle 300000");
+    };
+    tapRow(1);
+    // Once a row was tapped, the keys move the focus's outline, not the
+    // selection: the probe is a pixel of the outline's left edge, on the rows
+    // beneath the tapped one.
+    Probe probe;
+    {
+        std::string tree = app.Do("tree");
+        int left = 0, top = 0;
+        const size_t at = tree.find("id=59648 ");
+        if (at != std::string::npos) {
+            const size_t rect = tree.find("rect=", at);
+            if (rect != std::string::npos)
+                std::sscanf(tree.c_str() + rect, "rect=%d,%d", &left, &top);
+        }
+        std::vector<std::pair<int, int>> points;
+        for (int y = top + 48 + 88 * 2; y < top + 48 + 88 * 3 && y < height; ++y)
+            for (int x = left; x < left + 4; ++x)
+                points.push_back({x, y});
+        const auto read = [&] {
+            std::vector<std::string> v;
+            for (auto [x, y] : points)
+                v.push_back(Pixel(app, x, y));
+            return v;
+        };
+        app.Do("wait-idle 300000");
+        const auto a = read();
+        app.Do("key down");
+        app.Do("wait-idle 300000");
+        const auto b = read();
+        app.Do("key up");
+        app.Do("wait-idle 300000");
+        const auto c = read();
+        for (size_t i = 0; i < points.size() && probe.x < 0; ++i) {
+            if (a[i] != b[i] && a[i] == c[i] && a[i].size() == 6 && b[i].size() == 6) {
+                probe.x = points[i].first;
+                probe.y = points[i].second;
+                probe.up = a[i];
+                probe.down = b[i];
+            }
+        }
+    }
+    (void)width;
+    ASSERT_GE(probe.x, 0) << "no pixel of the Torrents screen follows the focus";
+    std::vector<double> times;
+    std::vector<double> picks;
+    int refused = 0;  // picks the menu did not offer
+    const auto pick = [&](const char* item) {
+        app.Do("softkey right");
+        app.Do("wait-idle 300000");
+        if (app.Do(std::string("pick \"") + item + "\"") != "") {
+            ++refused;
+            app.Do("cancel-menu");
+        }
+        app.Do("wait-idle 300000");
+    };
+    for (int round = 0; round < 10; ++round) {
+        tapRow(0);
+        const auto start = Clock::now();
+        pick(round % 2 == 0 ? "Stop" : "Pause");
+        pick("Resume");
+        picks.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        tapRow(1);
+        Presses(app, probe, 4, &times, 30s);
+    }
+    const Figures f = Summary(times);
+    const Figures p = Summary(picks);
+    std::printf("  Torrents key to screen, the big torrent stopped or paused and resumed before each 4 presses: "
+                "median %7.1f ms, p95 %7.1f ms, max %7.1f ms (%d presses, %d not shown in 30 s); the two picks: "
+                "median %7.1f ms, max %7.1f ms; %d picks not offered\n",
+                f.p50, f.p95, f.max, f.samples, f.lost, p.p50, p.max, refused);
+    std::fflush(stdout);
 }
 
 void Measure(const Setup& s)
@@ -250,6 +352,31 @@ void Measure(const Setup& s)
         r.pieceMap.assign(r.numPieces, 0);
         records.push_back(r);
     }
+    if (s.bigFiles > 0) {
+        // Its data all there (the engine finds it complete), no peer: what it
+        // costs is reading it and looking through its paths.
+        std::vector<qvx::test::PayloadFile> layout;
+        for (int i = 0; i < s.bigFiles; ++i)
+            layout.push_back({"d" + std::to_string(i / 50) + "/f" + std::to_string(i) + ".bin", 1024});
+        qvx::test::MakePayload(dir / "big" / "big", layout, 7);
+        qvx::test::TorrentOptions options;
+        options.pieceSize = 256 * 1024;
+        const fs::path torrent = torrents / "big.torrent";
+        const std::string hash = qvx::test::MakeTorrent(dir / "big" / "big", torrent, options);
+        fs::create_directories(app.DeviceRoot() / "dl");
+        fs::copy(dir / "big" / "big", app.DeviceRoot() / "dl" / "big", fs::copy_options::recursive);
+        const lt::torrent_info info(torrent.string());
+        listfile_test::RecordSpec r;
+        r.id = static_cast<uint32_t>(s.downloads + 1);
+        r.name = u"big.torrent";
+        r.infoHash = U16(hash);
+        r.savePath = u"\\dl\\";
+        r.totalSize = info.total_size();
+        r.pieceLength = info.piece_length();
+        r.numPieces = static_cast<uint32_t>(info.num_pieces());
+        r.pieceMap.assign(r.numPieces, 0);
+        records.insert(records.begin(), r);
+    }
     while (seeder.listen_port() == 0)
         std::this_thread::sleep_for(10ms);
     std::ofstream(peers) << "127.0.0.1:" << seeder.listen_port() << "\n";
@@ -262,8 +389,8 @@ void Measure(const Setup& s)
                                                   Hex8(s.interval) + "\n\"bCrash\"=dword:00000000\n");
     std::ofstream(app.ConfigDir() / "hkcu.reg", std::ios::app)
         << "\"dwLP\"=dword:" << Hex8(static_cast<unsigned>(qvx::test::FreeLoopbackPort(true))) << "\n"
-        << "\"dwMaxDlds\"=dword:" << Hex8(static_cast<unsigned>(s.downloads)) << "\n"
-        << "\"dwMaxActives\"=dword:" << Hex8(static_cast<unsigned>(s.downloads)) << "\n";
+        << "\"dwMaxDlds\"=dword:" << Hex8(static_cast<unsigned>(s.downloads + (s.bigFiles > 0))) << "\n"
+        << "\"dwMaxActives\"=dword:" << Hex8(static_cast<unsigned>(s.downloads + (s.bigFiles > 0))) << "\n";
     // QVX_BENCH_SCREEN picks another screen ("240x320@96"); default 480x640@192.
     const char* screenEnv = std::getenv("QVX_BENCH_SCREEN");
     const std::string screen = screenEnv && *screenEnv ? screenEnv : "480x640@192";
@@ -318,6 +445,12 @@ void Measure(const Setup& s)
     app.Do("key down");
     app.Do("key enter");
     app.Do("wait-idle 300000");
+    if (s.bigFiles > 0) {
+        BigTorrentRounds(app, width, height);
+        app.Signal(SIGKILL);
+        app.Wait();
+        return;
+    }
     app.Do("key down");
     app.Do("key down");
     report("Torrents");
@@ -337,6 +470,14 @@ TEST(KeyToScreen, TwoHundredDownloads)
 {
     static const std::string name = std::to_string(EnvInt("QVX_BENCH_DOWNLOADS", 200));
     Measure({name.c_str(), EnvInt("QVX_BENCH_DOWNLOADS", 200), 4096, 300, 2048});
+}
+
+// Eight downloads running, and first in the list a torrent of 10,000 files in
+// 200 folders stopped or paused and resumed again and again while the keys are
+// pressed (QVX_BENCH_BIG_FILES changes its count).
+TEST(KeyToScreen, TenThousandFilesResumedAgainAndAgain)
+{
+    Measure({"big", 8, 4096, 300, 2048, EnvInt("QVX_BENCH_BIG_FILES", 10000)});
 }
 
 // Times from a menu pick to the probe pixel showing `want`.

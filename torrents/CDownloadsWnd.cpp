@@ -358,7 +358,7 @@ BOOL CDownloadsWnd::IsAnySelectedStoppedOrPaused()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     for (auto& d : m_Items) {
-        if (d->m_bSelected && (d->m_bPaused || d->m_bStopped))
+        if (d->m_bSelected && (d->m_bPaused || d->m_bStopped || d->m_bStartRefused))
             return TRUE;
     }
     return FALSE;
@@ -390,6 +390,10 @@ CString CDownloadsWnd::GetStatusText(vqvObjectSPtr<qvDownload> download)
         // The engine stopped the torrent; its last state would read as if it
         // were still at work.
         id = error == DOWNLOAD_ERROR_DISK_FULL ? 3111 : 3109;
+    } else if (download->m_bStartRefused) {
+        // Kept from starting (a link where its files go, a torrent that cannot
+        // be read): not waiting in a queue, whatever its last state says.
+        id = 3109;
     } else {
         switch (download->GetState()) {
         case DOWNLOAD_STATE_QUEUED_FOR_CHECKING: id = 3103; break;

@@ -70,10 +70,11 @@ void CDownloadsWnd::PauseSelected()
     qvDownloadList list;
     for (auto& d : m_Items) {
         try {
-            // One the engine stopped on a file error is paused too, so that
-            // Resume is offered for it and tries again once the cause is gone.
-            if (d->m_bSelected &&
-                (d->IsActive() || d->IsFinishedOrSeeding() || d->GetEngineError() != DOWNLOAD_ERROR_NONE))
+            // One the engine stopped on a file error, or one kept from starting,
+            // is paused too, so that Resume is offered for it and tries again
+            // once the cause is gone.
+            if (d->m_bSelected && (d->IsActive() || d->IsFinishedOrSeeding() ||
+                                   d->GetEngineError() != DOWNLOAD_ERROR_NONE || d->m_bStartRefused))
                 list.push_back(d);
         } catch (const std::exception&) {
             // left the engine meanwhile: nothing to pause
@@ -91,7 +92,7 @@ void CDownloadsWnd::ResumeSelected()
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     qvDownloadList list;
     for (auto& d : m_Items) {
-        if (d->m_bSelected && (d->m_bPaused || d->m_bStopped))
+        if (d->m_bSelected && (d->m_bPaused || d->m_bStopped || d->m_bStartRefused))
             list.push_back(d);
     }
     if (!list.empty())

@@ -100,6 +100,17 @@ int lookFault(LinkLookStep step)
     return hook ? hook(step) : 0;
 }
 
+// The first `count` of `comps` joined with '/', and a final '/'.
+std::string RelativeTo(const std::vector<std::string>& comps, size_t count)
+{
+    std::string rel;
+    for (size_t i = 0; i < count; ++i) {
+        rel += comps[i];
+        rel += '/';
+    }
+    return rel;
+}
+
 // Whether `name` in the folder `dirfd` is a symbolic link: 1 yes, 0 no (or not
 // there), -1 with errno set when it cannot be told.
 int isLinkAt(int dirfd, const char* name)
@@ -107,6 +118,17 @@ int isLinkAt(int dirfd, const char* name)
     struct stat st;
     if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return S_ISLNK(st.st_mode) ? 1 : 0;
+    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+}
+
+// As isLinkAt, and a file that has more than one name counts as a link too:
+// whatever is written to it lands in the other name's file as well, wherever
+// that one lies.
+int isLinkOrSharedAt(int dirfd, const char* name)
+{
+    struct stat st;
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISLNK(st.st_mode) || (!S_ISDIR(st.st_mode) && st.st_nlink > 1) ? 1 : 0;
     return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
 }
 
@@ -334,8 +356,8 @@ bool HoldsNoLinkBeneath(const std::string& base, const std::string& host, std::s
     return err == 0;
 }
 
-bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder, std::vector<std::string> entries,
-                              std::string* at)
+bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder,
+                              const std::vector<std::string>& given, std::string* at)
 {
     std::string where;
     const auto fail = [&](int err, const std::string& place) {
@@ -352,13 +374,26 @@ bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder
 
     // Sorted, the entries that share folders come together: each folder is
     // opened once, from the one above it, and kept while the next entry needs it.
-    std::sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    // A list given sorted (a download's, at every pass) is walked as it is.
+    std::vector<std::string> copy;
+    if (!std::is_sorted(given.begin(), given.end())) {
+        copy = given;
+        std::sort(copy.begin(), copy.end());
+    }
+    const std::vector<std::string>& entries = copy.empty() ? given : copy;
     std::vector<std::string> openNames;  // the folders open below `folder`
     std::vector<Fd> open;                // their descriptors, `top` first
     open.push_back(std::move(top));
     std::vector<std::string> comps;
-    for (const std::string& entry : entries) {
+    // A folder found missing (or a file where it would be), "a/b/": the entries
+    // beneath it that follow in the sorted list are not there either.
+    std::string absent;
+    for (size_t n = 0; n < entries.size(); ++n) {
+        const std::string& entry = entries[n];
+        if (n > 0 && entry == entries[n - 1])
+            continue;
+        if (!absent.empty() && entry.compare(0, absent.size(), absent) == 0 && entry.find("..") == std::string::npos)
+            continue;
         comps.clear();
         for (size_t start = 0; start <= entry.size();) {
             size_t slash = entry.find('/', start);
@@ -396,6 +431,7 @@ bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder
                 err = err ? err : errno;
                 if (err == ENOENT) {
                     reached = false;  // not made yet: nothing beneath it either
+                    absent = RelativeTo(comps, i + 1);
                     break;
                 }
                 if (err == ENOTDIR || err == ELOOP) {
@@ -405,6 +441,7 @@ bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder
                         return fail(ELOOP, pathTo(i + 1));
                     if (link == 0) {
                         reached = false;  // a file in the way: the engine's open fails there
+                        absent = RelativeTo(comps, i + 1);
                         break;
                     }
                     err = errno;
@@ -417,7 +454,7 @@ bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder
         if (!reached)
             continue;
         const int err = lookFault(LinkLookStep::Entry);
-        const int link = err ? -1 : isLinkAt(open.back().Get(), comps.back().c_str());
+        const int link = err ? -1 : isLinkOrSharedAt(open.back().Get(), comps.back().c_str());
         if (link == 1)
             return fail(ELOOP, pathTo(comps.size()));
         if (link < 0)

@@ -66,7 +66,9 @@ enum class LinkLook { NoLink, Link, NotKnown };
 // Looks for symbolic links from the device root (or the mount) holding hostFolder
 // down to it, then beneath it on the way to each of `entries` (paths relative to
 // hostFolder, '/'-separated) and at the entries themselves, as far as they exist;
-// each folder is looked at once however many entries share it. Link: the last
+// each folder is looked at once however many entries share it. An entry that is
+// a file with more than one name (a hard link) counts as a link: writes to it
+// reach the other name's file too. Link: the last
 // error is ERROR_ACCESS_DENIED and *where (when given) the host path of the link.
 // NotKnown: the look could not be finished (the folder outside the device or not
 // absolute, a folder that may not be entered, too many open files, no memory);

@@ -47,11 +47,13 @@ bool HoldsNoLinkBeneath(const std::string& base, const std::string& host, std::s
 
 // As HoldsNoLinkBeneath for `folder`, then on from it to each of `entries` (paths
 // relative to it, '/'-separated): every folder on their way and the entries
-// themselves. Each folder is opened once however many entries lie beneath it,
-// and a part not there yet ends that entry's walk (nothing beneath it exists).
+// themselves; an entry that is a file with more than one name (a hard link)
+// counts as a link (ELOOP). Each folder is opened once however many entries lie
+// beneath it, and a part not there yet ends that entry's walk (nothing beneath
+// it exists).
 // A ".." in an entry is a way out (EXDEV).
-bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder, std::vector<std::string> entries,
-                              std::string* at = nullptr);
+bool EntriesHoldNoLinkBeneath(const std::string& base, const std::string& folder,
+                              const std::vector<std::string>& entries, std::string* at = nullptr);
 
 // The steps of a look for links a test can make fail with an errno of its choice
 // (the hook returns 0 to let a step go on): opening the base, walking to the

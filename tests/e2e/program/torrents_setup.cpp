@@ -4,13 +4,14 @@
 // NAT-PMP), the Torrents screen as the start screen, and a downloads list with
 // the given torrents, their stored copies in the data folder's Torrents folder.
 //
-//   torrents_setup [--stopped] [--log] [--done] [--last-save=FOLDER] PORT MAXDOWNLOADS
+//   torrents_setup [--stopped] [--log] [--done] [--last-save=FOLDER] [--sequential] PORT MAXDOWNLOADS
 //                  [NAME TORRENT_HOST_PATH SAVE_DEVICE_PATH]...
 //
 // With --stopped every download starts stopped; with --log the program writes
 // its log file (without the debug lines); with --done every download is
 // complete; --last-save gives the last save folder (a device path), which the
-// add and seeding dialogs offer.
+// add and seeding dialogs offer; with --sequential every download fetches its
+// pieces in order.
 // It reads the list back with "--dump": one line per download in list order,
 // "name paused stopped completed uploadLimit downloadLimit"; with "--dump-hashes"
 // the info-hashes of each record and of its stored .torrent.
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
         return Dump();
     if (argc >= 2 && std::string(argv[1]) == "--dump-hashes")
         return DumpHashes();
-    bool stopped = false, log = false, done = false;
+    bool stopped = false, log = false, done = false, sequential = false;
     std::string lastSave;
     for (; argc >= 2 && std::string(argv[1]).rfind("--", 0) == 0; --argc, ++argv) {
         const std::string option = argv[1];
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
             log = true;
         else if (option == "--done")
             done = true;
+        else if (option == "--sequential")
+            sequential = true;
         else if (option.rfind("--last-save=", 0) == 0)
             lastSave = option.substr(12);
         else
@@ -110,6 +113,7 @@ int main(int argc, char** argv)
         }
         vqvObjectSPtr<qvDownload> d = qvx::test::DownloadRecord(argv[i], info, argv[i + 2], done);
         d->m_bStopped = stopped ? TRUE : FALSE;
+        d->m_bSequential = sequential ? TRUE : FALSE;
         GetSystemTimeAsFileTime(&d->m_AddedTime);
         d->m_AddedTime.dwLowDateTime += static_cast<DWORD>(i);
         qvx::test::AppendToList(d, argv[i + 1]);

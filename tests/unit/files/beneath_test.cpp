@@ -326,6 +326,12 @@ TEST_F(Beneath, ALookForLinksNamesOneAnywhereOnTheWayToTheEntries)
          multi, "dl/multi/new"},
         {"a one-file torrent's file", [&] { fs::create_symlink(outside / "f.txt", Host("dl/one.bin")); },
          {"one.bin"}, "dl/one.bin"},
+        // Writes to a file with a second name land in the other one, wherever it is.
+        {"a file with a second name outside", [&] { fs::create_hard_link(outside / "f.txt", Host("dl/one.bin")); },
+         {"one.bin"}, "dl/one.bin"},
+        {"a file of the torrent with a second name",
+         [&] { fs::create_hard_link(Host("dl/multi/a/1.bin"), Host("dl/multi/a/1.copy")); }, multi,
+         "dl/multi/a/1.bin"},
         {"the save folder itself",
          [&] {
              fs::rename(Host("dl"), Host("dl.real"));
@@ -348,8 +354,8 @@ TEST_F(Beneath, ALookForLinksNamesOneAnywhereOnTheWayToTheEntries)
             EXPECT_EQ(where, Host(c.link).string());
         }
         // Back as it was for the next case.
-        for (const char* planted : {"dl/multi/new", "dl/multi/b/3.bin", "dl/one.bin"})
-            if (fs::is_symlink(Host(planted)))
+        for (const char* planted : {"dl/multi/new", "dl/multi/b/3.bin", "dl/one.bin", "dl/multi/a/1.copy"})
+            if (fs::exists(fs::symlink_status(Host(planted))))
                 fs::remove(Host(planted));
         for (const char* swapped : {"dl/multi", "dl"})
             if (fs::is_symlink(Host(swapped))) {
