@@ -11,8 +11,11 @@
 #include <qvxdevice.h>
 #include <qvxhost.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +23,11 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "framework/qvUtils.h"
 #include "program/CQuorvelixApp.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -103,6 +109,50 @@ void WaitForTerminationRequests()
     }
 }
 
+// Descriptors the start takes beyond those open when it begins (the settings
+// hives, the fonts, the data folder, the list of downloads, the log file, the
+// automation channel's connection), with a little room for a first download.
+// With 5 free a first start loses its fonts; with 4 it cannot look at its data
+// folder and stops at a message box that nothing can answer headless; with
+// fewer it runs on with its settings unread, which its next save would write
+// over.
+const int kStartDescriptors = 8;
+
+// Whether `wanted` more descriptors can be opened: each is taken and given
+// back. Only a shortage counts; any other failure is left to the start.
+bool HasFreeDescriptors(int wanted)
+{
+    std::vector<int> taken;
+    bool shortage = false;
+    while (static_cast<int>(taken.size()) < wanted) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            shortage = errno == EMFILE || errno == ENFILE;
+            break;
+        }
+        taken.push_back(fd);
+    }
+    for (int fd : taken)
+        ::close(fd);
+    return !shortage;
+}
+
+// The start ends at once, with its reason on standard error, when too many
+// files are open for it to go on.
+bool StartHasDescriptors()
+{
+    if (HasFreeDescriptors(kStartDescriptors))
+        return true;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    WCHAR format[512] = L"";
+    LoadStringW(nullptr, IDS_START_TOO_MANY_OPEN_FILES, format, 512);
+    CString text;
+    text.Format(format, static_cast<DWORD>(limit.rlim_cur), static_cast<DWORD>(kStartDescriptors));
+    std::fprintf(stderr, "quorvelix: %s\n", WideToUtf8(text).c_str());
+    return false;
+}
+
 std::wstring DeviceCommandLine(int argc, char** argv)
 {
     std::wstring line;
@@ -131,6 +181,8 @@ int main(int argc, char** argv)
 {
     if (!QvxHostStart(&argc, argv))
         return 2;
+    if (!StartHasDescriptors())
+        return 3;
     std::thread(WaitForTerminationRequests).detach();
     static std::wstring s_cmdLine = DeviceCommandLine(argc, argv);
     return AfxWinMain(nullptr, nullptr, s_cmdLine.data(), SW_SHOW);
