@@ -11,19 +11,19 @@
 #include <qvxdevice.h>
 #include <qvxhost.h>
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "framework/qvUtils.h"
 #include "program/CQuorvelixApp.h"
@@ -118,23 +118,29 @@ void WaitForTerminationRequests()
 // over.
 const int kStartDescriptors = 8;
 
-// Whether `wanted` more descriptors can be opened: each is taken and given
-// back. Only a shortage counts; any other failure is left to the start.
+// Whether `wanted` more descriptors can be opened. They are counted, not
+// taken: the engine's threads already run, and a descriptor they open now must
+// not fail for this look. Only a shortage counts; anything else is left to the
+// start.
 bool HasFreeDescriptors(int wanted)
 {
-    std::vector<int> taken;
-    bool shortage = false;
-    while (static_cast<int>(taken.size()) < wanted) {
-        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            shortage = errno == EMFILE || errno == ENFILE;
-            break;
-        }
-        taken.push_back(fd);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return !(errno == EMFILE || errno == ENFILE);
+    // A descriptor can be opened while a number below the limit is free.
+    rlim_t used = 0;
+    const int own = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == 0 && fd != own && static_cast<rlim_t>(fd) < limit.rlim_cur)
+            ++used;
     }
-    for (int fd : taken)
-        ::close(fd);
-    return !shortage;
+    ::closedir(dir);
+    return used + static_cast<rlim_t>(wanted) <= limit.rlim_cur;
 }
 
 // The start ends at once, with its reason on standard error, when too many
