@@ -200,6 +200,12 @@ TEST_F(UrlDownload, TheEndNamesTheCauseInWords)
 TEST_F(UrlDownload, OutOfDescriptorsIsSaidAsSuch)
 {
     m_server.Route("/a.torrent", HttpRoute{200, "", "d8:announce4:abcde"});
+    // The same road once with descriptors to spare: the sanitizer's checks of
+    // virtual calls need a pipe the first time they meet a type, which they
+    // could not make below.
+    RecordingCallback warm;
+    ASSERT_EQ(Fetch(m_server.Url("/a.torrent"), &warm), S_OK);
+    fs::remove(m_dir / "a.torrent");
     std::vector<int> held;
     RecordingCallback cb;
     HRESULT hr = S_OK;
