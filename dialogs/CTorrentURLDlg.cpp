@@ -1,6 +1,7 @@
 #include "dialogs/CTorrentURLDlg.h"
 
 #include <afxinet.h>
+#include <libtorrent/torrent_info.hpp>
 #include <urlmon.h>
 #include <wininet.h>
 #include <wincrypt.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/qvxLogger.h"
+#include "dialogs/CAddNewBtDownloadDlg.h"
 #include "dialogs/CAddNewBtDownloadDlg_Common.h"
 #include "app/qvxMessages.h"
 #include "app/qvxOptions.h"
@@ -405,6 +407,19 @@ void CTorrentURLDlg::DownloadWorker()
 
         hr = URLDownloadToFileW(nullptr, m_strUrl, fetchPath, 0, &callback);
     }
+    CString cause = callback.m_strCause;
+    if (SUCCEEDED(hr)) {
+        // A web page or an error text answered with success is no torrent: it
+        // is never placed, and goes with the hidden file, as the add dialog
+        // could not read it.
+        CString error;
+        if (!CAddNewBtDownloadDlg::LoadTorrent(fetchPath, error)) {
+            hr = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+            CString format;
+            format.LoadString(IDS_URL_NOT_TORRENT);
+            cause.Format(format, (LPCWSTR)error);
+        }
+    }
     if (SUCCEEDED(hr)) {
         std::unique_lock<std::mutex> guard(m_FetchLock);
         if (m_nFetchState == FETCH_RUNNING) {
@@ -436,24 +451,7 @@ void CTorrentURLDlg::DownloadWorker()
         theApp.Log(LOG_DEBUG, L"FAIL: OUT OF MEMORY");
     else if (hr == INET_E_DOWNLOAD_FAILURE)
         theApp.Log(LOG_DEBUG, L"FAIL: INET");
-    LPWSTR message = nullptr;
-    DWORD len = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, static_cast<DWORD>(hr), static_cast<DWORD>((SUBLANG_DEFAULT << 10) | LANG_NEUTRAL),
-                               reinterpret_cast<LPWSTR>(&message), 0, nullptr);
-    // One line: the log shows a record on one row, where line feeds vanish and
-    // would run the code into the message.
-    CString text;
-    if (len && message) {
-        CString reason(message);
-        reason.Trim();
-        text.Format(L"URL Download Exit Code = 0x%08lX: %s", static_cast<unsigned long>(static_cast<DWORD>(hr)),
-                    (LPCWSTR)reason);
-        LocalFree(message);
-    } else {
-        text.Format(L"Download failed.  Error = 0x%08lX: No message available.",
-                    static_cast<unsigned long>(static_cast<DWORD>(hr)));
-    }
-    theApp.Log(LOG_ERROR, L"%s", (LPCWSTR)text);
+    LogFailure(hr, cause);
     // The bar read full as the error page came in: back to empty, so that it
     // never reads as a finished fetch.
     SetProgress(0, 0);
@@ -461,6 +459,34 @@ void CTorrentURLDlg::DownloadWorker()
     m_bThreadStarted = FALSE;
     g_Options.m_bCancelUrlDownload = TRUE;
     EndWaitCursor();
+}
+
+void CTorrentURLDlg::LogFailure(HRESULT hr, const CString& cause)
+{
+    LPWSTR message = nullptr;
+    DWORD len = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, static_cast<DWORD>(hr), static_cast<DWORD>((SUBLANG_DEFAULT << 10) | LANG_NEUTRAL),
+                               reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+    // One line: the log shows a record on one row, where line feeds vanish and
+    // would run the code into the message. The texts are the logger's
+    // arguments, never its format: a server's words can hold percent signs.
+    const DWORD code = static_cast<DWORD>(hr);  // "%08lX": the platform's long is 32 bits
+    if (len && message) {
+        CString reason(message);
+        LocalFree(message);
+        reason.Trim();
+        if (cause.IsEmpty()) {
+            theApp.LogResource(LOG_ERROR, IDS_URL_FAILED, code, (LPCWSTR)reason);
+        } else {
+            // "The download failed: 404 Not Found"
+            reason.TrimRight(L'.');
+            theApp.LogResource(LOG_ERROR, IDS_URL_FAILED_CAUSE, code, (LPCWSTR)reason, (LPCWSTR)cause);
+        }
+    } else if (cause.IsEmpty()) {
+        theApp.LogResource(LOG_ERROR, IDS_URL_FAILED_NO_MESSAGE, code);
+    } else {
+        theApp.LogResource(LOG_ERROR, IDS_URL_FAILED_NO_MESSAGE_CAUSE, code, (LPCWSTR)cause);
+    }
 }
 
 void CTorrentURLDlg::OnOK()

@@ -53,6 +53,10 @@ public:
     // empty with the last error set.
     static CString PlaceFetchedFile(const CString& fetched, const CString& folder, const CString& name);
 
+    // Logs a failed fetch in one line: the code, the platform's text for it
+    // and the cause in words when there is one.
+    static void LogFailure(HRESULT hr, const CString& cause);
+
     void StartDownloadThread();
     static DWORD WINAPI DownloadThreadProc(LPVOID pParam);
     void DownloadWorker();

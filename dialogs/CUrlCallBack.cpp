@@ -13,7 +13,11 @@ ULONG CUrlCallBack::Release() { return 0; }
 HRESULT CUrlCallBack::OnStartBinding(DWORD, IBinding*) { return E_NOTIMPL; }
 HRESULT CUrlCallBack::GetPriority(LONG*) { return E_NOTIMPL; }
 HRESULT CUrlCallBack::OnLowResource(DWORD) { return E_NOTIMPL; }
-HRESULT CUrlCallBack::OnStopBinding(HRESULT, LPCWSTR) { return E_NOTIMPL; }
+HRESULT CUrlCallBack::OnStopBinding(HRESULT, LPCWSTR szError)
+{
+    m_strCause = szError ? szError : L"";
+    return S_OK;
+}
 HRESULT CUrlCallBack::GetBindInfo(DWORD*, BINDINFO*) { return E_NOTIMPL; }
 HRESULT CUrlCallBack::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
 HRESULT CUrlCallBack::OnObjectAvailable(REFIID, IUnknown*) { return E_NOTIMPL; }

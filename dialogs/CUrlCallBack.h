@@ -1,8 +1,10 @@
 // The bind-status callback of the URL download: passes progress to the
-// dialog and aborts the download on a cancel request or after its deadline.
+// dialog, aborts the download on a cancel request or after its deadline, and
+// keeps the cause of a failure the download names in words.
 // Lives on the download thread's stack for one download.
 #pragma once
 
+#include <afxstr.h>
 #include <urlmon.h>
 
 class CTorrentURLDlg;
@@ -33,4 +35,7 @@ public:
     DWORD m_dwStart;
     DWORD m_dwLimit;
     BOOL m_bDeadline;
+    // The cause the download named when it ended ("404 Not Found", "connection
+    // refused"); empty when it named none.
+    CString m_strCause;
 };

@@ -11,9 +11,13 @@
 #include <qvxdevice.h>
 #include <qvxhost.h>
 
+#include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +25,9 @@
 #include <string>
 #include <thread>
 
+#include "framework/qvUtils.h"
 #include "program/CQuorvelixApp.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -103,6 +109,56 @@ void WaitForTerminationRequests()
     }
 }
 
+// Descriptors the start takes beyond those open when it begins (the settings
+// hives, the fonts, the data folder, the list of downloads, the log file, the
+// automation channel's connection), with a little room for a first download.
+// With 5 free a first start loses its fonts; with 4 it cannot look at its data
+// folder and stops at a message box that nothing can answer headless; with
+// fewer it runs on with its settings unread, which its next save would write
+// over.
+const int kStartDescriptors = 8;
+
+// Whether `wanted` more descriptors can be opened. They are counted, not
+// taken: the engine's threads already run, and a descriptor they open now must
+// not fail for this look. Only a shortage counts; anything else is left to the
+// start.
+bool HasFreeDescriptors(int wanted)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return !(errno == EMFILE || errno == ENFILE);
+    // A descriptor can be opened while a number below the limit is free.
+    rlim_t used = 0;
+    const int own = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == 0 && fd != own && static_cast<rlim_t>(fd) < limit.rlim_cur)
+            ++used;
+    }
+    ::closedir(dir);
+    return used + static_cast<rlim_t>(wanted) <= limit.rlim_cur;
+}
+
+// The start ends at once, with its reason on standard error, when too many
+// files are open for it to go on.
+bool StartHasDescriptors()
+{
+    if (HasFreeDescriptors(kStartDescriptors))
+        return true;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    WCHAR format[512] = L"";
+    LoadStringW(nullptr, IDS_START_TOO_MANY_OPEN_FILES, format, 512);
+    CString text;
+    text.Format(format, static_cast<DWORD>(limit.rlim_cur), static_cast<DWORD>(kStartDescriptors));
+    std::fprintf(stderr, "quorvelix: %s\n", WideToUtf8(text).c_str());
+    return false;
+}
+
 std::wstring DeviceCommandLine(int argc, char** argv)
 {
     std::wstring line;
@@ -131,6 +187,8 @@ int main(int argc, char** argv)
 {
     if (!QvxHostStart(&argc, argv))
         return 2;
+    if (!StartHasDescriptors())
+        return 3;
     std::thread(WaitForTerminationRequests).detach();
     static std::wstring s_cmdLine = DeviceCommandLine(argc, argv);
     return AfxWinMain(nullptr, nullptr, s_cmdLine.data(), SW_SHOW);

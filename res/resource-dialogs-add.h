@@ -29,3 +29,11 @@
 #define IDS_TORRENT_FILE_UNREADABLE 4204
 #define IDS_TORRENT_FILE_OUTSIDE_DEVICE 4202
 #define IDS_TORRENT_NO_FILES 4203
+// The log lines of a failed fetch by address (a format of the code, the
+// platform's text and the cause), and the cause of an answer that is no
+// torrent file.
+#define IDS_URL_FAILED 4160
+#define IDS_URL_FAILED_CAUSE 4161
+#define IDS_URL_FAILED_NO_MESSAGE 4162
+#define IDS_URL_FAILED_NO_MESSAGE_CAUSE 4163
+#define IDS_URL_NOT_TORRENT 4164

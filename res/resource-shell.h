@@ -66,3 +66,7 @@
 #define ID_QUEUE_FIRST 32885
 #define ID_QUEUE_LAST 32888
 #define ID_TRACKER_LOGIN 32898
+
+// A start that ends for want of descriptors (the limit, the descriptors the
+// start needs).
+#define IDS_START_TOO_MANY_OPEN_FILES 4165

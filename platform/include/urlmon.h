@@ -1,6 +1,7 @@
 // URL download: URLDownloadToFileW fetches an http or https address into a
 // file on the calling thread, reporting progress to a bind-status callback
-// whose answer can abort it. Only the callback's OnProgress is called.
+// whose answer can abort it, and the end of the download with its cause.
+// Only the callback's OnProgress and OnStopBinding are called.
 //
 //     struct CB : IBindStatusCallback { ... OnProgress returns E_ABORT to stop ... };
 //     HRESULT hr = URLDownloadToFileW(nullptr, L"https://host/a.torrent", L"\\My Documents\\a.torrent", 0, &cb);
@@ -56,6 +57,13 @@ struct IBindStatusCallback : public IUnknown {
     // ulProgress / ulProgressMax: bytes so far and expected (0 when unknown).
     // Any answer other than S_OK aborts the download with E_ABORT.
     STDMETHOD(OnProgress)(ULONG ulProgress, ULONG ulProgressMax, ULONG ulStatusCode, LPCWSTR szStatusText) = 0;
+    // Called once when the download has ended (also when it could not start
+    // after its arguments were taken): hresult is what URLDownloadToFileW
+    // returns; szError, when not null, the cause of a failure in words: the
+    // final answer's status and reason for a status of 400 and above ("404 Not
+    // Found", the reason as the server sent it, printable ASCII only), or what
+    // went wrong on the way ("connection refused", "the answer ended before it
+    // was complete", ...). Valid only during the call; the answer is ignored.
     STDMETHOD(OnStopBinding)(HRESULT hresult, LPCWSTR szError) = 0;
     STDMETHOD(GetBindInfo)(DWORD* grfBINDF, BINDINFO* pbindinfo) = 0;
     STDMETHOD(OnDataAvailable)(DWORD grfBSCF, DWORD dwSize, FORMATETC* pformatetc, STGMEDIUM* pstgmed) = 0;
@@ -67,7 +75,9 @@ protected:
 typedef IBindStatusCallback* LPBINDSTATUSCALLBACK;
 
 // S_OK when the file is complete. E_ABORT when the callback stopped it,
-// E_OUTOFMEMORY, E_INVALIDARG (no address or file), INET_E_* as above.
+// E_OUTOFMEMORY, E_INVALIDARG (no address or file), INET_E_* as above,
+// HRESULT_FROM_WIN32 of ERROR_TOO_MANY_OPEN_FILES, ERROR_DISK_FULL or
+// ERROR_ACCESS_DENIED when the file cannot be made, E_FAIL otherwise.
 // The callback is called on the calling thread at least every 250 ms while
 // the transfer runs, so that a deadline it keeps is honoured even on a server
 // that sends nothing.

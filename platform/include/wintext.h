@@ -117,8 +117,12 @@ int swprintf_s(wchar_t* buffer, size_t count, const wchar_t* format, ...);
 #define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
 #define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
 
-// Formats the message text lpSource (FORMAT_MESSAGE_FROM_STRING; there are no
-// message tables, so other sources fail with ERROR_NOT_SUPPORTED). Inserts %1 to
+// Formats the message text lpSource (FORMAT_MESSAGE_FROM_STRING) or the system's
+// text of dwMessageId (FORMAT_MESSAGE_FROM_SYSTEM: the Win32 error codes, their
+// HRESULT_FROM_WIN32 forms and the HRESULTs the layer gives out, each ending in
+// CR LF; any language id reads the one table; an id it lacks fails with
+// ERROR_MR_MID_NOT_FOUND). Modules carry no message tables, so
+// FORMAT_MESSAGE_FROM_HMODULE alone fails with ERROR_NOT_SUPPORTED. Inserts %1 to
 // %99 take the arguments by number, each with an optional printf spec between
 // '!' ("%1!d!", "%2!08X!"; the default is !s!; floating point and '*' are not
 // offered and fail with ERROR_INVALID_PARAMETER). Arguments is a va_list*, read

@@ -1,6 +1,8 @@
-// FormatMessageW over a caller's message text: numbered inserts %1..%99 with an
-// optional !printf-spec!, each formatted by the layer's one formatter.
+// FormatMessageW over a caller's message text or the system's message table:
+// numbered inserts %1..%99 with an optional !printf-spec!, each formatted by the
+// layer's one formatter.
 #include "text/detail/format.h"
+#include "text/detail/system_messages.h"
 #include "wintext.h"
 
 #include <algorithm>
@@ -159,12 +161,19 @@ bool Parse(const wchar_t* src, bool ignoreInserts, std::vector<Piece>& pieces)
 DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPWSTR lpBuffer,
                      DWORD nSize, va_list* Arguments)
 {
-    (void)dwMessageId;
+    // The table holds one language, which every language id reads.
     (void)dwLanguageId;
     if (!(dwFlags & FORMAT_MESSAGE_FROM_STRING)) {
-        // There are no message tables: only a caller's text can be formatted.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return 0;
+        if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM)) {
+            // Modules carry no message tables: a caller's text or the system's.
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return 0;
+        }
+        lpSource = pl::text::SystemMessage(dwMessageId);
+        if (!lpSource) {
+            SetLastError(ERROR_MR_MID_NOT_FOUND);
+            return 0;
+        }
     }
     if (!lpSource || !lpBuffer) {
         SetLastError(ERROR_INVALID_PARAMETER);

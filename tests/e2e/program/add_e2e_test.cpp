@@ -378,9 +378,10 @@ TEST_F(AddE2E, CreatedTorrentIsSeededToAnIndependentClient)
 }
 
 // The Home screen's "Add Torrent by URL" against a server on 127.0.0.1: a
-// missing file and an answer over the size bound leave the dialog open for
-// another try with the failure in the log; a good address ends in the add
-// dialog with the fetched torrent.
+// missing file, an answer over the size bound and a web page leave the dialog
+// open for another try with the failure and its cause in the log, and nothing
+// in the folder; a good address ends in the add dialog with the fetched
+// torrent.
 TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
 {
     Program app("url");
@@ -394,6 +395,7 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
     big.announcedLength = -2;
     big.streamBytes = 17LL * 1024 * 1024;
     server.Route("/big.torrent", big);
+    server.Route("/page", qvx::test::HttpRoute{200, "Content-Type: text/html\r\n", "<html>Sign in</html>"});
     ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
 
     Launch(app, "RIGHT", 1);
@@ -407,8 +409,9 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
         std::string logged;
     };
     const Case failures[] = {
-        {"/missing.torrent", "missing.torrent", "Error = 0x800C0008"},
-        {"/big.torrent", "big.torrent", "Error = 0x800C0008"},
+        {"/missing.torrent", "missing.torrent", "0x800C0008: The download failed: 404 Not Found"},
+        {"/big.torrent", "big.torrent", "0x800C0008: The download failed: the answer is larger than a torrent file can be"},
+        {"/page", "page", "0x8007000D: The data is not valid: the answer is not a torrent file ("},
     };
     size_t failed = 0;
     auto logged = [&](const std::string& text) {
@@ -422,8 +425,8 @@ TEST_F(AddE2E, UrlFetchesTheTorrentOrSaysWhyNot)
         Type(app, 1052, server.Url(c.path));
         app.Pick({"Run"});
         ++failed;
-        EXPECT_TRUE(Eventually([&] { return logged(c.logged) == failed; })) << c.path << LogText(app);
-        EXPECT_EQ(logged("FAIL: INET"), failed);
+        EXPECT_TRUE(Eventually([&] { return logged(c.logged) == 1; })) << c.path << LogText(app);
+        EXPECT_EQ(logged("FAIL: INET"), std::min<size_t>(failed, 2));  // the page came whole
         // Still open, ready for another try; nothing left behind.
         EXPECT_TRUE(Eventually([&] { return MenuItems(app) == "Select Folder\nRun\n"; })) << c.path;
         EXPECT_EQ(TopCaption(app), "Get Torrent URL");
@@ -515,7 +518,7 @@ TEST_F(AddE2E, UrlRedirectKeepsTheEscapedNameAndAStallIsCancelled)
     EXPECT_EQ(MenuItems(app), "Stop\n");
     answer("yes");
     EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
-    EXPECT_TRUE(Eventually([&] { return LogText(app).find("Error = 0x80004004") != std::string::npos; })) << LogText(app);
+    EXPECT_TRUE(Eventually([&] { return LogText(app).find("URL Download Exit Code = 0x80004004: The operation was aborted") != std::string::npos; })) << LogText(app);
     EXPECT_FALSE(fs::exists(app.DeviceRoot() / "slow.torrent"));
 
     // Again from the Home screen (the action row still shows the URL action).
@@ -629,8 +632,9 @@ TEST_F(AddE2E, UrlFinishedUnderTheQuestionOpensTheAddDialogAfterNo)
     EXPECT_EQ(app.Exit(), 0);
 }
 
-// Fetches named like the user's files: theirs stay byte for byte, the fetched
-// files take the next free numbered name, and the add dialog reads the fetched one.
+// Fetches named like the user's files: theirs stay byte for byte, a fetched
+// torrent takes the next free numbered name and the add dialog reads it; a web
+// page answered in place of a document is not kept at all.
 TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
 {
     Program app("url-same-name");
@@ -649,17 +653,15 @@ TEST_F(AddE2E, UrlFetchNamedLikeAnExistingFileLeavesThatFileAlone)
     ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/get/important.doc"));
     app.Pick({"Run"});
-    // Not a torrent: the add dialog says it cannot be read.
-    std::string box;
-    ASSERT_TRUE(Eventually([&] { return (box = app.Do("msgbox")).rfind("error", 0) != 0; })) << LogText(app);
-    EXPECT_NE(box.find("cannot be read"), std::string::npos) << box;
-    Act(app, "answer ok");
-    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
+    // Not a torrent: the log says so, the dialog stays open for another try,
+    // and the page is not left in the folder.
+    EXPECT_TRUE(Eventually([&] { return LogText(app).find("the answer is not a torrent file") != std::string::npos; }))
+        << LogText(app);
+    EXPECT_TRUE(Eventually([&] { return MenuItems(app) == "Select Folder\nRun\n"; }));
+    EXPECT_EQ(TopCaption(app), "Get Torrent URL");
     EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important.doc"), doc);
-    EXPECT_EQ(qvx::test::ReadFileBytes(app.DeviceRoot() / "important (1).doc"), "<html>a page, not a document</html>");
+    EXPECT_FALSE(fs::exists(app.DeviceRoot() / "important (1).doc"));
 
-    Launch(app, "RIGHT", 0);
-    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
     Type(app, 1052, server.Url("/files/tune.torrent"));
     app.Pick({"Run"});
     ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);

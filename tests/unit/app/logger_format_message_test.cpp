@@ -2,10 +2,12 @@
 // inserts.
 #include <gtest/gtest.h>
 
+#include <urlmon.h>
 #include <wincrypt.h>
 #include <windows.h>
 
 #include <cstdarg>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -128,11 +130,53 @@ TEST(FormatMessage, BufferRules)
     EXPECT_EQ(text, nullptr);
 }
 
-TEST(FormatMessage, OnlyCallersTextsCanBeFormatted)
+// The system's table names the codes the layer gives out, in words, as a Win32
+// code or its HRESULT alike; an id it lacks and a module's table fail.
+TEST(FormatMessage, SystemTextsNameTheLayersCodes)
+{
+    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    struct Case {
+        DWORD id;
+        const wchar_t* text;  // null: the table has none
+    } cases[] = {
+        {ERROR_TOO_MANY_OPEN_FILES, L"Too many open files.\r\n"},
+        {static_cast<DWORD>(HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES)), L"Too many open files.\r\n"},
+        {static_cast<DWORD>(E_OUTOFMEMORY), L"There is not enough memory.\r\n"},
+        {static_cast<DWORD>(E_ABORT), L"The operation was aborted.\r\n"},
+        {static_cast<DWORD>(INET_E_DOWNLOAD_FAILURE), L"The download failed.\r\n"},
+        {static_cast<DWORD>(INET_E_CANNOT_CONNECT), L"The server cannot be reached.\r\n"},
+        {0x12345u, nullptr},
+        {0x80071234u, nullptr},
+        {0x800C0FFFu, nullptr},
+    };
+    for (const Case& c : cases) {
+        LPWSTR text = reinterpret_cast<LPWSTR>(1);
+        SetLastError(0);
+        const DWORD n = FormatMessageW(flags, nullptr, c.id, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+        if (c.text) {
+            ASSERT_NE(text, nullptr) << std::hex << c.id;
+            EXPECT_EQ(std::wstring(text), c.text) << std::hex << c.id;
+            EXPECT_EQ(n, wcslen(c.text));
+            LocalFree(text);
+        } else {
+            EXPECT_EQ(n, 0u) << std::hex << c.id;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND)) << std::hex << c.id;
+        }
+    }
+    // Into the caller's buffer, which must hold the text and its terminator.
+    WCHAR small[8];
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_TOO_MANY_OPEN_FILES, 0, small, 8, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    WCHAR buffer[64];
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_TOO_MANY_OPEN_FILES, 0, buffer, 64, nullptr), 22u);
+    EXPECT_EQ(std::wstring(buffer), L"Too many open files.\r\n");
+}
+
+TEST(FormatMessage, OnlyCallersAndTheSystemsTextsCanBeFormatted)
 {
     WCHAR buffer[16];
     SetLastError(0);
-    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 5, 0, buffer, 16, nullptr), 0u);
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE, nullptr, 5, 0, buffer, 16, nullptr), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
     SetLastError(0);
     EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_STRING, nullptr, 0, 0, buffer, 16, nullptr), 0u);

@@ -271,71 +271,54 @@ HWND MakeOpener(UINT openKey)
     return CreateWindowExW(0, L"DlgKeyOpener", L"", WS_VISIBLE, 0, 0, 480, 640, nullptr, nullptr, nullptr, nullptr);
 }
 
-TEST(DialogKeysModal, TheEnterThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
+// The key that opened a dialog (held, so it repeats, then released) reaches
+// none of the dialog's controls, not even one that asks for every key; a press
+// of the dialog's own does. Enter is tracked by the dialog manager itself, so
+// any other key is tried too.
+TEST(DialogKeysModal, TheKeyThatOpensADialogNeitherRepeatsNorReleasesIntoIt)
 {
-    HWND opener = MakeOpener(VK_RETURN);
-    ASSERT_NE(opener, nullptr);
-    SetFocus(opener);
-    Drain();
-    Log();
-    HWND dlg = nullptr;
-    Script({
-        [&] {
-            dlg = GetActiveWindow();
-            Note("open");
-            pl::user::input::Key(VK_RETURN, true);  // the held key repeats
-            pl::user::input::Key(VK_RETURN, true);
-        },
-        [] { pl::user::input::Key(VK_RETURN, false); },  // and comes up
-        [&] {
-            Note(IsWindowVisible(dlg) ? "still-open" : "gone");
-            Press(VK_RETURN);  // a press of the dialog's own
-        },
-        [&] {
-            if (IsWindowVisible(dlg))
-                EndDialog(dlg, 99);
-        },
-    });
-    pl::user::input::Key(VK_RETURN, true);
-    Drain();  // the press opens the dialog; the steps run inside its loop
-    RunUntilScriptDone();
-    EXPECT_EQ(Log(), "setfont init(0) open still-open cmd(1,0) closed(1)");
-    DestroyWindow(opener);
-    Drain();
-}
-
-// Any key, not only Enter (which the dialog manager also tracks itself): the
-// repeats and the release of the arrow that opened the dialog reach none of its
-// controls, not even one that asks for every key; a press of its own does.
-TEST(DialogKeysModal, TheKeyThatOpensADialogNeitherRepeatsNorReleasesIntoAControlTakingEveryKey)
-{
-    HWND opener = MakeOpener(VK_DOWN);
-    ASSERT_NE(opener, nullptr);
-    SetFocus(opener);
-    Drain();
-    Log();
-    HWND dlg = nullptr;
-    Script({
-        [&] {
-            dlg = GetActiveWindow();
-            SetFocus(AddKeyLogger(dlg, DLGC_WANTALLKEYS));
-            Note("open");
-            pl::user::input::Key(VK_DOWN, true);  // the held key repeats
-            pl::user::input::Key(VK_DOWN, true);
-        },
-        [] { pl::user::input::Key(VK_DOWN, false); },  // and comes up
-        [&] {
-            Note("own");
-            Press(VK_DOWN);
-        },
-        [&] { EndDialog(dlg, 99); },
-    });
-    pl::user::input::Key(VK_DOWN, true);
-    Drain();  // the press opens the dialog; the steps run inside its loop
-    RunUntilScriptDone();
-    EXPECT_EQ(Log(), "setfont init(0) open own ctl:down(40) ctl:up(40) closed(99)");
-    DestroyWindow(opener);
-    Drain();
+    struct Case {
+        UINT key;
+        bool controlTakingEveryKey;  // the focus on a control answering DLGC_WANTALLKEYS
+        const char* log;
+    } cases[] = {
+        {VK_RETURN, false, "setfont init(0) open still-open cmd(1,0) closed(1)"},
+        {VK_DOWN, true, "setfont init(0) open still-open ctl:down(40) ctl:up(40) closed(99)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key));
+        HWND opener = MakeOpener(c.key);
+        ASSERT_NE(opener, nullptr);
+        SetFocus(opener);
+        Drain();
+        Log();
+        HWND dlg = nullptr;
+        Script({
+            [&] {
+                dlg = GetActiveWindow();
+                if (c.controlTakingEveryKey)
+                    SetFocus(AddKeyLogger(dlg, DLGC_WANTALLKEYS));
+                Note("open");
+                pl::user::input::Key(c.key, true);  // the held key repeats
+                pl::user::input::Key(c.key, true);
+            },
+            [&] { pl::user::input::Key(c.key, false); },  // and comes up
+            [&] {
+                Note(IsWindowVisible(dlg) ? "still-open" : "gone");
+                Press(c.key);  // a press of the dialog's own
+            },
+            [&] {
+                if (IsWindowVisible(dlg))
+                    EndDialog(dlg, 99);
+            },
+        });
+        pl::user::input::Key(c.key, true);
+        Drain();  // the press opens the dialog; the steps run inside its loop
+        RunUntilScriptDone();
+        EXPECT_EQ(Log(), c.log);
+        DestroyWindow(opener);
+        Drain();
+    }
 }
 
 TEST(DialogKeysModal, EnterAndEscapeEndADialogWithoutButtons)

@@ -103,6 +103,13 @@ void RegisterStandIns()
 }
 
 HWND Active() { return ::GetActiveWindow(); }
+
+// The bytes of a small torrent the engine reads: one file of five bytes.
+std::string TorrentBytes(const std::string& name)
+{
+    return "d4:infod6:lengthi5e4:name" + std::to_string(name.size()) + ":" + name +
+           "12:piece lengthi16384e6:pieces20:" + std::string(20, 'p') + "ee";
+}
 void Command(HWND h, UINT id) { PostMessageW(h, WM_COMMAND, id, 0); }
 
 class AddDialogs : public ::testing::Test {
@@ -469,7 +476,7 @@ TEST_F(AddDialogs, CreateDialogRefusesThenWritesTheTorrent)
 TEST_F(AddDialogs, UrlDialogFetchesIntoTheFolder)
 {
     qvx::test::HttpTestServer server;
-    server.Route("/files/%C3%A9t%C3%A9.torrent", qvx::test::HttpRoute{200, "", "d4:infoe"});
+    server.Route("/files/%C3%A9t%C3%A9.torrent", qvx::test::HttpRoute{200, "", TorrentBytes("summer")});
     fs::create_directories(Sandbox::Current().DeviceRoot() / "Downloads");
     CTorrentURLDlg dlg;
     Script({[&] {
@@ -481,7 +488,7 @@ TEST_F(AddDialogs, UrlDialogFetchesIntoTheFolder)
     EXPECT_TRUE(dlg.m_bDone);
     EXPECT_STREQ((LPCWSTR)dlg.m_strResultPath, L"\\Downloads\\\u00e9t\u00e9.torrent");
     EXPECT_EQ(qvx::test::ReadFileBytes(Sandbox::Current().DeviceRoot() / "Downloads" / "\xc3\xa9t\xc3\xa9.torrent"),
-              "d4:infoe");
+              TorrentBytes("summer"));
 }
 
 TEST_F(AddDialogs, UrlDialogCancelAskedAnsweredNoThenYes)
@@ -541,7 +548,7 @@ TEST_F(AddDialogs, UrlDialogFinishedWhileAskedOnlyYesCancels)
         server.Route("/late.torrent", [&](const std::string&) {
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return qvx::test::HttpRoute{200, "", "d4:late5:bytese"};
+            return qvx::test::HttpRoute{200, "", TorrentBytes("late")};
         });
         CTorrentURLDlg dlg;
         bool asked = false;
@@ -570,7 +577,7 @@ TEST_F(AddDialogs, UrlDialogFinishedWhileAskedOnlyYesCancels)
         if (answer == IDNO) {
             EXPECT_TRUE(dlg.m_bDone);
             EXPECT_STREQ((LPCWSTR)dlg.m_strResultPath, L"\\Downloads\\late.torrent");
-            EXPECT_EQ(qvx::test::ReadFileBytes(folder / "late.torrent"), "d4:late5:bytese");
+            EXPECT_EQ(qvx::test::ReadFileBytes(folder / "late.torrent"), TorrentBytes("late"));
         } else {
             EXPECT_FALSE(dlg.m_bDone);
             EXPECT_FALSE(fs::exists(folder / "late.torrent"));
@@ -589,17 +596,17 @@ TEST_F(AddDialogs, UrlFetchNeverReplacesAFile)
     qvx::test::WriteFileBytes(folder / "song.torrent", "older");
     qvx::test::WriteFileBytes(folder / "song (1).torrent", "older still");
     qvx::test::HttpTestServer server;
-    server.Route("/important.doc", qvx::test::HttpRoute{200, "", "fetched doc"});
-    server.Route("/song.torrent", qvx::test::HttpRoute{200, "", "fetched song"});
+    server.Route("/important.doc", qvx::test::HttpRoute{200, "", TorrentBytes("doc")});
+    server.Route("/song.torrent", qvx::test::HttpRoute{200, "", TorrentBytes("song")});
     g_Options.strLastSavePath = L"\\mine";
     struct Case {
         const char* path;
         const wchar_t* result;
         const char* file;
-        const char* body;
+        std::string body;
     } cases[] = {
-        {"/important.doc", L"\\mine\\important (1).doc", "important (1).doc", "fetched doc"},
-        {"/song.torrent", L"\\mine\\song (3).torrent", "song (3).torrent", "fetched song"},
+        {"/important.doc", L"\\mine\\important (1).doc", "important (1).doc", TorrentBytes("doc")},
+        {"/song.torrent", L"\\mine\\song (3).torrent", "song (3).torrent", TorrentBytes("song")},
     };
     for (const Case& c : cases) {
         CTorrentURLDlg dlg;
@@ -650,7 +657,7 @@ TEST_F(AddDialogs, UrlFetchLeftoversGoAtTheNextStartOrFetchAndNothingElse)
     std::sort(expected.begin(), expected.end());
 
     qvx::test::HttpTestServer server;
-    server.Route("/other.torrent", qvx::test::HttpRoute{200, "", "d5:other4:filee"});
+    server.Route("/other.torrent", qvx::test::HttpRoute{200, "", TorrentBytes("other")});
     for (const bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "the next start" : "the next fetch");
         // The fetch under way: the hidden file it made and the partial file the
@@ -673,7 +680,7 @@ TEST_F(AddDialogs, UrlFetchLeftoversGoAtTheNextStartOrFetchAndNothingElse)
             }});
             EXPECT_EQ(dlg.DoModal(), IDOK);
             EXPECT_TRUE(dlg.m_bDone);
-            EXPECT_EQ(qvx::test::ReadFileBytes(folder / "other.torrent"), "d5:other4:filee");
+            EXPECT_EQ(qvx::test::ReadFileBytes(folder / "other.torrent"), TorrentBytes("other"));
             fs::remove(folder / "other.torrent");
         }
         EXPECT_EQ(listing(), expected);
@@ -682,49 +689,95 @@ TEST_F(AddDialogs, UrlFetchLeftoversGoAtTheNextStartOrFetchAndNothingElse)
     }
 }
 
-// A fetch the server refuses leaves the bar empty, not full as the error page
-// made it, and logs one line with its code and the reason apart.
-TEST_F(AddDialogs, UrlFailureEmptiesTheBarAndLogsOneLine)
+// The log file's text (UTF-16LE with a byte-order mark): the ASCII of each
+// record is every other byte.
+std::string LogFileText(const fs::path& logFile)
 {
-    qvx::test::HttpTestServer server;
-    server.Route("/gone.torrent", qvx::test::HttpRoute{404, "", std::string(20000, 'x')});
-    const BOOL debugLog = g_Options.bDebugLog;
-    g_Options.bDebugLog = TRUE;
-    const fs::path logFile = DeviceToHostPath(GetDataFilePath(L"Quorvelix3.log"));
-    fs::remove(logFile);
-    CTorrentURLDlg dlg;
-    Script({
-        [&] {
-            HWND bar = GetDlgItem(dlg.m_hWnd, 1055);
-            g_progressProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_WNDPROC));
-            SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgressCounter));
-            g_progressPos = -1;
-            g_progressPeak = 0;
-            std::string url = server.Url("/gone.torrent");
-            SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(url.begin(), url.end()).c_str());
-            Command(dlg.m_hWnd, 32870);
-        },
-        // The download thread's last step; what it posted is taken before the next.
-        [&] { ASSERT_TRUE(qvx::test::Eventually([&] { return !dlg.m_bThreadStarted; })); },
-        [&] {
-            EXPECT_GT(g_progressPeak, 0);
-            EXPECT_EQ(g_progressPos, 0);
-            EXPECT_TRUE(IsWindow(dlg.m_hWnd));  // still open for another try
-            Command(dlg.m_hWnd, IDCANCEL);
-        },
-    });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_FALSE(dlg.m_bDone);
-    g_Options.bDebugLog = debugLog;
-    // UTF-16LE with a byte-order mark: the ASCII of the record is every other byte.
     std::string log;
     const std::string bytes = qvx::test::ReadFileBytes(logFile);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         log += bytes[i];
-    const size_t at = log.find("Download failed.  Error = 0x800C0008: No message available.\r\n");
-    EXPECT_NE(at, std::string::npos) << log;
-    EXPECT_EQ(log.find("0x800C0008\n"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(Sandbox::Current().DeviceRoot() / "Downloads" / "gone.torrent"));
+    return log;
+}
+
+// A fetch that fails, by the server's word, on the way, or because the answer
+// is no torrent, leaves the dialog open for another try with the bar empty
+// (not full as the error page made it), logs one line with the code and the
+// cause in words, and leaves nothing in the folder: neither the fetched file
+// nor a hidden one, and a file of the user's of the same name as it was.
+TEST_F(AddDialogs, UrlFailuresNameTheirCauseAndLeaveNothing)
+{
+    qvx::test::HttpTestServer server;
+    qvx::test::HttpRoute gone{404, "", std::string(20000, 'x')};
+    gone.reason = "Not Found";
+    server.Route("/gone.torrent", gone);
+    server.Route("/", qvx::test::HttpRoute{200, "Content-Type: text/html\r\n", "<html><body>Sign in</body></html>"});
+    qvx::test::HttpRoute cut{200, "", TorrentBytes("cut").substr(0, 30)};
+    cut.announcedLength = 5000;
+    server.Route("/cut.torrent", cut);
+    const std::string refused = "http://127.0.0.1:1/refused.torrent";
+    struct Case {
+        std::string url;
+        std::string line;  // the log line, up to its end or to "..."
+        bool barMoved;     // the bar showed progress before the failure
+    } cases[] = {
+        {server.Url("/gone.torrent"), "URL Download Exit Code = 0x800C0008: The download failed: 404 Not Found\r\n", true},
+        {server.Url("/"),
+         "URL Download Exit Code = 0x8007000D: The data is not valid: the answer is not a torrent file (...", true},
+        {server.Url("/cut.torrent"),
+         "URL Download Exit Code = 0x800C0008: The download failed: the answer ended before it was complete\r\n", true},
+        {refused, "URL Download Exit Code = 0x800C0004: The server cannot be reached: connection refused\r\n", false},
+    };
+    const fs::path folder = Sandbox::Current().DeviceRoot() / "Downloads";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    qvx::test::WriteFileBytes(folder / "default.torrent", "the user's own");
+    const BOOL debugLog = g_Options.bDebugLog;
+    g_Options.bDebugLog = TRUE;
+    const fs::path logFile = DeviceToHostPath(GetDataFilePath(L"Quorvelix3.log"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        fs::remove(logFile);
+        CTorrentURLDlg dlg;
+        Script({
+            [&] {
+                HWND bar = GetDlgItem(dlg.m_hWnd, 1055);
+                g_progressProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_WNDPROC));
+                SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgressCounter));
+                g_progressPos = -1;
+                g_progressPeak = 0;
+                SetDlgItemTextW(dlg.m_hWnd, 1052, std::wstring(c.url.begin(), c.url.end()).c_str());
+                Command(dlg.m_hWnd, 32870);
+            },
+            // The download thread's last step; what it posted is taken before the next.
+            [&] { ASSERT_TRUE(qvx::test::Eventually([&] { return !dlg.m_bThreadStarted; })); },
+            [&] {
+                if (c.barMoved)
+                    EXPECT_GT(g_progressPeak, 0);
+                EXPECT_EQ(g_progressPos, 0);
+                EXPECT_TRUE(IsWindow(dlg.m_hWnd));  // still open for another try
+                Command(dlg.m_hWnd, IDCANCEL);
+            },
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_FALSE(dlg.m_bDone);
+        ClearScript();
+        const std::string log = LogFileText(logFile);
+        const bool open = c.line.size() > 3 && c.line.compare(c.line.size() - 3, 3, "...") == 0;
+        const std::string expected = open ? c.line.substr(0, c.line.size() - 3) : c.line;
+        const size_t at = log.find(expected);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string line = log.substr(at, log.find("\r\n", at) - at);
+        if (open)
+            EXPECT_EQ(line.back(), ')') << line;  // the engine's reason, on the same line
+        EXPECT_EQ(log.find("No message available"), std::string::npos) << log;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"default.torrent"});
+        EXPECT_EQ(qvx::test::ReadFileBytes(folder / "default.torrent"), "the user's own");
+    }
+    g_Options.bDebugLog = debugLog;
 }
 
 // The 120,000 ms limit counts the time since the fetch started, also when

@@ -123,13 +123,13 @@ void HttpTestServer::Serve(int fd)
         if (at != m_answers.end())
             answer = at->second;
         else if (it == m_routes.end())
-            route.status = 404, route.body = "not here";
+            route.status = 404, route.reason = "Not Found", route.body = "not here";
         else
             route = it->second;
     }
     if (answer)
         route = answer(target);
-    std::string head = "HTTP/1.0 " + std::to_string(route.status) + " X\r\n" + route.headers;
+    std::string head = "HTTP/1.0 " + std::to_string(route.status) + " " + route.reason + "\r\n" + route.headers;
     long long length = route.announcedLength == -1 ? static_cast<long long>(route.body.size()) : route.announcedLength;
     if (length >= 0)
         head += "Content-Length: " + std::to_string(length) + "\r\n";

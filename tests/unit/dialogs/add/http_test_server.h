@@ -19,6 +19,7 @@ struct HttpRoute {
     long long announcedLength = -1;  // Content-Length; -1: the body's size; -2: none
     long long streamBytes = 0;   // after the body, this many more bytes of filler
     bool stall = false;          // after the headers and body, send nothing until stopped
+    std::string reason = "X";    // the status line's reason phrase
 };
 
 class HttpTestServer {

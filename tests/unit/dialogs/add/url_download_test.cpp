@@ -6,8 +6,14 @@
 #include <wininet.h>
 #include <winkernel.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "http_test_server.h"
 #include "sandbox.h"
@@ -35,7 +41,13 @@ struct RecordingCallback : IBindStatusCallback {
             return E_ABORT;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT hr, LPCWSTR error) override
+    {
+        ++stops;
+        stopResult = hr;
+        cause = error ? error : L"(null)";
+        return E_NOTIMPL;  // not heard
+    }
     HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
@@ -45,6 +57,9 @@ struct RecordingCallback : IBindStatusCallback {
     int abortAfter = -1;
     ULONG last = 0;
     ULONG lastMax = 0;
+    int stops = 0;
+    HRESULT stopResult = S_OK;
+    std::wstring cause;
 };
 
 class UrlDownload : public ::testing::Test {
@@ -118,6 +133,99 @@ TEST_F(UrlDownload, AnswersAndTheirCodes)
             EXPECT_TRUE(Listing().empty()) << c.url;
         }
     }
+}
+
+// The end of every download reaches the callback once, with the result and the
+// cause of a failure in words: the server's status line, a refused connection,
+// an answer cut short. The server's words are kept to printable ASCII.
+TEST_F(UrlDownload, TheEndNamesTheCauseInWords)
+{
+    HttpRoute gone{404, "", "<html>gone</html>"};
+    gone.reason = "Not Found";
+    m_server.Route("/gone", gone);
+    HttpRoute odd{503, "", "busy"};
+    odd.reason = "Busy \x01%s\xff now   ";
+    m_server.Route("/odd", odd);
+    HttpRoute bare{410, "", ""};
+    bare.reason = "";
+    m_server.Route("/bare", bare);
+    HttpRoute cut{200, "", "d8:announce"};
+    cut.announcedLength = 5000;  // the server closes after the first bytes
+    m_server.Route("/cut", cut);
+    m_server.Route("/page", HttpRoute{200, "Content-Type: text/html\r\n", "<html>a page</html>"});
+    m_server.Route("/moved", HttpRoute{302, "Location: /gone\r\n", ""});
+    m_server.Route("/to-file", HttpRoute{302, "Location: file:///etc/passwd\r\n", ""});
+
+    struct Case {
+        std::string url;
+        HRESULT result;
+        const wchar_t* cause;
+    } cases[] = {
+        {m_server.Url("/gone"), INET_E_DOWNLOAD_FAILURE, L"404 Not Found"},
+        {m_server.Url("/moved"), INET_E_DOWNLOAD_FAILURE, L"404 Not Found"},  // the final answer's
+        {m_server.Url("/odd"), INET_E_DOWNLOAD_FAILURE, L"503 Busy ?%s? now"},
+        {m_server.Url("/bare"), INET_E_DOWNLOAD_FAILURE, L"HTTP status 410"},
+        {m_server.Url("/cut"), INET_E_DOWNLOAD_FAILURE, L"the answer ended before it was complete"},
+        {"http://127.0.0.1:1/a.torrent", INET_E_CANNOT_CONNECT, L"connection refused"},
+        {m_server.Url("/to-file"), INET_E_UNKNOWN_PROTOCOL, L"a redirection led to a scheme other than http or https"},
+        // What the answer holds is the caller's to judge.
+        {m_server.Url("/page"), S_OK, L"(null)"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        RecordingCallback cb;
+        EXPECT_EQ(Fetch(c.url, &cb), c.result) << c.url;
+        EXPECT_EQ(cb.stops, 1) << c.url;
+        EXPECT_EQ(cb.stopResult, c.result) << c.url;
+        EXPECT_EQ(cb.cause, c.cause) << c.url;
+        if (c.result != S_OK)
+            EXPECT_TRUE(Listing().empty()) << c.url;
+    }
+
+    // A cancel is no failure to explain.
+    HttpRoute stall{200, "", "d4:"};
+    stall.announcedLength = 100;
+    stall.stall = true;
+    m_server.Route("/stall", stall);
+    RecordingCallback stopper;
+    stopper.abortAfter = 2;
+    EXPECT_EQ(Fetch(m_server.Url("/stall"), &stopper), E_ABORT);
+    EXPECT_EQ(stopper.stops, 1);
+    EXPECT_EQ(stopper.cause, L"(null)");
+}
+
+// Out of descriptors, the file of the download cannot be made: said as such,
+// not as a failure without a name.
+TEST_F(UrlDownload, OutOfDescriptorsIsSaidAsSuch)
+{
+    m_server.Route("/a.torrent", HttpRoute{200, "", "d8:announce4:abcde"});
+    // The same road once with descriptors to spare: the sanitizer's checks of
+    // virtual calls need a pipe the first time they meet a type, which they
+    // could not make below.
+    RecordingCallback warm;
+    ASSERT_EQ(Fetch(m_server.Url("/a.torrent"), &warm), S_OK);
+    fs::remove(m_dir / "a.torrent");
+    std::vector<int> held;
+    RecordingCallback cb;
+    HRESULT hr = S_OK;
+    {
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+        // Every descriptor under a low limit is taken, then the download runs.
+        rlimit low = old;
+        low.rlim_cur = 256;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            held.push_back(fd);
+        hr = Fetch(m_server.Url("/a.torrent"), &cb);
+        for (int fd : held)
+            ::close(fd);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    }
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES));
+    EXPECT_EQ(cb.stops, 1);
+    EXPECT_TRUE(Listing().empty());
 }
 
 TEST_F(UrlDownload, ReplacesAnOlderFileOnlyWhenComplete)
