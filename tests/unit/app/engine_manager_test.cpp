@@ -252,12 +252,12 @@ TEST_F(EngineManagerTest, DeleteWorkerRemovesFilesUnlessCompletedAndRefusesASeco
     view.BlockWaitCursor();
     manager.DeleteDownloads({gone, done});
     // Off the list at once.
-    EXPECT_EQ(Names(manager), std::vector<CString>{L"keep.torrent"});
+    EXPECT_EQ(Names(manager), std::vector<CString>{L"keep"});
     ASSERT_TRUE(view.WaitUntilBlocked(30s));
     EXPECT_EQ(manager.m_bDeleteWorkerStarted, 1);
     // A second removal while the first runs is refused.
     manager.DeleteDownloads({keep});
-    EXPECT_EQ(Names(manager), std::vector<CString>{L"keep.torrent"});
+    EXPECT_EQ(Names(manager), std::vector<CString>{L"keep"});
     EXPECT_FALSE(keep->m_bMarkedForDelete);
     view.Release();
     ASSERT_TRUE(Eventually([&] { return manager.m_bDeleteWorkerStarted == 0; }));
@@ -449,7 +449,7 @@ TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
         ASSERT_TRUE(fs::exists(listFile));
         ListOnlyManager restarted;
         ASSERT_TRUE(restarted.LoadList(0));
-        EXPECT_EQ(Names(restarted), std::vector<CString>{L"late.torrent"});
+        EXPECT_EQ(Names(restarted), std::vector<CString>{L"late"});
     }
     // Without the end of the program, the same worker carries on for it.
     {
@@ -839,7 +839,7 @@ TEST_F(EngineManagerTest, TheQueueStepPausesWithoutTheManagersLockAndGoesOnInThe
     bool inPause = false;
     ASSERT_TRUE(Eventually([&] { return probe.Ran(&inPause); }));
     EXPECT_TRUE(inPause) << "the commands waited for the worker's pause to end";
-    EXPECT_EQ(Names(manager), (std::vector<CString>{L"PD.torrent", L"PA.torrent", L"PB.torrent"}));
+    EXPECT_EQ(Names(manager), (std::vector<CString>{L"PD", L"PA", L"PB"}));
 
     // The walk goes on: the three that stay are refreshed again; the removed one
     // never is, and the engine lets go of it.
@@ -1271,8 +1271,8 @@ TEST_F(EngineManagerTest, AReorderingWaitsForNoEngineAnswerAndTheEngineTakesTheL
     blocker->Release();
     reordered.wait();
     EXPECT_TRUE(returned) << "the reordering waited for the engine's thread";
-    EXPECT_EQ(Names(manager), (std::vector<CString>{L"Order3.torrent", L"OrderSeed.torrent", L"Order2.torrent",
-                                                    L"Order0.torrent", L"Order1.torrent"}));
+    EXPECT_EQ(Names(manager), (std::vector<CString>{L"Order3", L"OrderSeed", L"Order2",
+                                                    L"Order0", L"Order1"}));
     const std::vector<vqvObjectSPtr<qvDownload>> listed{d[3], seed, d[2], d[0], d[1]};
     EXPECT_TRUE(Eventually([&] { return EnginePositions(listed) == std::vector<int>{0, -1, 1, 2, 3}; }))
         << ::testing::PrintToString(EnginePositions(listed));
