@@ -98,12 +98,44 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
     } else if (auto* deleted = lt::alert_cast<lt::torrent_deleted_alert>(pAlert)) {
         event.m_Handle = deleted->handle;
         event.m_nType = ALERT_EVENT_TORRENT_DELETED;
+    } else if (auto* priorities = lt::alert_cast<lt::file_prio_alert>(pAlert)) {
+        ReconnectWhenWantedAgain(priorities->handle);
+        return;
     } else {
         return;
     }
 
     if (event.m_Handle.is_valid())
         AddDownloadEvent(event.m_Handle, event);
+}
+
+void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)
+{
+    // When a torrent finishes, the engine drops its connections to seeds and,
+    // at its next look for peers, counts the peers it may connect to with the
+    // seeds left out. A file wanted again makes it a download once more, but
+    // the count stays as it was (none, when only seeds are known), and the
+    // engine looks for peers only while that count says there is one: it would
+    // never connect to a seed again, a forced announce included, until a peer
+    // it did not know comes along. Nor would a fresh count help at once: a peer
+    // it let go of is tried again only a minute later. A torrent that wants
+    // data and knows peers but has none to try starts its peer list anew from
+    // its trackers: peers it learns of count as they are now, and are tried at
+    // once. Called once the engine has taken the new priorities (its alert).
+    try {
+        const lt::torrent_status status = handle.status({});
+        if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.connect_candidates > 0 ||
+            status.list_peers <= status.num_peers)
+            return;
+        lt::torrent_handle(handle).clear_peers();
+        handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
+        handle.force_dht_announce();
+        // A download again: the finished torrent's connection limit gives way
+        // to a download's.
+        handle.set_max_connections(static_cast<int>(g_Options.dwTorrentMaxConnection));
+        theApp.Log(LOG_DEBUG, L"Looking for peers again: a file is wanted after the download finished");
+    } catch (const std::exception&) {
+    }
 }
 
 bool qvxDownloads::ApplyMoveAnswer(lt::alert* pAlert)
