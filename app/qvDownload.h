@@ -118,6 +118,9 @@ public:
     // otherwise. The queue step tries it again only once this changes or the user
     // resumes the download.
     CString m_strAddRefusedStamp;
+    // The log said its stored .torrent is missing; cleared once it is found.
+    // The worker's own.
+    BOOL m_bTorrentMissingTold = FALSE;
     // The engine's file errors told in the log during this stay in the engine:
     // the engine raises one for every failed read or write, and one line for
     // each cause says it.

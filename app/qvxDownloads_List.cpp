@@ -18,6 +18,7 @@
 #include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "res/resource.h"
 
 #include <functional>
 #include <map>
@@ -335,8 +336,13 @@ BOOL qvxDownloads::Serialize(CArchive& ar, int version)
         vqvObjectSPtr<qvDownload> download;
         download.New();
         download->Serialize(ar);
-        if (!download->TorrentFileExists())
-            continue;  // without its .torrent the download cannot be added again
+        if (!download->TorrentFileExists()) {
+            // Without its .torrent the download cannot be added again; the
+            // user learns which one went and why.
+            theApp.LogResource(LOG_ERROR, IDS_TORRENT_MISSING_AT_LOAD, static_cast<LPCWSTR>(download->m_strName),
+                               static_cast<LPCWSTR>(download->GetTorrentFilePath()));
+            continue;
+        }
         if (g_Options.bCrash)
             download->m_bStopped = TRUE;  // the last run ended without closing the list
         if (download->m_strTrackerPassword.IsEmpty() && !download->m_strInfoHash.IsEmpty())

@@ -9,6 +9,7 @@
 #include "app/qvxEngineSession.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "res/resource.h"
 
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/alert_types.hpp>
@@ -40,6 +41,12 @@ bool HasEngineError(const vqvObjectSPtr<qvDownload>& download)
 {
     std::lock_guard<std::recursive_mutex> lock(download->m_Lock);
     return static_cast<bool>(download->m_pEngine->m_Status.errc);
+}
+
+CString NameOf(const vqvObjectSPtr<qvDownload>& download)
+{
+    std::lock_guard<std::recursive_mutex> lock(download->m_Lock);
+    return download->m_strName;
 }
 
 }  // namespace
@@ -280,6 +287,7 @@ BOOL qvxDownloads::ProcessQueue()
         }
         vqvObjectSPtr<qvDownload> download;
         enum { kInEngine, kAdded, kMissing, kHeld } turn = kHeld;
+        bool renamed = false;
         {
             Guard lock(m_Lock);
             // The downloads the user just confirmed go first, wherever the walk is
@@ -314,6 +322,7 @@ BOOL qvxDownloads::ProcessQueue()
                 } else {
                     // One refused before or now is told once, and the downloads
                     // behind it go on.
+                    const CString name = NameOf(candidate);
                     if (!WaitsForEngine(candidate) || !StartDownload(candidate))
                         continue;
                     if (candidate->m_bInSession) {
@@ -321,6 +330,8 @@ BOOL qvxDownloads::ProcessQueue()
                         handedOver = true;
                         turn = kAdded;
                     } else {
+                        // The list changes only when the name rule changed its name.
+                        renamed = NameOf(candidate) != name;
                         turn = kMissing;
                     }
                 }
@@ -335,7 +346,7 @@ BOOL qvxDownloads::ProcessQueue()
             continue;  // the next download at once
         if (turn == kMissing) {
             // Tried again by the next step; the downloads behind it wait for it.
-            handedOver = true;
+            handedOver = handedOver || renamed;
             settle();
             InvalidateViewWhenDue();
             Pace(kMissingTorrentMs);
@@ -385,8 +396,16 @@ BOOL qvxDownloads::StartDownload(vqvObjectSPtr<qvDownload> download)
 {
     // Applies the name rule: the name in the download keeps the ".torrent" ending.
     const CString path = download->GetTorrentFilePath();
-    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
-        return TRUE;  // tried again by the next step
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        // Tried again by the next step; said once while it stays missing.
+        if (!download->m_bTorrentMissingTold) {
+            download->m_bTorrentMissingTold = TRUE;
+            theApp.LogResource(LOG_ERROR, IDS_TORRENT_MISSING, static_cast<LPCWSTR>(download->m_strName),
+                               static_cast<LPCWSTR>(path));
+        }
+        return TRUE;
+    }
+    download->m_bTorrentMissingTold = FALSE;
 
     std::vector<int> priorities;
     CString savePath;
