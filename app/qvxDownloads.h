@@ -57,6 +57,7 @@ enum {
     ALERT_EVENT_RESUME_FAILED = 12,
     ALERT_EVENT_STORAGE_MOVED = 14,
     ALERT_EVENT_TORRENT_DELETED = 15,
+    ALERT_EVENT_MOVE_FAILED = 16,  // the move's failure, as the log told it
 };
 
 typedef std::vector<vqvObjectSPtr<qvDownload>> qvDownloadList;
@@ -93,6 +94,9 @@ public:
     // The wait cursor while the delete worker runs (called on the delete thread).
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // Shows text in a message box on the view's thread; returns at once. Any
+    // thread.
+    virtual void Tell(const CString& text) { (void)text; }
 };
 
 class qvxDownloads {
@@ -280,8 +284,10 @@ private:
     // of the engine once that data (or its failure) came. True when it was one.
     bool RemoveIfStopped(const lt::torrent_handle& handle);
     // The engine's answer to a move (storage moved, or its failure) reaches the
-    // download's record; true when the alert was one.
-    bool ApplyMoveAnswer(lt::alert* pAlert);
+    // download's record; true when the alert was one. A failure also removes
+    // what the move left at its target, is logged and shown in a message box;
+    // the log line goes to *pstrTold.
+    bool ApplyMoveAnswer(lt::alert* pAlert, CString* pstrTold = nullptr);
     // Once the engine has taken new file priorities: a torrent that finished
     // and now downloads again connects to the peers it knows.
     void ReconnectWhenWantedAgain(const lt::torrent_handle& handle);
@@ -295,6 +301,8 @@ private:
                           const CString& link = CString(), const CString& reason = CString());
     // Asks the view to repaint when it exists.
     void InvalidateView();
+    // Has the view show text in a message box when it exists.
+    void TellView(const CString& text);
     // The worker's repaint request: when more than a second has passed since the
     // last one (m_dwLastRepaint, worker thread only).
     void InvalidateViewWhenDue();

@@ -267,4 +267,173 @@ INSTANTIATE_TEST_SUITE_P(ScreenClasses, WantedAgainE2E, ::testing::Values(kSmall
                              return std::string(info.param.dpi == 96 ? "Small" : "Large");
                          });
 
+// ---------------------------------------------------------------------------------
+// Move Data to a disk too small
+
+class MoveToFullDiskE2E : public FailsE2E, public ::testing::WithParamInterface<ScreenClass> {};
+
+// A complete download of 12 MiB (three files) moved to \small, a disk of
+// 8 MiB: the engine copies the first file, runs out of room in the second and
+// gives up. The user is told in a message box naming the folder and the
+// cause; the log has one line, with device paths only; nothing of the move is
+// left at \small, while a file that was there before stays; the download
+// goes on from \dl, where its files are whole, and it seeds them to a new
+// peer. The box is looked at upright and turned.
+TEST_P(MoveToFullDiskE2E, AMoveToAFullDiskIsToldAndLeavesNothingBehind)
+{
+    const ScreenClass sc = GetParam();
+    Program app(std::string("move-full-") + sc.tag);
+    const fs::path small = app.DeviceRoot() / "small";
+    const std::string why = PrivateFileSystem(small, 8 * 1024 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << "a small disk needs a private mount namespace, which this machine refuses (" << why << ")";
+    struct Unmount {
+        fs::path folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{small};
+    qvx::test::WriteFileBytes(small / "before.txt", "here before the move");
+
+    const fs::path dir = Dir(std::string("move-full-") + sc.tag);
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::vector<qvx::test::PayloadFile> layout = {
+        {"f01.bin", 4 * 1024 * 1024}, {"f02.bin", 4 * 1024 * 1024}, {"f03.bin", 4 * 1024 * 1024}};
+    qvx::test::MakePayload(dir / "seed" / "multi", layout, 61);
+    qvx::test::TorrentOptions options;
+    options.pieceSize = 256 * 1024;
+    options.trackers = {tracker.AnnounceUrl()};
+    const fs::path torrent = dir / "multi.torrent";
+    const std::string hash = qvx::test::MakeTorrent(dir / "seed" / "multi", torrent, options);
+    tracker.Allow(hash);
+    Prepare(app, {"--log"}, {{"multi", torrent}});
+    ASSERT_FALSE(HasFatalFailure());
+    qvx::test::MakePayload(app.DeviceRoot() / "dl" / "multi", layout, 61);
+    ASSERT_TRUE(app.Start({sc.option}));
+
+    // aria2c on 127.0.0.2 learns of the program from the tracker and fetches
+    // the whole download: it seeds.
+    const auto fetch = [&](const std::string& when) {
+        const fs::path peer = Dir(std::string("move-full-peer-") + when + "-" + sc.tag);
+        qvx::test::ChildProcess aria2(
+            {"aria2c", "--dir=" + peer.string(), "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
+             "--enable-peer-exchange=false", "--disable-ipv6=true", "--interface=127.0.0.2", "--seed-time=0",
+             "--bt-stop-timeout=60", "--bt-tracker-interval=1",
+             "--listen-port=" + std::to_string(qvx::test::FreeLoopbackPort()), "--console-log-level=warn",
+             "--summary-interval=0", torrent.string()},
+            peer, peer / "aria2.log", 90s);
+        EXPECT_TRUE(Eventually([&] { return !aria2.Running(); }, 90s)) << when;
+        EXPECT_EQ(aria2.ExitCode(), 0) << when << "\n" << qvx::test::ReadFileBytes(peer / "aria2.log") << LogText(app);
+        EXPECT_EQ(qvx::test::PayloadMismatch(peer / "multi", layout, 61), "") << when;
+    };
+    fetch("before");
+
+    // Details > General > Move Data..., the folder \small.
+    Act(app, "tap " + ListRowPoint(app, sc, 0));
+    app.Pick({"Details", "General"});
+    app.Pick({"Move Data..."});
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Select Folder"; })) << app.Tree();
+    qvx::test::steps::TapOn(app, "item depth=1 text=\"small\"");
+    ASSERT_EQ(app.Do("softkey right"), "");
+    const std::string box = MessageBoxText(app, 60s);
+    EXPECT_NE(box.find("multi.torrent was not moved to \\\\small: the disk is full."), std::string::npos) << box;
+    app.Shot(std::string("move-full-") + sc.tag);
+    Act(app, "rotate");
+    app.Shot(std::string("move-full-turned-") + sc.tag);
+    Act(app, "rotate");
+    ASSERT_EQ(app.Do("answer ok"), "");
+    app.Do("wait-idle");
+
+    // Nothing of the move is left; what was there stays.
+    EXPECT_EQ(BytesUnder(small), fs::file_size(small / "before.txt"));
+    EXPECT_FALSE(fs::exists(small / "multi"));
+    const std::string log = LogText(app);
+    const std::vector<std::string> told = LinesWith(log, "was not moved");
+    ASSERT_EQ(told.size(), 1u) << log;
+    EXPECT_NE(told[0].find("multi.torrent was not moved to \\small: the disk is full; its files stay in \\dl"),
+              std::string::npos)
+        << told[0];
+    EXPECT_EQ(told[0].find(app.Home().string()), std::string::npos) << "a host path: " << told[0];
+    EXPECT_EQ(LinesWith(log, "stopped:").size(), 0u) << log;
+
+    // It goes on from \dl: whole there, and seeded to a new peer.
+    EXPECT_EQ(qvx::test::PayloadMismatch(app.DeviceRoot() / "dl" / "multi", layout, 61), "");
+    fetch("after");
+    ASSERT_EQ(app.Exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenClasses, MoveToFullDiskE2E, ::testing::Values(kSmall, kLarge),
+                         [](const ::testing::TestParamInfo<ScreenClass>& info) {
+                             return std::string(info.param.dpi == 96 ? "Small" : "Large");
+                         });
+
+// ---------------------------------------------------------------------------------
+// A stored .torrent that goes missing
+
+// Two stopped downloads, gone and behind; gone's stored .torrent is removed
+// while the program runs, and both are resumed. The log names gone and the
+// missing file once; gone still holds behind back, and the list file, which
+// does not change, is not written again while the worker tries gone over and
+// over (watched over a span of several tries: what does not happen can only
+// be watched for a while). At the next start gone is left out, and the log
+// says so once.
+TEST_F(FailsE2E, AMissingStoredTorrentIsNamedOnceAndTheListIsNotRewritten)
+{
+    const fs::path dir = Dir("gone");
+    std::vector<std::pair<std::string, fs::path>> listed;
+    for (const char* name : {"gone", "behind"}) {
+        qvx::test::MakePayload(dir / "seed" / name, {{"f.bin", 20000}}, 71);
+        qvx::test::MakeTorrent(dir / "seed" / name, dir / (std::string(name) + ".torrent"));
+        listed.emplace_back(name, dir / (std::string(name) + ".torrent"));
+    }
+    Program app("gone");
+    Prepare(app, {"--stopped", "--log"}, listed);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(app.Start({kLarge.option}));
+    const fs::path list = app.DataFolder() / "qvxDLDs.wsv";
+    ASSERT_TRUE(fs::exists(list));
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, app.DataFolder().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    fs::remove(app.DataFolder() / "Torrents" / "gone.torrent");
+    app.Pick({"Select All"});
+    app.Pick({"Resume"});
+    const std::string line = "gone.torrent cannot be started: its torrent file ";
+    ASSERT_TRUE(Eventually([&] { return Count(LogText(app), line) == 1; }, 60s)) << LogText(app);
+    // The worker tries again about every 1.3 s.
+    int writes = 0;
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        pollfd p{watch, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()));
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "qvxDLDs.wsv")
+                    ++writes;
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+    }
+    ::close(watch);
+    std::printf("list file written %d times in 8 s while gone.torrent was missing\n", writes);
+    EXPECT_LE(writes, 1);
+    const std::string log = LogText(app);
+    EXPECT_EQ(Count(log, line), 1u) << log;
+    const std::vector<std::string> told = LinesWith(log, line);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\\Torrents\\gone.torrent is missing"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find(app.Home().string()), std::string::npos) << "a host path: " << told[0];
+    app.Shot("gone-480x640");
+    ASSERT_EQ(app.Exit(), 0);
+
+    ASSERT_TRUE(app.Start({kLarge.option}));
+    ASSERT_EQ(app.Exit(), 0);
+    const std::string after = LogText(app);
+    EXPECT_EQ(Count(after, "gone.torrent was left out of your downloads: its torrent file "), 1u) << after;
+    const std::vector<std::string> saved = Dump(app);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind("behind.torrent ", 0), 0u) << saved[0];
+}
+
 }  // namespace
