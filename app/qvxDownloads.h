@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -260,7 +261,11 @@ public:
 
     // ---- downloads list file (qvxDownloads_List.cpp) ----
     // FALSE when the list could not be saved, with the cause in *pdwError.
-    BOOL SaveList(DWORD* pdwError = nullptr);
+    // *pbHeld: whether the list the next start reads is the one this save wrote
+    // (always after a success; after a failure, when the new list reached its
+    // place before the failure, or its complete backup stands in for a list
+    // that is gone).
+    BOOL SaveList(DWORD* pdwError = nullptr, BOOL* pbHeld = nullptr);
     // which: 0 the list file, 1 its backup.
     BOOL LoadList(int which);
     BOOL Serialize(CArchive& ar, int version);
@@ -335,3 +340,7 @@ private:
 };
 
 extern qvxDownloads g_Downloads;
+
+// Test seam: while set, the list file's renames (MoveFileExW) go to `hook`
+// instead. An empty function restores.
+void SetListRenameForTests(std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> hook);

@@ -49,6 +49,20 @@ CString ListFilePath(int which)
     return GetDataFilePath(which == 0 ? LIST_FILE_NAME : BACKUP_FILE_NAME);
 }
 
+// The list's renames; tests may stand in for them.
+std::mutex g_RenameHookLock;
+std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> g_RenameHook;
+
+BOOL RenameListFile(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_RenameHookLock);
+        hook = g_RenameHook;
+    }
+    return hook ? hook(from, to, flags) : MoveFileExW(from, to, flags);
+}
+
 // ---- tracker passwords in credential storage ----
 
 CString TrackerCredentialTarget(const CString& strInfoHash)
@@ -137,11 +151,19 @@ void qvxDownloads::ForgetTrackerPassword(const CString& strInfoHash)
 
 // ---- saving ----
 
-BOOL qvxDownloads::SaveList(DWORD* pdwError)
+void SetListRenameForTests(std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_RenameHookLock);
+    g_RenameHook = std::move(hook);
+}
+
+BOOL qvxDownloads::SaveList(DWORD* pdwError, BOOL* pbHeld)
 {
     Guard lock(m_Lock);
     if (pdwError)
         *pdwError = 0;
+    if (pbHeld)
+        *pbHeld = FALSE;
     const auto failed = [pdwError](DWORD error) {
         if (pdwError)
             *pdwError = error ? error : ERROR_WRITE_FAULT;
@@ -200,13 +222,26 @@ BOOL qvxDownloads::SaveList(DWORD* pdwError)
         return failed(error);
     }
 
-    if ((m_nUnreadLists & (1 << 0)) && !KeepUnreadListAside(0))
+    // From here on the complete backup may be what the next start reads: in the
+    // list's place once renamed, or on its own once the list is gone (a rename
+    // reported as failed may have been done, the flush after it being what failed).
+    const auto held = [&] {
+        if (pbHeld)
+            *pbHeld = (GetFileAttributesW(listPath) == INVALID_FILE_ATTRIBUTES) !=
+                      (GetFileAttributesW(backupPath) == INVALID_FILE_ATTRIBUTES);
+    };
+    if ((m_nUnreadLists & (1 << 0)) && !KeepUnreadListAside(0)) {
+        held();
         return failed(ERROR_ACCESS_DENIED);  // the complete backup stays; the unread list is left as it is
-    if (!MoveFileExW(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    }
+    if (!RenameListFile(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
+        held();
         ReportSaveFailure(listPath, error);
         return failed(error);
     }
+    if (pbHeld)
+        *pbHeld = TRUE;
     m_dwLastSaveError = 0;
     return TRUE;
 }
@@ -239,7 +274,7 @@ BOOL qvxDownloads::KeepUnreadListAside(int which)
     CString name = aside;
     for (int n = 2; GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++n)
         name.Format(L"%s-%d", static_cast<LPCWSTR>(aside), n);
-    if (!MoveFileExW(path, name, MOVEFILE_WRITE_THROUGH)) {
+    if (!RenameListFile(path, name, MOVEFILE_WRITE_THROUGH)) {
         theApp.LogResource(LOG_ERROR, 4054, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
         return FALSE;
     }
