@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,16 @@ protected:
                std::to_string(view.top + S(sc, 24) + S(sc, 44) * row + S(sc, 22));
     }
 
+    // A screenshot of the program, also copied to the folder QVX_FAILS_SHOTS
+    // names, when it is set.
+    static void Shot(Program& app, const std::string& name)
+    {
+        const std::string path = app.Shot(name);
+        ASSERT_NE(path, "");
+        if (const char* dir = std::getenv("QVX_FAILS_SHOTS"))
+            fs::copy_file(path, fs::path(dir) / fs::path(path).filename(), fs::copy_options::overwrite_existing);
+    }
+
     // Holds the pen on a point and picks `item` from the menu that opens.
     static void HoldAndPick(Program& app, const std::string& point, const std::string& item)
     {
@@ -248,7 +259,7 @@ TEST_P(WantedAgainE2E, AFileWantedAgainAfterTheDownloadFinishedArrivesAtOnce)
     // Finished: a seed keeps no connection to another seed.
     ASSERT_TRUE(Eventually([] { return ConnectionsWith("127.0.0.2") == 0; }, 60s));
     ASSERT_NE(qvx::test::PayloadMismatch(data, layout, 51), "");
-    app.Shot(std::string("again-finished-") + sc.tag);
+    Shot(app, std::string("again-finished-") + sc.tag);
 
     // part1 wanted again, as a user does it.
     HoldAndPick(app, RowPoint(app, sc, 1), "Normal Priority");
@@ -258,7 +269,7 @@ TEST_P(WantedAgainE2E, AFileWantedAgainAfterTheDownloadFinishedArrivesAtOnce)
         << qvx::test::PayloadMismatch(data, layout, 51) << "\n" << LogText(app);
     std::printf("%s: %.1f s from Normal Priority to the end of the wait for part1\n", sc.tag,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
-    app.Shot(std::string("again-complete-") + sc.tag);
+    Shot(app, std::string("again-complete-") + sc.tag);
     ASSERT_EQ(app.Exit(), 0);
 }
 
@@ -335,9 +346,9 @@ TEST_P(MoveToFullDiskE2E, AMoveToAFullDiskIsToldAndLeavesNothingBehind)
     ASSERT_EQ(app.Do("softkey right"), "");
     const std::string box = MessageBoxText(app, 60s);
     EXPECT_NE(box.find("multi.torrent was not moved to \\\\small: the disk is full."), std::string::npos) << box;
-    app.Shot(std::string("move-full-") + sc.tag);
+    Shot(app, std::string("move-full-") + sc.tag);
     Act(app, "rotate");
-    app.Shot(std::string("move-full-turned-") + sc.tag);
+    Shot(app, std::string("move-full-turned-") + sc.tag);
     Act(app, "rotate");
     ASSERT_EQ(app.Do("answer ok"), "");
     app.Do("wait-idle");
@@ -424,7 +435,7 @@ TEST_F(FailsE2E, AMissingStoredTorrentIsNamedOnceAndTheListIsNotRewritten)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("\\Torrents\\gone.torrent is missing"), std::string::npos) << told[0];
     EXPECT_EQ(told[0].find(app.Home().string()), std::string::npos) << "a host path: " << told[0];
-    app.Shot("gone-480x640");
+    Shot(app, "gone-480x640");
     ASSERT_EQ(app.Exit(), 0);
 
     ASSERT_TRUE(app.Start({kLarge.option}));
