@@ -132,8 +132,9 @@ void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)
     // once. Called once the engine has taken the new priorities (its alert).
     try {
         const lt::torrent_status status = handle.status({});
-        if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.connect_candidates > 0 ||
-            status.list_peers <= status.num_peers)
+        // Also while paused (the engine's queue may hold it back as a download
+        // now): it asks the trackers when it runs again.
+        if (status.is_finished || status.connect_candidates > 0 || status.list_peers <= status.num_peers)
             return;
         lt::torrent_handle(handle).clear_peers();
         handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
