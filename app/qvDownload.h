@@ -115,6 +115,11 @@ public:
     // The folder (ending in "\") of a move the engine is making; empty otherwise.
     // m_strSavePath changes only with the engine's answer.
     CString m_strMoveTarget;
+    // Of what the move would put beneath m_strMoveTarget (the torrent's files,
+    // the engine's part file and the folders on their way, as paths relative to
+    // it), what was there before the move began: a move that fails removes
+    // only what it made.
+    std::vector<CString> m_MoveTargetPresent;
     // The stored .torrent's size and time when the engine refused it; empty
     // otherwise. The queue step tries it again only once this changes or the user
     // resumes the download.
@@ -122,6 +127,9 @@ public:
     // Set with the stamp above and cleared with it, for the screens: the row of a
     // download kept from starting reads its error, and offers Resume.
     std::atomic<BOOL> m_bStartRefused{FALSE};
+    // The log said its stored .torrent is missing; cleared once it is found.
+    // The worker's own.
+    BOOL m_bTorrentMissingTold = FALSE;
     // The engine's file errors told in the log during this stay in the engine:
     // the engine raises one for every failed read or write, and one line for
     // each cause says it.
@@ -271,6 +279,10 @@ public:
     // The engine's answer to a move: moved to enginePath (a host folder), or
     // failed with the data where it was.
     void MoveStorageDone(bool moved, const std::string& enginePath);
+    // After a move that failed: removes from target what the move made there
+    // (not what `present` names): each file whose original is still in the
+    // save folder, then the folders it made once they are empty.
+    void RemoveMoveLeftovers(const CString& target, const std::vector<CString>& present);
     // Deletes every file of the download and the engine's part file; folders stay.
     // A file that is one of keptPaths or lies beneath one of them stays too (the
     // data of another download that uses the same place).
@@ -295,6 +307,11 @@ public:
     CString PartFileName();
 
 private:
+    // What a move puts beneath its target, as paths relative to it: the files
+    // and the part file, then the folders on their way, deepest first.
+    std::vector<CString> MoveEntries();
+    // Those of MoveEntries that are beneath target now.
+    std::vector<CString> EntriesPresentAt(const CString& target);
     BOOL IsHandleValid();
     void FollowEngineSavePath();
     // The torrent's files beneath its save folder (EngineFilePaths, sorted), as

@@ -300,8 +300,10 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
             theApp.LogResource(LOG_ERROR, IDS_LOG_MOVE_FOLDER_OUTSIDE, static_cast<LPCWSTR>(m_strName), static_cast<LPCWSTR>(target));
             return FALSE;
         }
-        // Both looks walk every file of the torrent: before the lock, which the
-        // screens take to read the download.
+        // The looks below and the note of what the target holds already walk every
+        // file of the torrent: before the lock, which the screens take to read the
+        // download.
+        std::vector<CString> present = EntriesPresentAt(target);
         try {
             // The engine moves what it finds by path: from a folder that is now a
             // link it would bring files in from wherever that leads, and remove them.
@@ -326,6 +328,7 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
         // The record, and so the list file, names the new folder only once the
         // engine says the data is there.
         m_strMoveTarget = target;
+        m_MoveTargetPresent = std::move(present);
         return TRUE;
     }
 
@@ -381,6 +384,7 @@ void qvDownload::MoveStorageDone(bool moved, const std::string& enginePath)
 {
     Guard lock(m_Lock);
     m_strMoveTarget.Empty();
+    m_MoveTargetPresent.clear();
     if (!moved || enginePath.empty())
         return;
     std::wstring device = HostToDevicePath(enginePath);
@@ -390,6 +394,67 @@ void qvDownload::MoveStorageDone(bool moved, const std::string& enginePath)
     if (folder.Right(1) != L"\\")
         folder += L"\\";
     m_strSavePath = folder;
+}
+
+std::vector<CString> qvDownload::MoveEntries()
+{
+    // Files first, then each folder on their way, deepest first.
+    std::vector<CString> files;
+    std::vector<CString> folders;
+    const int count = GetFileCount();
+    for (int i = 0; i < count; ++i) {
+        const CString path = GetFilePath(i);
+        if (!IsPathInsideFolder(path))
+            continue;
+        files.push_back(path);
+        for (int at = path.ReverseFind(L'\\'); at > 0; at = path.Left(at).ReverseFind(L'\\')) {
+            const CString folder = path.Left(at);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+    }
+    const CString partFile = PartFileName();
+    if (!partFile.IsEmpty())
+        files.push_back(partFile);
+    std::sort(folders.begin(), folders.end(),
+              [](const CString& a, const CString& b) { return a.GetLength() > b.GetLength(); });
+    files.insert(files.end(), folders.begin(), folders.end());
+    return files;
+}
+
+std::vector<CString> qvDownload::EntriesPresentAt(const CString& target)
+{
+    std::vector<CString> present;
+    for (const CString& entry : MoveEntries()) {
+        if (GetFileAttributesW(target + entry) != INVALID_FILE_ATTRIBUTES)
+            present.push_back(entry);
+    }
+    return present;
+}
+
+void qvDownload::RemoveMoveLeftovers(const CString& target, const std::vector<CString>& present)
+{
+    CString source;
+    {
+        Guard lock(m_Lock);
+        source = WithTrailingBackslash(m_strSavePath);
+    }
+    if (target.IsEmpty() || source.IsEmpty() || SameDevicePath(source, target))
+        return;
+    for (const CString& entry : MoveEntries()) {
+        if (std::find(present.begin(), present.end(), entry) != present.end())
+            continue;
+        const DWORD attributes = GetFileAttributesW(target + entry);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            RemoveDirectoryW(target + entry);  // refused while anything is left in it
+        } else if (GetFileAttributesW(source + entry) != INVALID_FILE_ATTRIBUTES) {
+            // A copy: the original is still where the download keeps it. A file
+            // whose original is gone is the only one left, and stays.
+            DeleteFileW(target + entry);
+        }
+    }
 }
 
 CString qvDownload::PartFileName()

@@ -94,6 +94,13 @@ void qvxDownloads::InvalidateView()
         m_pViewHook->Invalidate();
 }
 
+void qvxDownloads::TellView(const CString& text)
+{
+    std::lock_guard<std::mutex> lock(m_ViewLock);
+    if (m_pViewHook)
+        m_pViewHook->Tell(text);
+}
+
 void qvxDownloads::BeginViewWaitCursor()
 {
     std::lock_guard<std::mutex> lock(m_ViewLock);

@@ -36,6 +36,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,7 @@ enum {
     ALERT_EVENT_RESUME_FAILED = 12,
     ALERT_EVENT_STORAGE_MOVED = 14,
     ALERT_EVENT_TORRENT_DELETED = 15,
+    ALERT_EVENT_MOVE_FAILED = 16,  // the move's failure, as the log told it
 };
 
 typedef std::vector<vqvObjectSPtr<qvDownload>> qvDownloadList;
@@ -97,6 +99,9 @@ public:
     // The wait cursor while the delete worker runs (called on the delete thread).
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // Shows text in a message box on the view's thread; returns at once. Any
+    // thread.
+    virtual void Tell(const CString& text) { (void)text; }
 };
 
 class qvxDownloads {
@@ -271,20 +276,23 @@ public:
     int GetDhtNodes();
 
     // ---- downloads list file (qvxDownloads_List.cpp) ----
-    // FALSE when the list could not be saved, with the cause in *pdwError. Its
-    // image is taken under m_Lock, the file written under m_ListFileLock alone
-    // (still under m_Lock when the caller holds it).
-    BOOL SaveList(DWORD* pdwError = nullptr);
+    // FALSE when the list could not be saved, with the cause in *pdwError.
+    // *pbHeld: whether the list the next start reads is the one this save wrote
+    // (always after a success; after a failure, when the new list reached its
+    // place before the failure, or its complete backup stands in for a list
+    // that is gone). Its image is taken under m_Lock, the file written under
+    // m_ListFileLock alone (still under m_Lock when the caller holds it).
+    BOOL SaveList(DWORD* pdwError = nullptr, BOOL* pbHeld = nullptr);
     // The two steps of SaveList: the list's bytes taken under m_Lock (the
     // tracker passwords stored meanwhile), then written, so that the worker
     // writes and flushes the file after it has let go of m_Lock. An image older
-    // than the one last written is not written.
+    // than the one last written is not written (the later one holds what it held).
     struct ListImage {
         std::vector<BYTE> bytes;
         unsigned long long number = 0;  // the order in which the images were taken
     };
     BOOL TakeListImage(ListImage* image, DWORD* pdwError = nullptr);
-    BOOL WriteListImage(const ListImage& image, DWORD* pdwError = nullptr);
+    BOOL WriteListImage(const ListImage& image, DWORD* pdwError = nullptr, BOOL* pbHeld = nullptr);
     // which: 0 the list file, 1 its backup.
     BOOL LoadList(int which);
     BOOL Serialize(CArchive& ar, int version);
@@ -313,8 +321,13 @@ private:
     // of the engine once that data (or its failure) came. True when it was one.
     bool RemoveIfStopped(const lt::torrent_handle& handle);
     // The engine's answer to a move (storage moved, or its failure) reaches the
-    // download's record; true when the alert was one.
-    bool ApplyMoveAnswer(lt::alert* pAlert);
+    // download's record; true when the alert was one. A failure also removes
+    // what the move left at its target, is logged and shown in a message box;
+    // the log line goes to *pstrTold.
+    bool ApplyMoveAnswer(lt::alert* pAlert, CString* pstrTold = nullptr);
+    // Once the engine has taken new file priorities: a torrent that finished
+    // and now downloads again connects to the peers it knows.
+    void ReconnectWhenWantedAgain(const lt::torrent_handle& handle);
     // Marks a download whose .torrent the engine refused, logs why and adds the event.
     void RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason);
     // The same for a save folder that leads outside the device: the log and the
@@ -325,6 +338,8 @@ private:
                           const CString& link = CString(), const CString& reason = CString());
     // Asks the view to repaint when it exists.
     void InvalidateView();
+    // Has the view show text in a message box when it exists.
+    void TellView(const CString& text);
     // The worker's repaint request: when more than a second has passed since the
     // last one (m_dwLastRepaint, worker thread only).
     void InvalidateViewWhenDue();
@@ -359,3 +374,7 @@ private:
 };
 
 extern qvxDownloads g_Downloads;
+
+// Test seam: while set, the list file's renames (MoveFileExW) go to `hook`
+// instead. An empty function restores.
+void SetListRenameForTests(std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> hook);

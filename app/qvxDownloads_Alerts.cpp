@@ -9,11 +9,13 @@
 #include "app/qvEngineTorrent.h"
 #include "framework/qvUtils.h"
 #include "res/resource-app.h"
+#include "res/resource.h"
 
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/write_resume_data.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 namespace {
@@ -92,13 +94,22 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
         event.m_nType = ALERT_EVENT_STORAGE_MOVED;
         ApplyMoveAnswer(pAlert);
     } else if (auto* moveFailed = lt::alert_cast<lt::storage_moved_failed_alert>(pAlert)) {
-        // The failure is told like the move: an event with the engine's message.
+        // The failure is told in our words, with device paths; the event says
+        // the same.
         event.m_Handle = moveFailed->handle;
         event.m_nType = ALERT_EVENT_STORAGE_MOVED;
-        ApplyMoveAnswer(pAlert);
+        CString told;
+        ApplyMoveAnswer(pAlert, &told);
+        if (!told.IsEmpty()) {
+            event.m_nType = ALERT_EVENT_MOVE_FAILED;
+            event.m_strMessage = WideToUtf8(told);
+        }
     } else if (auto* deleted = lt::alert_cast<lt::torrent_deleted_alert>(pAlert)) {
         event.m_Handle = deleted->handle;
         event.m_nType = ALERT_EVENT_TORRENT_DELETED;
+    } else if (auto* priorities = lt::alert_cast<lt::file_prio_alert>(pAlert)) {
+        ReconnectWhenWantedAgain(priorities->handle);
+        return;
     } else {
         return;
     }
@@ -107,24 +118,139 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
         AddDownloadEvent(event.m_Handle, event);
 }
 
-bool qvxDownloads::ApplyMoveAnswer(lt::alert* pAlert)
+void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)
+{
+    // When a torrent finishes, the engine drops its connections to seeds and,
+    // at its next look for peers, counts the peers it may connect to with the
+    // seeds left out. A file wanted again makes it a download once more, but
+    // the count stays as it was (none, when only seeds are known), and the
+    // engine looks for peers only while that count says there is one: it would
+    // never connect to a seed again, a forced announce included, until a peer
+    // it did not know comes along. Nor would a fresh count help at once: a peer
+    // it let go of is tried again only a minute later. A torrent that wants
+    // data and knows peers but has none to try starts its peer list anew from
+    // its trackers: peers it learns of count as they are now, and are tried at
+    // once. Called once the engine has taken the new priorities (its alert).
+    try {
+        const lt::torrent_status status = handle.status({});
+        // Also while paused (the engine's queue may hold it back as a download
+        // now): it asks the trackers when it runs again.
+        if (status.is_finished || status.connect_candidates > 0 || status.list_peers <= status.num_peers)
+            return;
+        lt::torrent_handle(handle).clear_peers();
+        handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
+        handle.force_dht_announce();
+        // A download again: the finished torrent's connection limit gives way
+        // to a download's.
+        handle.set_max_connections(static_cast<int>(g_Options.dwTorrentMaxConnection));
+        theApp.Log(LOG_DEBUG, L"Looking for peers again: a file is wanted after the download finished");
+    } catch (const std::exception&) {
+    }
+}
+
+namespace {
+
+// Why the engine could not move a download's files to target, in a user's
+// words. Called before what the move left there is removed.
+CString MoveFailureCause(const lt::error_code& error, const CString& target, INT64 pieceLength)
+{
+    // The engine copies through mapped files, and the end of the room shows as
+    // a memory access that failed ("bad address"): with less than a piece left
+    // on the target's disk, that is what it met.
+    ULARGE_INTEGER available;
+    if (error == boost::system::errc::bad_address && GetDiskFreeSpaceExW(target, &available, nullptr, nullptr) &&
+        static_cast<INT64>(available.QuadPart) < std::max<INT64>(pieceLength, 16 * 1024))
+        return qvxDownloads::FileErrorText(ERROR_DISK_FULL);
+    // The engine refuses to replace a file at the target without an error of
+    // its own.
+    if (!error || error == boost::system::errc::file_exists)
+        return LoadText(IDS_MOVE_TARGET_HOLDS_FILES);
+    if (error.category() == boost::system::generic_category() || error.category() == boost::system::system_category()) {
+        switch (error.value()) {
+        case ENOSPC:
+        case EDQUOT: return qvxDownloads::FileErrorText(ERROR_DISK_FULL);
+        case EACCES:
+        case EPERM:
+        case EROFS: return qvxDownloads::FileErrorText(ERROR_ACCESS_DENIED);
+        case ENOENT:
+        case ENOTDIR: return qvxDownloads::FileErrorText(ERROR_PATH_NOT_FOUND);
+        case ENAMETOOLONG: return qvxDownloads::FileErrorText(ERROR_FILENAME_EXCED_RANGE);
+        case EMFILE:
+        case ENFILE: return qvxDownloads::FileErrorText(ERROR_TOO_MANY_OPEN_FILES);
+        case ENOMEM: return qvxDownloads::FileErrorText(ERROR_NOT_ENOUGH_MEMORY);
+        default: break;
+        }
+    }
+    return FromUtf8(error.message());
+}
+
+// A folder as the user reads it: without the final "\" (the root keeps it).
+CString FolderText(const CString& folder)
+{
+    if (folder.GetLength() > 1 && folder.Right(1) == L"\\")
+        return folder.Left(folder.GetLength() - 1);
+    return folder;
+}
+
+}  // namespace
+
+bool qvxDownloads::ApplyMoveAnswer(lt::alert* pAlert, CString* pstrTold)
 {
     lt::torrent_handle handle;
     bool moved = false;
     std::string path;
+    lt::error_code error;
     if (auto* done = lt::alert_cast<lt::storage_moved_alert>(pAlert)) {
         handle = done->handle;
         moved = true;
         path = done->storage_path();
     } else if (auto* failed = lt::alert_cast<lt::storage_moved_failed_alert>(pAlert)) {
         handle = failed->handle;
+        error = failed->error;
     } else {
         return false;
     }
-    Guard lock(m_Lock);
-    const int index = IndexOfHandle(handle);
-    if (index >= 0)
-        m_Downloads[static_cast<size_t>(index)]->MoveStorageDone(moved, path);
+    vqvObjectSPtr<qvDownload> download;
+    CString target;
+    std::vector<CString> present;
+    {
+        Guard lock(m_Lock);
+        const int index = IndexOfHandle(handle);
+        if (index < 0)
+            return true;
+        download = m_Downloads[static_cast<size_t>(index)];
+        {
+            std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+            target = download->m_strMoveTarget;
+            present = download->m_MoveTargetPresent;
+        }
+        download->MoveStorageDone(moved, path);
+    }
+    if (moved || target.IsEmpty())
+        return true;
+    CString name;
+    CString source;
+    INT64 pieceLength = 0;
+    {
+        std::lock_guard<std::recursive_mutex> downloadLock(download->m_Lock);
+        name = download->m_strName;
+        source = download->m_strSavePath;
+        pieceLength = download->m_nPieceLength;
+    }
+    const CString cause = MoveFailureCause(error, target, pieceLength);
+    // The engine leaves behind what it copied before the failure, and a part of
+    // the file it was copying: on a full disk, they would keep it full.
+    download->RemoveMoveLeftovers(target, present);
+    CString told;
+    told.Format(LoadText(IDS_MOVE_FAILED_LOG), static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(FolderText(target)),
+                static_cast<LPCWSTR>(cause), static_cast<LPCWSTR>(FolderText(source)));
+    theApp.Log(LOG_ERROR, L"%s", static_cast<LPCWSTR>(told));
+    CString message;
+    message.Format(LoadText(IDS_MOVE_FAILED), static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(FolderText(target)),
+                   static_cast<LPCWSTR>(cause));
+    TellView(message);
+    if (pstrTold)
+        *pstrTold = told;
     return true;
 }
 
@@ -228,6 +354,9 @@ void qvxDownloads::AddDownloadEvent(const lt::torrent_handle& handle, const Aler
     case ALERT_EVENT_STORAGE_MOVED:
         item.m_strText = message;
         theApp.Log(LOG_DEBUG, L"%s:Move Storage Event:%s", (LPCWSTR)name, (LPCWSTR)message);
+        break;
+    case ALERT_EVENT_MOVE_FAILED:
+        item.m_strText = message;  // logged when the answer came
         break;
     case ALERT_EVENT_TORRENT_DELETED:
         item.m_strText = message;

@@ -53,7 +53,11 @@ DWORD qvxDownloads::AddDownload(vqvObjectSPtr<qvDownload> download, BOOL bAtFron
     // it. One the list on disk cannot hold is not accepted: it would be gone
     // after the next start while the user believes it added.
     DWORD saveError = 0;
-    if (!SaveList(&saveError)) {
+    BOOL held = FALSE;
+    // Taken back only while the list a start reads does not hold it: once it
+    // does, taking it back would leave it listed without its stored .torrent at
+    // the next start. The save's failure is in the log either way.
+    if (!SaveList(&saveError, &held) && !held) {
         const int at = IndexOf(download, 0);
         if (at >= 0)
             m_Downloads.erase(m_Downloads.begin() + at);

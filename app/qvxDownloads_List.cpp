@@ -19,6 +19,7 @@
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
 #include "res/resource-app.h"
+#include "res/resource.h"
 
 #include <functional>
 #include <map>
@@ -47,6 +48,20 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 CString ListFilePath(int which)
 {
     return GetDataFilePath(which == 0 ? LIST_FILE_NAME : BACKUP_FILE_NAME);
+}
+
+// The list's renames; tests may stand in for them.
+std::mutex g_RenameHookLock;
+std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> g_RenameHook;
+
+BOOL RenameListFile(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_RenameHookLock);
+        hook = g_RenameHook;
+    }
+    return hook ? hook(from, to, flags) : MoveFileExW(from, to, flags);
 }
 
 // ---- tracker passwords in credential storage ----
@@ -137,12 +152,20 @@ void qvxDownloads::ForgetTrackerPassword(const CString& strInfoHash)
 
 // ---- saving ----
 
-BOOL qvxDownloads::SaveList(DWORD* pdwError)
+void SetListRenameForTests(std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> hook)
 {
+    std::lock_guard<std::mutex> lock(g_RenameHookLock);
+    g_RenameHook = std::move(hook);
+}
+
+BOOL qvxDownloads::SaveList(DWORD* pdwError, BOOL* pbHeld)
+{
+    if (pbHeld)
+        *pbHeld = FALSE;
     ListImage image;
     if (!TakeListImage(&image, pdwError))
         return FALSE;
-    return WriteListImage(image, pdwError);
+    return WriteListImage(image, pdwError, pbHeld);
 }
 
 BOOL qvxDownloads::TakeListImage(ListImage* image, DWORD* pdwError)
@@ -176,19 +199,24 @@ BOOL qvxDownloads::TakeListImage(ListImage* image, DWORD* pdwError)
     return TRUE;
 }
 
-BOOL qvxDownloads::WriteListImage(const ListImage& image, DWORD* pdwError)
+BOOL qvxDownloads::WriteListImage(const ListImage& image, DWORD* pdwError, BOOL* pbHeld)
 {
     std::lock_guard<std::mutex> fileLock(m_ListFileLock);
     if (pdwError)
         *pdwError = 0;
+    if (pbHeld)
+        *pbHeld = FALSE;
     const auto failed = [pdwError](DWORD error) {
         if (pdwError)
             *pdwError = error ? error : ERROR_WRITE_FAULT;
         return FALSE;
     };
     // A later image is on disk already: this one would take a step back.
-    if (image.number < m_nListWritten)
+    if (image.number < m_nListWritten) {
+        if (pbHeld)
+            *pbHeld = TRUE;
         return TRUE;
+    }
     const CString listPath = ListFilePath(0);
     const CString backupPath = ListFilePath(1);
 
@@ -232,14 +260,27 @@ BOOL qvxDownloads::WriteListImage(const ListImage& image, DWORD* pdwError)
         return failed(error);
     }
 
-    if ((m_nUnreadLists & (1 << 0)) && !KeepUnreadListAside(0))
+    // From here on the complete backup may be what the next start reads: in the
+    // list's place once renamed, or on its own once the list is gone (a rename
+    // reported as failed may have been done, the flush after it being what failed).
+    const auto held = [&] {
+        if (pbHeld)
+            *pbHeld = (GetFileAttributesW(listPath) == INVALID_FILE_ATTRIBUTES) !=
+                      (GetFileAttributesW(backupPath) == INVALID_FILE_ATTRIBUTES);
+    };
+    if ((m_nUnreadLists & (1 << 0)) && !KeepUnreadListAside(0)) {
+        held();
         return failed(ERROR_ACCESS_DENIED);  // the complete backup stays; the unread list is left as it is
-    if (!MoveFileExW(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    }
+    if (!RenameListFile(backupPath, listPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
+        held();
         ReportSaveFailure(listPath, error);
         return failed(error);
     }
     m_nListWritten = image.number;
+    if (pbHeld)
+        *pbHeld = TRUE;
     m_dwLastSaveError = 0;
     return TRUE;
 }
@@ -272,7 +313,7 @@ BOOL qvxDownloads::KeepUnreadListAside(int which)
     CString name = aside;
     for (int n = 2; GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++n)
         name.Format(L"%s-%d", static_cast<LPCWSTR>(aside), n);
-    if (!MoveFileExW(path, name, MOVEFILE_WRITE_THROUGH)) {
+    if (!RenameListFile(path, name, MOVEFILE_WRITE_THROUGH)) {
         theApp.LogResource(LOG_ERROR, IDS_LOG_LIST_UNREADABLE_KEPT_IN_PLACE, static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(name));
         return FALSE;
     }
@@ -368,8 +409,13 @@ BOOL qvxDownloads::Serialize(CArchive& ar, int version)
         vqvObjectSPtr<qvDownload> download;
         download.New();
         download->Serialize(ar);
-        if (!download->TorrentFileExists())
-            continue;  // without its .torrent the download cannot be added again
+        if (!download->TorrentFileExists()) {
+            // Without its .torrent the download cannot be added again; the
+            // user learns which one went and why.
+            theApp.LogResource(LOG_ERROR, IDS_TORRENT_MISSING_AT_LOAD, static_cast<LPCWSTR>(download->m_strName),
+                               static_cast<LPCWSTR>(download->GetTorrentFilePath()));
+            continue;
+        }
         if (g_Options.bCrash)
             download->m_bStopped = TRUE;  // the last run ended without closing the list
         if (download->m_strTrackerPassword.IsEmpty() && !download->m_strInfoHash.IsEmpty())

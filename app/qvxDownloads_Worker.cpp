@@ -10,6 +10,7 @@
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
 #include "res/resource-app.h"
+#include "res/resource.h"
 
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/alert_types.hpp>
@@ -41,6 +42,12 @@ bool HasEngineError(const vqvObjectSPtr<qvDownload>& download)
 {
     std::lock_guard<std::recursive_mutex> lock(download->m_Lock);
     return static_cast<bool>(download->m_pEngine->m_Status.errc);
+}
+
+CString NameOf(const vqvObjectSPtr<qvDownload>& download)
+{
+    std::lock_guard<std::recursive_mutex> lock(download->m_Lock);
+    return download->m_strName;
 }
 
 }  // namespace
@@ -383,7 +390,7 @@ BOOL qvxDownloads::ProcessQueue()
             if (handed != Handed::TorrentMissing)
                 continue;  // the next download at once
             // Tried again by the next step; the downloads behind it wait for it.
-            handedOver = true;
+            // The list holds nothing new meanwhile: it is not written again.
             settle();
             InvalidateViewWhenDue();
             Pace(kMissingTorrentMs);
@@ -492,9 +499,19 @@ BOOL qvxDownloads::CarryOutStart(const vqvObjectSPtr<qvDownload>& download, Star
             download->m_dwStorageMode = 1;
         storageMode = download->m_dwStorageMode;
     }
+    if (plan.outcome == StartPlan::kTorrentMissing) {
+        // Tried again by the next step; said once while it stays missing.
+        if (!download->m_bTorrentMissingTold) {
+            download->m_bTorrentMissingTold = TRUE;
+            theApp.LogResource(LOG_ERROR, IDS_TORRENT_MISSING, static_cast<LPCWSTR>(NameOf(download)),
+                               static_cast<LPCWSTR>(plan.torrentPath));
+        }
+        return TRUE;
+    }
+    download->m_bTorrentMissingTold = FALSE;
     switch (plan.outcome) {
     case StartPlan::kTorrentMissing:
-        return TRUE;  // tried again by the next step
+        return TRUE;
     case StartPlan::kOutside:
         RefuseSaveFolder(download, plan.torrentPath, plan.savePath);
         return FALSE;

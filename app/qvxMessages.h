@@ -22,6 +22,11 @@
 // command line, which the receiver frees.
 #define WM_QVX_HANDEDOVER (WM_APP + 1005)  // 33773
 
+// Posted to the view with a heap copy (_wcsdup) of a text to show in a message
+// box, which the receiver frees: what the download manager's threads tell the
+// user.
+#define WM_QVX_TELL (WM_APP + 1006)  // 33774
+
 // Log levels. INFO and ERROR always pass; DEBUG only with General.bDebug set,
 // TRACE only with General.bDebugLog set. Any other number passes as well.
 #define LOG_INFO 1

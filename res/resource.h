@@ -35,6 +35,16 @@
 // An add refused because the list holding it could not be saved (the download,
 // the data folder, the cause).
 #define IDS_ADD_NOT_SAVED 6233
+// A move the engine could not finish: the message (the download, the target
+// folder, why), the log line (the same, then the folder the files stay in), and
+// why when files of the download were at the target already.
+#define IDS_MOVE_FAILED 4140
+#define IDS_MOVE_FAILED_LOG 4141
+#define IDS_MOVE_TARGET_HOLDS_FILES 4142
+// A stored .torrent missing: when the list is read (the download, the file), and
+// when the download is to start (the same).
+#define IDS_TORRENT_MISSING_AT_LOAD 4143
+#define IDS_TORRENT_MISSING 4144
 
 // Each area's own ids.
 #include "resource-app.h"

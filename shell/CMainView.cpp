@@ -28,6 +28,7 @@ BEGIN_MESSAGE_MAP(CMainView, CWnd)
     ON_MESSAGE(WM_QVX_LOGLINE, &CMainView::OnLogMessage)
     ON_MESSAGE(WM_QVX_ADDTORRENT, &CMainView::OnAddTorrent)
     ON_MESSAGE(WM_QVX_REFRESH, &CMainView::OnRefreshMessage)
+    ON_MESSAGE(WM_QVX_TELL, &CMainView::OnTellMessage)
     ON_COMMAND_RANGE(ID_VIEW_HOME, ID_VIEW_OPTIONS, &CMainView::OnViewCommand)
     ON_COMMAND_RANGE(ID_SORT_FIRST, ID_SORT_LAST, &CMainView::OnSortCommand)
     ON_COMMAND_RANGE(ID_DOWNLOADS_FIRST, ID_DOWNLOADS_LAST, &CMainView::OnDownloadsCommand)
@@ -204,6 +205,15 @@ LRESULT CMainView::OnRefreshMessage(WPARAM, LPARAM)
 {
     g_Skin.RefreshDownloads();
     InvalidateRect(nullptr, FALSE);
+    return 0;
+}
+
+LRESULT CMainView::OnTellMessage(WPARAM, LPARAM lParam)
+{
+    auto* pszText = reinterpret_cast<wchar_t*>(lParam);
+    if (pszText)
+        ::MessageBoxW(GetSafeHwnd(), pszText, L"Quorvelix", MB_OK | MB_ICONEXCLAMATION);
+    free(pszText);
     return 0;
 }
 
@@ -434,6 +444,14 @@ void CMainView::ViewHook::Invalidate()
 {
     if (m_pView->GetSafeHwnd())
         ::InvalidateRect(m_pView->GetSafeHwnd(), nullptr, TRUE);
+}
+
+void CMainView::ViewHook::Tell(const CString& text)
+{
+    wchar_t* copy = _wcsdup(text);
+    if (copy && !(m_pView->GetSafeHwnd() && ::PostMessageW(m_pView->GetSafeHwnd(), WM_QVX_TELL, 0,
+                                                           reinterpret_cast<LPARAM>(copy))))
+        free(copy);
 }
 
 void CMainView::ViewHook::BeginWaitCursor()

@@ -58,6 +58,7 @@ public:
         void Invalidate() override;
         void BeginWaitCursor() override;
         void EndWaitCursor() override;
+        void Tell(const CString& text) override;
 
     private:
         CMainView* m_pView;
@@ -72,6 +73,7 @@ protected:
     afx_msg LRESULT OnLogMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnAddTorrent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRefreshMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTellMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnViewCommand(UINT nID);
     afx_msg void OnSortCommand(UINT nID);
     afx_msg void OnDownloadsCommand(UINT nID);

@@ -454,11 +454,12 @@ TEST_F(EngineTransferTest, AFailedMoveOfAPausedDownloadKeepsTheFolderThatHoldsTh
     fs::create_directories(HostPath(L"\\Blocked\\Stay"));
     WriteFileBytes(HostPath(L"\\Blocked\\Stay\\one.bin"), "mine");
     ASSERT_TRUE(download->MoveStorage(L"\\Blocked"));
-    // The failure is told as the move would have been.
+    // The failure is told in the user's words, with device paths.
     ASSERT_TRUE(Eventually(
         [&] {
             for (const std::string& t : EventTexts(download))
-                if (t.find("storage move failed") != std::string::npos)
+                if (t.find("was not moved to \\Blocked: files of the same names are there already") !=
+                    std::string::npos)
                     return true;
             return false;
         }));

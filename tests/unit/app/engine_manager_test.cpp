@@ -330,37 +330,6 @@ TEST_F(EngineManagerTest, ALimitConfirmedWhileTheEngineStartsReachesIt)
     EXPECT_EQ(live.get_int(lt::settings_pack::upload_rate_limit), static_cast<int>(limit));
 }
 
-TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
-{
-    ScopedFastSleep sleeps(20);
-    CountingView view;
-    qvxDownloads manager;
-    manager.SetViewHook(&view);
-    auto missing = NewDownload(L"missing", HashOf(1));
-    auto held = NewDownload(L"held.torrent", HashOf(2));
-    held->m_bHold = TRUE;
-    manager.AddDownload(held, FALSE);
-    manager.AddDownload(missing, FALSE);
-    // Each step tries it again, sleeps 1,000 ms and ends the pass.
-    ASSERT_TRUE(Eventually(
-        [&] {
-            const auto s = sleeps.Sleeps();
-            return std::count(s.begin(), s.end(), 1000u) >= 3;
-        }));
-    EXPECT_FALSE(missing->m_bInSession);
-    EXPECT_EQ(missing->m_strName, L"missing.torrent");  // the name rule, in the download
-    EXPECT_FALSE(held->m_bInSession);
-    EXPECT_EQ(manager.m_bWorkerRunning, 1);
-    // The view was asked to repaint about once a second.
-    ASSERT_TRUE(Eventually([&] { return view.invalidates > 0; }));
-    manager.Shutdown();
-    EXPECT_EQ(manager.m_bWorkerRunning, 0);
-    manager.SetViewHook(nullptr);
-    const int paints = view.invalidates;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(view.invalidates, paints);
-}
-
 // A torrent of two small files made for a test, with its .torrent copied into
 // the torrents folder under the download's name.
 struct MadeTorrent {
@@ -420,6 +389,66 @@ size_t Count(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+// A held download (never started), then one whose stored .torrent goes
+// missing, then an ordinary one. The missing one is tried at every step and
+// holds the ordinary one back; the log says so once, and the list, which does
+// not change, is not saved. Once its .torrent is back, both go to the engine.
+TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
+{
+    ScopedFastSleep sleeps(20);
+    g_Options.bDebugLog = 1;
+    // The list as a start reads it (adds the user confirms go first, ahead of
+    // the queue: these are not such adds).
+    const MadeTorrent madeMissing = MakeStoredTorrent("missing");
+    const MadeTorrent madeBehind = MakeStoredTorrent("behind");
+    {
+        ListOnlyManager listing;
+        listing.AddDownload(NewDownload(L"held.torrent", HashOf(2)), FALSE);
+        listing.AddDownload(DownloadOf(madeMissing), FALSE);
+        listing.AddDownload(DownloadOf(madeBehind), FALSE);
+    }
+    WriteDeviceFile(GetTorrentsFolder() + L"held.torrent", "t");
+    g_Options.bCrash = 0;
+    CountingView view;
+    qvxDownloads manager;
+    manager.SetViewHook(&view);
+    ASSERT_TRUE(manager.LoadList(0));
+    ASSERT_EQ(Names(manager), (std::vector<CString>{L"held.torrent", L"missing.torrent", L"behind.torrent"}));
+    auto held = manager.GetDownload(0), missing = manager.GetDownload(1), behind = manager.GetDownload(2);
+    held->m_bHold = TRUE;
+    // Gone while the program runs.
+    const fs::path stored = HostPath(GetTorrentsFolder()) / "missing.torrent";
+    fs::remove(stored);
+    const fs::path listFile = HostPath(GetDataFilePath(L"qvxDLDs.wsv"));
+    const auto saved = fs::last_write_time(listFile);
+    manager.StartWorker();
+    // Each step tries it again, sleeps 1,000 ms and ends the pass.
+    const auto tries = [&] {
+        const auto s = sleeps.Sleeps();
+        return std::count(s.begin(), s.end(), 1000u);
+    };
+    ASSERT_TRUE(Eventually([&] { return tries() >= 4; }));
+    EXPECT_FALSE(missing->m_bInSession);
+    EXPECT_FALSE(held->m_bInSession);
+    EXPECT_FALSE(behind->m_bInSession) << "the download behind the missing one was started";
+    EXPECT_EQ(fs::last_write_time(listFile), saved) << "the list was saved again while nothing changed";
+    EXPECT_EQ(Count(LogText(), "missing.torrent cannot be started: its torrent file \\"), 1u) << LogText();
+    EXPECT_EQ(manager.m_bWorkerRunning, 1);
+    // The view was asked to repaint about once a second.
+    ASSERT_TRUE(Eventually([&] { return view.invalidates > 0; }));
+
+    // Back: the queue goes on, the held one still waits.
+    fs::copy_file(madeMissing.file, stored);
+    EXPECT_TRUE(Eventually([&] { return missing->m_bInSession && behind->m_bInSession; }));
+    EXPECT_FALSE(held->m_bInSession);
+    manager.Shutdown();
+    EXPECT_EQ(manager.m_bWorkerRunning, 0);
+    manager.SetViewHook(nullptr);
+    const int paints = view.invalidates;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(view.invalidates, paints);
 }
 
 TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)

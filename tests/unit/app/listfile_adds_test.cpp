@@ -441,4 +441,67 @@ TEST_F(ListFileAdds, AnAddTheListCannotHoldIsRefusedAndLeavesNothing)
     EXPECT_EQ(Stored("refused.torrent"), "torrent");
 }
 
+// A save that fails takes the add back only while the list a start reads does
+// not hold the download. The list's renames are stood in for: the rename to
+// the list's name refused before it is done; done, with the flush after it
+// failing; and an unreadable list set aside, with the flush after that
+// failing (the list is gone, and the complete backup is read in its place).
+// Whatever AddDownloadFromFile answered, the next start lists the download
+// exactly when it was kept, and then with its stored .torrent.
+TEST_F(ListFileAdds, AnAddIsTakenBackOnlyWhileTheListOnDiskDoesNotHoldIt)
+{
+    struct Case {
+        const char* what;
+        bool unreadList;   // the list on disk could not be read at the start
+        bool renameDone;   // the stand-in's rename is done before it fails
+        bool asideFails;   // the failure is the setting aside's, not the list's rename
+        bool kept;
+    };
+    const Case cases[] = {
+        {"rename refused", false, false, false, false},
+        {"renamed, flush failed", false, true, false, true},
+        {"unread list set aside, flush failed", true, true, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvxDownloads& downloads = Restarted();
+        fs::remove(BackupHost());
+        if (c.unreadList) {
+            WriteList("not a list of downloads");
+            ASSERT_FALSE(downloads.LoadList(0));
+        } else {
+            ASSERT_TRUE(downloads.SaveList());
+        }
+        const bool aside = c.asideFails;
+        const bool done = c.renameDone;
+        SetListRenameForTests([aside, done](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+            const bool isAside = CString(to).Find(L".damaged-") >= 0;
+            if (isAside != aside)
+                return MoveFileExW(from, to, flags);
+            if (done && !MoveFileExW(from, to, flags & ~MOVEFILE_WRITE_THROUGH))
+                return FALSE;
+            SetLastError(ERROR_WRITE_FAULT);
+            return FALSE;
+        });
+        const std::string name = "case" + std::to_string(++n);
+        vqvObjectSPtr<qvDownload> d = NewDownload(CString(Utf8ToWString(name.c_str()).c_str()), 100 + n);
+        qvxAddRefusal refusal;
+        const BOOL added =
+            downloads.AddDownloadFromFile(d, Source(name + ".torrent", "torrent " + name), FALSE, &refusal);
+        SetListRenameForTests({});
+        EXPECT_EQ(added != FALSE, c.kept);
+        EXPECT_EQ(downloads.IndexOf(d, 0) >= 0, c.kept);
+        EXPECT_EQ(refusal.dwSaveError, c.kept ? 0u : static_cast<DWORD>(ERROR_WRITE_FAULT));
+        EXPECT_EQ(Stored(name + ".torrent"), c.kept ? "torrent " + name : "");
+
+        qvxDownloads& next = Restarted();
+        next.LoadList(0);
+        bool listed = false;
+        for (int i = 0; vqvObjectSPtr<qvDownload> got = next.GetDownload(i); ++i)
+            listed = listed || got->m_strInfoHash == d->m_strInfoHash;
+        EXPECT_EQ(listed, c.kept) << "the next start " << (listed ? "lists" : "does not list") << " it";
+    }
+}
+
 }  // namespace
