@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -303,6 +305,16 @@ TEST_F(LinksE2E, AFolderOrFileSwappedForALinkWhileDownloadingGetsNoByte)
 TEST_F(LinksE2E, AShortShortageOfFileDescriptorsLeavesTheDownloadRunning)
 {
     const fs::path dir = Dir("nofile");
+    // The sanitizer build checks a virtual call's object by reading its type
+    // through a pipe made for the purpose; short of descriptors it cannot, and
+    // reports a sound call as made on no object. Its type check is off for this
+    // program alone (set before any thread starts, so read by the program only).
+    const fs::path suppressions = dir / "ubsan.supp";
+    std::ofstream(suppressions) << "vptr_check:*\n";
+    const char* options = std::getenv("UBSAN_OPTIONS");
+    const std::string withSuppressions =
+        (options ? std::string(options) + ":" : std::string()) + "suppressions=" + suppressions.string();
+    ::setenv("UBSAN_OPTIONS", withSuppressions.c_str(), 1);
     qvx::test::Tracker tracker(dir / "tracker");
     std::vector<qvx::test::PayloadFile> layout;
     for (int i = 0; i < 4; ++i)
