@@ -6,6 +6,7 @@
 // Every engine call is guarded: a torrent may leave the engine between our
 // validity check and the call, and the engine then throws.
 #include "app/qvDownload.h"
+#include "app/qvxDataPath.h"
 
 #include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
@@ -439,7 +440,11 @@ void qvDownload::RemoveMoveLeftovers(const CString& target, const std::vector<CS
         Guard lock(m_Lock);
         source = WithTrailingBackslash(m_strSavePath);
     }
-    if (target.IsEmpty() || source.IsEmpty() || SameDevicePath(source, target))
+    if (target.IsEmpty() || source.IsEmpty())
+        return;
+    // The same folder under another name holds the originals, not copies.
+    const qvxDataPath from(source), to(target);
+    if (from.IsSameOrBeneath(to) && to.IsSameOrBeneath(from))
         return;
     for (const CString& entry : MoveEntries()) {
         if (std::find(present.begin(), present.end(), entry) != present.end())

@@ -127,15 +127,16 @@ void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)
     // engine looks for peers only while that count says there is one: it would
     // never connect to a seed again, a forced announce included, until a peer
     // it did not know comes along. Nor would a fresh count help at once: a peer
-    // it let go of is tried again only a minute later. A torrent that wants
-    // data and knows peers but has none to try starts its peer list anew from
+    // it let go of is tried again only a minute later, though the count may
+    // name it. A torrent that wants data and knows peers it is not connected
+    // to starts its peer list anew from
     // its trackers: peers it learns of count as they are now, and are tried at
     // once. Called once the engine has taken the new priorities (its alert).
     try {
         const lt::torrent_status status = handle.status({});
         // Also while paused (the engine's queue may hold it back as a download
         // now): it asks the trackers when it runs again.
-        if (status.is_finished || status.connect_candidates > 0 || status.list_peers <= status.num_peers)
+        if (status.is_finished || status.list_peers <= status.num_peers)
             return;
         lt::torrent_handle(handle).clear_peers();
         handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
