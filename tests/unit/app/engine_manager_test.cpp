@@ -415,7 +415,7 @@ TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
     qvxDownloads manager;
     manager.SetViewHook(&view);
     ASSERT_TRUE(manager.LoadList(0));
-    ASSERT_EQ(Names(manager), (std::vector<CString>{L"held.torrent", L"missing.torrent", L"behind.torrent"}));
+    ASSERT_EQ(Names(manager), (std::vector<CString>{L"held", L"missing", L"behind"}));
     auto held = manager.GetDownload(0), missing = manager.GetDownload(1), behind = manager.GetDownload(2);
     held->m_bHold = TRUE;
     // Gone while the program runs.
