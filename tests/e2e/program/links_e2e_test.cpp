@@ -302,14 +302,12 @@ TEST_F(LinksE2E, AFolderOrFileSwappedForALinkWhileDownloadingGetsNoByte)
 // says it was paused.
 TEST_F(LinksE2E, AShortShortageOfFileDescriptorsLeavesTheDownloadRunning)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#ifdef QVX_PROGRAM_UBSAN
     // The check build's undefined-behaviour sanitizer reads a virtual call's
     // object type through a pipe it makes for the purpose; short of descriptors
     // it cannot, and stops the program for a sound call. The Release and
     // ThreadSanitizer builds run this test.
     GTEST_SKIP() << "the sanitizer's own type check needs descriptors the shortage takes";
-#endif
 #endif
     const fs::path dir = Dir("nofile");
     qvx::test::Tracker tracker(dir / "tracker");
