@@ -127,6 +127,10 @@ public:
     // Set with the stamp above and cleared with it, for the screens: the row of a
     // download kept from starting reads its error, and offers Resume.
     std::atomic<BOOL> m_bStartRefused{FALSE};
+    // Set when the user's new priorities reach a torrent the engine had finished:
+    // the answer to them then looks for peers again (ReconnectWhenWantedAgain).
+    // Priorities the engine gets at an add are no such change.
+    std::atomic<bool> m_bWantedAfterFinish{false};
     // The log said its stored .torrent is missing; cleared once it is found.
     // The worker's own.
     BOOL m_bTorrentMissingTold = FALSE;

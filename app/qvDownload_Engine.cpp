@@ -204,6 +204,8 @@ void qvDownload::ApplyFilePriorities()
     lt::torrent_handle handle = GetHandle();
     if (handle.is_valid()) {
         try {
+            if (handle.status({}).is_finished)
+                m_bWantedAfterFinish = true;
             handle.prioritize_files(priorities);
         } catch (const std::exception&) {
         }

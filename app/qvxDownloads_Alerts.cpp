@@ -132,6 +132,14 @@ void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)
     // to starts its peer list anew from
     // its trackers: peers it learns of count as they are now, and are tried at
     // once. Called once the engine has taken the new priorities (its alert).
+    {
+        // Only the user's change on a finished torrent: the priorities every add
+        // gives would otherwise drop the peers a fresh download is meeting.
+        Guard lock(m_Lock);
+        const int index = IndexOfHandle(handle);
+        if (index < 0 || !m_Downloads[static_cast<size_t>(index)]->m_bWantedAfterFinish.exchange(false))
+            return;
+    }
     try {
         const lt::torrent_status status = handle.status({});
         // Also while paused (the engine's queue may hold it back as a download

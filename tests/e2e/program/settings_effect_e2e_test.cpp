@@ -315,8 +315,14 @@ TEST_F(SettingsEffectE2E, ExtensionsAndForcedEncryptionAsAPeerMeetsThem)
         PickPolicy(app, 1027, 1);
         app.Shot("encryption-enabled");
         Ok(app);
-        Meeting enabled = PlainHandshake(port, hash);
-        ASSERT_TRUE(enabled.answered) << "refused " << enabled.refused;
+        // The engine takes new settings on its own thread, and a connection it
+        // was already closing under Forced may still be on its way out: the
+        // handshake is offered until answered.
+        Meeting enabled;
+        ASSERT_TRUE(qvx::test::Eventually([&] {
+            enabled = PlainHandshake(port, hash);
+            return enabled.answered;
+        })) << "refused " << enabled.refused;
         EXPECT_FALSE(Advertises(enabled, "ut_pex")) << enabled.extensions;
         EXPECT_TRUE(Advertises(enabled, "ut_metadata")) << enabled.extensions;
         EXPECT_EQ(app.Exit(), 0);
