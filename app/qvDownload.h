@@ -12,6 +12,7 @@
 #include <afxstr.h>
 #include <windows.h>
 
+#include <libtorrent/download_priority.hpp>
 #include <libtorrent/fwd.hpp>
 
 #include <atomic>
@@ -131,6 +132,10 @@ public:
     // the answer to them then looks for peers again (ReconnectWhenWantedAgain).
     // Priorities the engine gets at an add are no such change.
     std::atomic<bool> m_bWantedAfterFinish{false};
+    // Corrections sent since the user's last change of file priorities, when
+    // the engine's answer held others (KeepTheUsersPriorities); bounded, so
+    // that priorities the engine will not take cannot keep it busy.
+    std::atomic<int> m_nPriorityRetries{0};
     // The log said its stored .torrent is missing; cleared once it is found.
     // The worker's own.
     BOOL m_bTorrentMissingTold = FALSE;
@@ -259,6 +264,8 @@ public:
     void ApplyTrackerLogin();
     void SetFilePriorities(const int* values, int count);
     void ApplyFilePriorities();
+    // The file priorities the user chose, as the engine numbers them.
+    std::vector<lt::download_priority_t> WantedFilePriorities();
     void UpdateFileProgress();
     void UpdatePieceMap();
     // Moves the data under newFolder (a device path). Not in the engine: file by

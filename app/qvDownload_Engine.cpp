@@ -188,30 +188,32 @@ void qvDownload::SetFilePriorities(const int* values, int count)
         ApplyFilePriorities();
 }
 
+std::vector<lt::download_priority_t> qvDownload::WantedFilePriorities()
+{
+    Guard lock(m_Lock);
+    std::vector<lt::download_priority_t> priorities;
+    priorities.reserve(m_Files.size());
+    for (const DownloadFileEntry& entry : m_Files)
+        priorities.push_back(lt::download_priority_t(static_cast<std::uint8_t>(std::clamp(entry.m_nPriority, 0, 7))));
+    return priorities;
+}
+
 void qvDownload::ApplyFilePriorities()
 {
-    std::vector<lt::download_priority_t> priorities;
-    bool anySkipped = false;
-    {
-        Guard lock(m_Lock);
-        priorities.reserve(m_Files.size());
-        for (const DownloadFileEntry& entry : m_Files) {
-            int value = std::clamp(entry.m_nPriority, 0, 7);
-            priorities.push_back(lt::download_priority_t(static_cast<std::uint8_t>(value)));
-            anySkipped = anySkipped || entry.m_nPriority == 0;
-        }
-    }
+    const std::vector<lt::download_priority_t> priorities = WantedFilePriorities();
     lt::torrent_handle handle = GetHandle();
     if (handle.is_valid()) {
         try {
             if (handle.status({}).is_finished)
                 m_bWantedAfterFinish = true;
+            m_nPriorityRetries = 0;
             handle.prioritize_files(priorities);
         } catch (const std::exception&) {
         }
     }
     // Skipped files are never written: a sparse layout keeps them off the disk.
     // Takes effect at the next add.
+    const bool anySkipped = std::find(priorities.begin(), priorities.end(), lt::dont_download) != priorities.end();
     Guard lock(m_Lock);
     if (m_dwStorageMode != 1 && anySkipped)
         m_dwStorageMode = 1;

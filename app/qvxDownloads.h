@@ -328,6 +328,7 @@ private:
     // Once the engine has taken new file priorities: a torrent that finished
     // and now downloads again connects to the peers it knows.
     void ReconnectWhenWantedAgain(const lt::torrent_handle& handle);
+    void KeepTheUsersPriorities(const lt::torrent_handle& handle);
     // Marks a download whose .torrent the engine refused, logs why and adds the event.
     void RefuseAdd(vqvObjectSPtr<qvDownload> download, const CString& torrentPath, const CString& reason);
     // The same for a save folder that leads outside the device: the log and the

@@ -108,6 +108,7 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
         event.m_Handle = deleted->handle;
         event.m_nType = ALERT_EVENT_TORRENT_DELETED;
     } else if (auto* priorities = lt::alert_cast<lt::file_prio_alert>(pAlert)) {
+        KeepTheUsersPriorities(priorities->handle);
         ReconnectWhenWantedAgain(priorities->handle);
         return;
     } else {
@@ -116,6 +117,43 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
 
     if (event.m_Handle.is_valid())
         AddDownloadEvent(event.m_Handle, event);
+}
+
+void qvxDownloads::KeepTheUsersPriorities(const lt::torrent_handle& handle)
+{
+    // The engine hands each change of file priorities to one of its disk
+    // threads and keeps what the last one to finish returns: two changes in
+    // flight at once (two quick choices, a resume right after an add) may end
+    // with the older. Each answer is checked against the user's choice, and a
+    // different one is sent again; pad files are the engine's own.
+    vqvObjectSPtr<qvDownload> download;
+    {
+        Guard lock(m_Lock);
+        const int index = IndexOfHandle(handle);
+        if (index < 0)
+            return;
+        download = m_Downloads[static_cast<size_t>(index)];
+    }
+    try {
+        const std::shared_ptr<const lt::torrent_info> info = handle.torrent_file();
+        if (!info)
+            return;
+        const std::vector<lt::download_priority_t> wanted = download->WantedFilePriorities();
+        const std::vector<lt::download_priority_t> held = handle.get_file_priorities();
+        const lt::file_storage& files = info->files();
+        if (wanted.size() != static_cast<size_t>(files.num_files()) || held.size() != wanted.size())
+            return;
+        bool same = true;
+        for (const lt::file_index_t i : files.file_range())
+            same = same && (files.pad_file_at(i) || held[static_cast<size_t>(i)] == wanted[static_cast<size_t>(i)]);
+        if (same) {
+            download->m_nPriorityRetries = 0;
+        } else if (download->m_nPriorityRetries++ < 3) {
+            theApp.Log(LOG_DEBUG, L"File priorities sent again: the engine kept an older change");
+            handle.prioritize_files(wanted);
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)

@@ -626,6 +626,9 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const std
     params.download_limit = downloadLimit < 0 ? -1 : downloadLimit;
     // Share ratios (Torrents.dwTorrentRatio) are no longer an engine setting.
 
+    const lt::info_hash_t hashes = info->info_hashes();
+    const lt::sha1_hash hash = hashes.has_v1() ? hashes.v1 : hashes.get_best();
+    const bool held = m_pEngine->m_Session.find_torrent(hash).is_valid();
     lt::torrent_handle handle = m_pEngine->m_Session.add_torrent(std::move(params), ec);
     if (ec)
         throw lt::system_error(ec);
@@ -633,8 +636,9 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const std
     // data) comes back as it is: paused, out of the engine's queue, and with the
     // settings it had, since the engine ignores the parameters of a torrent it
     // already holds. Hand it back to the queue and give it the download's own
-    // choices on the handle, as for any add.
-    if (priorities)
+    // choices on the handle, as for any add. A new torrent has its priorities
+    // from the parameters: sent again, the two changes could end with the older.
+    if (priorities && held)
         handle.prioritize_files(filePriorities);
     handle.set_max_connections(static_cast<int>(g_Options.dwTorrentMaxConnection));
     handle.set_max_uploads(static_cast<int>(g_Options.dwTorrentMaxUploads));
@@ -649,8 +653,6 @@ lt::torrent_handle qvxDownloads::AddToSession(const CString& savePath, const std
 
     // The key is the v1 info-hash, the text the download record keeps; only a
     // torrent without one (v2 only) is keyed by its truncated v2 hash.
-    const lt::info_hash_t hashes = info->info_hashes();
-    const lt::sha1_hash hash = hashes.has_v1() ? hashes.v1 : hashes.get_best();
     const std::string key = WideToUtf8(InfoHashToHex(reinterpret_cast<const BYTE*>(hash.data())));
     {
         Guard lock(m_Lock);

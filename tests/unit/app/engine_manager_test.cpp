@@ -544,6 +544,46 @@ TEST_F(EngineManagerTest, QuickResumeGivesTheDownloadsSettingsToATorrentStillInT
     EXPECT_FALSE(d->GetHandle().flags() & lt::torrent_flags::sequential_download);
 }
 
+// Two changes of file priorities in flight at once: the engine may finish the
+// older one last and keep it. The answer to each is checked against the user's
+// choice, so that what the user chose last is what the engine holds.
+TEST_F(EngineManagerTest, TheLastOfTwoQuickPriorityChangesIsWhatTheEngineKeeps)
+{
+    ListOnlyManager manager;
+    manager.m_pEngine->m_Session.apply_settings(AlertSettingsPack(g_Options));  // as the worker does
+    auto d = DownloadOf(MakeStoredTorrent("Twice"));
+    manager.AddDownload(d, FALSE);
+    ASSERT_TRUE(manager.StartDownload(d));
+    const lt::torrent_handle handle = d->GetHandle();
+    ASSERT_TRUE(handle.is_valid());
+    // The worker's alert drain, by hand, until the engine holds `wanted`.
+    auto settles = [&](const std::vector<lt::download_priority_t>& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + kEventually;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (handle.get_file_priorities() == wanted)
+                return true;
+            manager.m_pEngine->m_Session.wait_for_alert(50ms);
+            std::vector<lt::alert*> alerts;
+            manager.m_pEngine->m_Session.pop_alerts(&alerts);
+            for (lt::alert* alert : alerts)
+                manager.HandleAlert(alert);
+        }
+        return false;
+    };
+    // Skipping a file moves what it has into the engine's part file, the
+    // slower of the two changes: each round races one such change.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int first[] = {0, 4};
+        const int last[] = {4, round % 2 ? 7 : 1};
+        d->SetFilePriorities(first, 2);
+        d->SetFilePriorities(last, 2);
+        ASSERT_TRUE(settles({lt::default_priority, lt::download_priority_t(static_cast<std::uint8_t>(last[1]))}))
+            << "held " << static_cast<int>(handle.get_file_priorities()[0]) << ", "
+            << static_cast<int>(handle.get_file_priorities()[1]) << "; " << handle.status({}).errc.message();
+    }
+}
+
 // Holds the engine's network thread in its next tick while asked to, so that a
 // test can look at what happens before the engine gets to a posted request.
 struct TickBlocker : lt::plugin {
