@@ -198,6 +198,8 @@ BOOL qvDownload::Refresh()
     // is no link: it is tried again at the next pass, and only one that keeps
     // failing stops the download.
     BOOL pathsSound = TRUE;
+    BOOL peersFailedMeanwhile = FALSE;
+    BOOL shortagePassed = FALSE;
     if (!status.save_path.empty()) {
         CString link;
         CString reason;
@@ -227,7 +229,14 @@ BOOL qvDownload::Refresh()
         const DWORD now = GetTickCount();
         Guard lock(m_Lock);
         if (clear) {
+            // What kept the look from finishing (too few descriptors, most
+            // likely) kept the engine from reaching its peers too.
+            peersFailedMeanwhile = m_bLinkLookFailing;
             m_bLinkLookFailing = FALSE;
+            // The look just opened what it needed: descriptors are to be had
+            // again, and the engine's stop for want of them was passing.
+            shortagePassed = status.errc == std::errc::too_many_files_open ||
+                             status.errc == std::errc::too_many_files_open_in_system;
         } else if (reason.IsEmpty()) {
             pathsSound = FALSE;
         } else if (!m_bLinkLookFailing) {
@@ -236,6 +245,24 @@ BOOL qvDownload::Refresh()
         } else if (static_cast<DWORD>(now - m_dwLinkLookFailingSince) >= kLinkLookGraceMs) {
             pathsSound = FALSE;
         }
+    }
+    try {
+        if (shortagePassed) {
+            // Back in the engine's queue, which starts it when it has room; the
+            // log line of the stop stays the only one for this cause.
+            handle.clear_error();
+            // The peers it failed to reach meanwhile would wait a minute.
+            LookForPeersAnew(handle, status);
+            CString name;
+            {
+                Guard lock(m_Lock);
+                name = m_strName;
+            }
+            theApp.Log(LOG_DEBUG, L"%s goes on: files can be opened again", static_cast<LPCWSTR>(name));
+        } else if (peersFailedMeanwhile && LookForPeersAnew(handle, status)) {
+            theApp.Log(LOG_DEBUG, L"Looking for peers again: the download's files could not be looked at for a while");
+        }
+    } catch (const std::exception&) {
     }
     {
         Guard lock(m_Lock);
@@ -246,6 +273,18 @@ BOOL qvDownload::Refresh()
     UpdateFileProgress();
     UpdatePieceMap();
     return pathsSound;
+}
+
+bool qvDownload::LookForPeersAnew(const lt::torrent_handle& handle, const lt::torrent_status& status)
+{
+    // Also while paused (the engine's queue may hold it back): it asks the
+    // trackers when it runs again.
+    if (status.is_finished || status.list_peers <= status.num_peers)
+        return false;
+    lt::torrent_handle(handle).clear_peers();
+    handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
+    handle.force_dht_announce();
+    return true;
 }
 
 void qvDownload::PauseAtLink()
@@ -817,3 +856,4 @@ BOOL qvDownload::IsQueued()
     // download slot.
     return position >= 0 && static_cast<DWORD>(position) >= static_cast<DWORD>(g_Options.dwMaxDlds);
 }
+

@@ -173,6 +173,12 @@ public:
     // files open for a moment) is tried again at the next pass.
     BOOL Refresh();
     static constexpr DWORD kLinkLookGraceMs = 30000;
+    // A torrent that wants data and knows peers it is not connected to starts
+    // its peer list anew from its trackers: peers it learns of count as they are
+    // now and are tried at once, where the engine would wait a minute or more
+    // for a peer it failed to reach (and never try one it failed at thrice).
+    // FALSE when there was no need. May throw the engine's errors.
+    static bool LookForPeersAnew(const lt::torrent_handle& handle, const lt::torrent_status& status);
     // Stops the engine's work on a download whose paths now hold a link: out of
     // the engine's queue, paused, its resume data asked for, and marked paused
     // as the user's pause marks it, with the log line saying why. The paths are

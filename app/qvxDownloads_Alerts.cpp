@@ -79,6 +79,7 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
         event.m_Handle = fileError->handle;
         event.m_nType = ALERT_EVENT_FILE_ERROR;
         event.m_FileError = fileError->error;
+
     } else if (auto* tracker = dynamic_cast<lt::tracker_alert const*>(pAlert)) {
         event.m_Handle = tracker->handle;
         event.m_nType = ALERT_EVENT_TRACKER;
@@ -164,12 +165,8 @@ void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)
     // the count stays as it was (none, when only seeds are known), and the
     // engine looks for peers only while that count says there is one: it would
     // never connect to a seed again, a forced announce included, until a peer
-    // it did not know comes along. Nor would a fresh count help at once: a peer
-    // it let go of is tried again only a minute later, though the count may
-    // name it. A torrent that wants data and knows peers it is not connected
-    // to starts its peer list anew from
-    // its trackers: peers it learns of count as they are now, and are tried at
-    // once. Called once the engine has taken the new priorities (its alert).
+    // it did not know comes along. Called once the engine has taken the new
+    // priorities (its alert).
     {
         // Only the user's change on a finished torrent: the priorities every add
         // gives would otherwise drop the peers a fresh download is meeting.
@@ -179,14 +176,8 @@ void qvxDownloads::ReconnectWhenWantedAgain(const lt::torrent_handle& handle)
             return;
     }
     try {
-        const lt::torrent_status status = handle.status({});
-        // Also while paused (the engine's queue may hold it back as a download
-        // now): it asks the trackers when it runs again.
-        if (status.is_finished || status.list_peers <= status.num_peers)
+        if (!qvDownload::LookForPeersAnew(handle, handle.status({})))
             return;
-        lt::torrent_handle(handle).clear_peers();
-        handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
-        handle.force_dht_announce();
         // A download again: the finished torrent's connection limit gives way
         // to a download's.
         handle.set_max_connections(static_cast<int>(g_Options.dwTorrentMaxConnection));

@@ -135,8 +135,7 @@ void qvxLogger::WriteLogFile(LPCWSTR pszText)
     // no memory for a moment) goes in before the next one it takes, with the
     // time it was logged; past kMaxPendingBytes the later ones are dropped. One
     // refused for any other cause (the folder gone, no access) is lost as before.
-    const auto keep = [&] {
-        const DWORD error = GetLastError();
+    const auto keep = [&](DWORD error) {
         if (error != ERROR_TOO_MANY_OPEN_FILES && error != ERROR_NOT_ENOUGH_MEMORY && error != ERROR_OUTOFMEMORY)
             return;
         std::string bytes;
@@ -150,11 +149,17 @@ void qvxLogger::WriteLogFile(LPCWSTR pszText)
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         // Only a missing file is created: one that exists but cannot be opened
-        // keeps its contents, and the line waits for the next write.
+        // keeps its contents, and the line waits for the next write. The cause
+        // is the open's: the creation of a file that exists only says it exists.
+        const DWORD openError = GetLastError();
+        if (openError != ERROR_FILE_NOT_FOUND && openError != ERROR_PATH_NOT_FOUND) {
+            keep(openError);
+            return;
+        }
         hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
         if (hFile == INVALID_HANDLE_VALUE) {
-            keep();
+            keep(GetLastError());
             return;
         }
         bNew = true;
@@ -170,7 +175,7 @@ void qvxLogger::WriteLogFile(LPCWSTR pszText)
             hFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
             if (hFile == INVALID_HANDLE_VALUE) {
-                keep();
+                keep(GetLastError());
                 return;
             }
             bNew = true;

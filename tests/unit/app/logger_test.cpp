@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
@@ -156,6 +157,42 @@ TEST_F(LoggerTest, FirstLineCreatesTheFileWithAByteOrderMarkAndUtf16Records)
     EXPECT_EQ(FileBytes(), kBom + Utf16(u"Start DHT\r\n") + Utf16(u"\u00dcber \U0001F600: 42\r\n"));
     const std::string bytes = FileBytes();
     EXPECT_NE(bytes.find(std::string("\x3D\xD8\x00\xDE", 4)), std::string::npos);
+}
+
+// Too many files open for a moment: the line the file could not take goes in
+// before the next one, whether the file was there already or not.
+TEST_F(LoggerTest, ALineLoggedShortOfDescriptorsGoesInBeforeTheNext)
+{
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "the file there" : "no file yet");
+        std::filesystem::remove(m_path);
+        std::u16string expected;
+        if (fileThere) {
+            theApp.Log(LOG_INFO, L"before");
+            expected = u"before\r\n";
+        }
+        // A new descriptor takes the lowest free number, and the limit refuses
+        // any number from it up.
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        struct rlimit saved;
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit shortage = saved;
+        shortage.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &shortage), 0);
+        theApp.Log(LOG_ERROR, L"short of descriptors");
+        const int spare = ::dup(0);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        const bool refused = spare < 0;
+        if (spare >= 0)
+            ::close(spare);
+        ASSERT_TRUE(refused) << "the limit left a descriptor free";
+
+        theApp.Log(LOG_INFO, L"after");
+        expected += u"short of descriptors\r\nafter\r\n";
+        EXPECT_EQ(FileBytes(), kBom + Utf16(expected));
+    }
 }
 
 TEST_F(LoggerTest, TimeStampsAreTwoDigitLocalTimeInBrackets)
