@@ -86,7 +86,10 @@ BOOL EngineEntriesHoldNoLink(const std::string& enginePath, const std::vector<st
     if (look == pl::LinkLook::NoLink)
         return TRUE;
     if (look == pl::LinkLook::NotKnown) {
-        *reason = qvxDownloads::FileErrorText(GetLastError());
+        // The caller may ask what kept the look from an answer.
+        const DWORD error = GetLastError();
+        *reason = qvxDownloads::FileErrorText(error);
+        SetLastError(error);
         return FALSE;
     }
     std::string folder = enginePath;

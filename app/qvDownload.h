@@ -139,6 +139,8 @@ public:
     // The log said its stored .torrent is missing; cleared once it is found.
     // The worker's own.
     BOOL m_bTorrentMissingTold = FALSE;
+    // The same for a start that found too many files open. The worker's own.
+    BOOL m_bShortOfDescriptorsTold = FALSE;
     // The engine's file errors told in the log during this stay in the engine:
     // the engine raises one for every failed read or write, and one line for
     // each cause says it.

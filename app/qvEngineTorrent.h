@@ -35,7 +35,7 @@ std::vector<std::string> EngineFilePaths(const lt::file_storage& files);
 // at the entries themselves. TRUE when there is none. Otherwise either *link is
 // the device path of the one found (*beneath: below enginePath, not at it or
 // above), or *reason says in the user's words why the look could not be
-// finished: an answer not had is no "no link".
+// finished (GetLastError() its cause): an answer not had is no "no link".
 BOOL EngineEntriesHoldNoLink(const std::string& enginePath, const std::vector<std::string>& entries, CString* link,
                              BOOL* beneath, CString* reason);
 

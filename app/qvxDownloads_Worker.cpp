@@ -56,6 +56,7 @@ CString NameOf(const vqvObjectSPtr<qvDownload>& download)
 struct qvxDownloads::StartPlan {
     enum Outcome {
         kTorrentMissing,  // tried again by the next step
+        kShortOfDescriptors,  // the same: the torrent or its folders could not be opened for now
         kOutside,         // the save folder leads outside the device
         kUnreadable,      // the torrent cannot be read (reason)
         kLink,            // a link where the torrent's files go (link), or a look not finished (reason)
@@ -436,7 +437,10 @@ void qvxDownloads::PlanStart(const vqvObjectSPtr<qvDownload>& download, StartPla
         plan->resumeData = download->m_ResumeData;
     }
     if (GetFileAttributesW(plan->torrentPath) == INVALID_FILE_ATTRIBUTES) {
-        plan->outcome = StartPlan::kTorrentMissing;
+        // The device path is resolved through the folders' descriptors: with
+        // none to be had, the file is not known to be missing.
+        plan->outcome = GetLastError() == ERROR_TOO_MANY_OPEN_FILES ? StartPlan::kShortOfDescriptors
+                                                                    : StartPlan::kTorrentMissing;
         return;
     }
     // The engine writes beneath the save folder by path: one that leads outside
@@ -454,6 +458,11 @@ void qvxDownloads::PlanStart(const vqvObjectSPtr<qvDownload>& download, StartPla
     }
     lt::error_code ec;
     auto info = std::make_shared<lt::torrent_info>(engineTorrentPath, ec);
+    // Too many files open is a passing want, not the torrent's fault.
+    if (ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system) {
+        plan->outcome = StartPlan::kShortOfDescriptors;
+        return;
+    }
     if (ec) {
         plan->outcome = StartPlan::kUnreadable;
         plan->reason = CString(Utf8ToWString(ec.message().c_str()).c_str());
@@ -466,7 +475,9 @@ void qvxDownloads::PlanStart(const vqvObjectSPtr<qvDownload>& download, StartPla
     BOOL beneath = FALSE;
     if (!EngineEntriesHoldNoLink(engineSavePath, EngineFilePaths(info->files()), &plan->link, &beneath,
                                  &plan->reason)) {
-        plan->outcome = StartPlan::kLink;
+        const DWORD error = GetLastError();
+        plan->outcome = plan->link.IsEmpty() && error == ERROR_TOO_MANY_OPEN_FILES ? StartPlan::kShortOfDescriptors
+                                                                                 : StartPlan::kLink;
         return;
     }
     plan->info = std::move(info);
@@ -499,8 +510,8 @@ BOOL qvxDownloads::CarryOutStart(const vqvObjectSPtr<qvDownload>& download, Star
             download->m_dwStorageMode = 1;
         storageMode = download->m_dwStorageMode;
     }
+    // Both tried again by the next step; each said once while it lasts.
     if (plan.outcome == StartPlan::kTorrentMissing) {
-        // Tried again by the next step; said once while it stays missing.
         if (!download->m_bTorrentMissingTold) {
             download->m_bTorrentMissingTold = TRUE;
             theApp.LogResource(LOG_ERROR, IDS_TORRENT_MISSING, static_cast<LPCWSTR>(NameOf(download)),
@@ -509,8 +520,17 @@ BOOL qvxDownloads::CarryOutStart(const vqvObjectSPtr<qvDownload>& download, Star
         return TRUE;
     }
     download->m_bTorrentMissingTold = FALSE;
+    if (plan.outcome == StartPlan::kShortOfDescriptors) {
+        if (!download->m_bShortOfDescriptorsTold) {
+            download->m_bShortOfDescriptorsTold = TRUE;
+            theApp.LogResource(LOG_ERROR, IDS_START_SHORT_OF_DESCRIPTORS, static_cast<LPCWSTR>(NameOf(download)));
+        }
+        return TRUE;
+    }
+    download->m_bShortOfDescriptorsTold = FALSE;
     switch (plan.outcome) {
     case StartPlan::kTorrentMissing:
+    case StartPlan::kShortOfDescriptors:
         return TRUE;
     case StartPlan::kOutside:
         RefuseSaveFolder(download, plan.torrentPath, plan.savePath);

@@ -45,6 +45,9 @@
 // when the download is to start (the same).
 #define IDS_TORRENT_MISSING_AT_LOAD 4143
 #define IDS_TORRENT_MISSING 4144
+// A download whose start could not open its torrent or look at its folders for
+// want of descriptors (the download); tried again at the next step.
+#define IDS_START_SHORT_OF_DESCRIPTORS 4145
 
 // Each area's own ids.
 #include "resource-app.h"

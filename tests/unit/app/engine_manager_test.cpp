@@ -14,6 +14,9 @@
 
 #include <wincred.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -449,6 +452,57 @@ TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
     const int paints = view.invalidates;
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(view.invalidates, paints);
+}
+
+// No new descriptor is to be had in this process while it lives: the limit is
+// set to the lowest free number, which a new descriptor would take.
+class DescriptorShortage {
+public:
+    DescriptorShortage()
+    {
+        const int lowestFree = ::dup(0);
+        if (lowestFree < 0 || ::getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+            return;
+        ::close(lowestFree);
+        rlimit shortage = m_saved;
+        shortage.rlim_cur = static_cast<rlim_t>(lowestFree);
+        m_bShort = ::setrlimit(RLIMIT_NOFILE, &shortage) == 0;
+    }
+    ~DescriptorShortage()
+    {
+        if (m_bShort)
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    bool Short() const { return m_bShort; }
+
+private:
+    rlimit m_saved{};
+    bool m_bShort = false;
+};
+
+// Too many files open when a download is to start: it is not refused as if its
+// torrent were damaged (which would wait for the user); the log says why once,
+// and the next step starts it once descriptors are to be had.
+TEST_F(EngineManagerTest, AStartShortOfDescriptorsIsToldOnceAndGoesOnOnceTheyAreBack)
+{
+    g_Options.bDebugLog = 1;
+    ListOnlyManager manager;
+    auto d = DownloadOf(MakeStoredTorrent("Short"));
+    manager.AddDownload(d, FALSE);
+    {
+        DescriptorShortage shortage;
+        ASSERT_TRUE(shortage.Short());
+        EXPECT_TRUE(manager.StartDownload(d));
+        EXPECT_TRUE(manager.StartDownload(d));
+    }
+    EXPECT_FALSE(d->m_bInSession);
+    EXPECT_FALSE(d->m_bStartRefused);
+    EXPECT_TRUE(EventTexts(d).empty());
+    theApp.Log(LOG_ERROR, L"after the shortage");  // the lines the file could not take go in first
+    EXPECT_EQ(Count(LogText(), "Short.torrent cannot be started yet: too many files are open"), 1u) << LogText();
+
+    ASSERT_TRUE(manager.StartDownload(d));
+    EXPECT_TRUE(d->m_bInSession);
 }
 
 TEST_F(EngineManagerTest, AnAddRacingTheWorkersEndIsServedOrSaved)
