@@ -278,9 +278,10 @@ public:
     void UpdatePieceMap();
     // Moves the data under newFolder (a device path). Not in the engine: file by
     // file (the engine's part file too), true when all moved, else everything goes
-    // back. In the engine: true when the engine took the request; m_strSavePath
-    // follows its answer (MoveStorageDone).
-    BOOL MoveStorage(const CString& newFolder);
+    // back, and *pFailure (when given) says in the user's words which target
+    // and why, as the log does. In the engine: true when the engine took the
+    // request; m_strSavePath follows its answer (MoveStorageDone).
+    BOOL MoveStorage(const CString& newFolder, CString* pFailure = nullptr);
     // The engine opens the files beneath its save folder by path, so a link put in
     // place of that folder (or of one on the way), of the torrent's own folder or
     // of any folder or file beneath it (a file with a second name included),

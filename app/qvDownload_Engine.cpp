@@ -10,8 +10,9 @@
 
 #include "app/qvxLogger.h"
 #include "app/qvEngineTorrent.h"
+#include "app/qvxDownloads.h"
 #include "framework/qvUtils.h"
-#include "res/resource-app.h"
+#include "res/resource.h"
 #include "qvxdevice.h"
 
 #include <libtorrent/add_torrent_params.hpp>
@@ -292,7 +293,7 @@ void qvDownload::ApplyPieceBits(const BYTE* bits, int bitCount)
 // ---------------------------------------------------------------------------------
 // Moving and deleting the data
 
-BOOL qvDownload::MoveStorage(const CString& newFolder)
+BOOL qvDownload::MoveStorage(const CString& newFolder, CString* pFailure)
 {
     if (newFolder.IsEmpty())
         return FALSE;
@@ -358,6 +359,7 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
     if (!partFile.IsEmpty())
         paths.push_back(partFile);
     int failed = -1;
+    DWORD error = NO_ERROR;
     std::vector<bool> moved(paths.size(), false);
     for (size_t i = 0; i < paths.size(); ++i) {
         CString from = source + paths[i];
@@ -367,6 +369,7 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
             moved[i] = true;
             continue;
         }
+        error = GetLastError();
         // A file that was never written (skipped) has nothing to move: done.
         if (GetFileAttributesW(from) != INVALID_FILE_ATTRIBUTES) {
             failed = static_cast<int>(i);
@@ -381,6 +384,24 @@ BOOL qvDownload::MoveStorage(const CString& newFolder)
     for (int i = failed - 1; i >= 0; --i) {
         if (moved[static_cast<size_t>(i)])
             MoveFileW(target + paths[static_cast<size_t>(i)], source + paths[static_cast<size_t>(i)]);
+    }
+    // Told as a move the engine could not make is told.
+    CString name;
+    {
+        Guard lock(m_Lock);
+        name = m_strName;
+    }
+    CString cause = qvxDownloads::FileErrorText(error);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        cause.LoadString(IDS_MOVE_TARGET_HOLDS_FILES);
+    const CString targetText = qvxDownloads::FolderText(target);
+    theApp.LogResource(LOG_ERROR, IDS_MOVE_FAILED_LOG, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(targetText),
+                       static_cast<LPCWSTR>(cause), static_cast<LPCWSTR>(qvxDownloads::FolderText(source)));
+    if (pFailure) {
+        CString format;
+        format.LoadString(IDS_MOVE_FAILED);
+        pFailure->Format(format, static_cast<LPCWSTR>(name), static_cast<LPCWSTR>(targetText),
+                         static_cast<LPCWSTR>(cause));
     }
     return FALSE;
 }

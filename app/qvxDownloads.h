@@ -239,6 +239,8 @@ public:
     BOOL StoreTorrentCopy(vqvObjectSPtr<qvDownload> download, const CString& strSourcePath, DWORD* pdwError);
     // Why a file operation failed, in a user's words ("the disk is full").
     static CString FileErrorText(DWORD dwError);
+    // A folder as the user reads it: without the final "\" (the root keeps it).
+    static CString FolderText(const CString& folder);
     BOOL HasInfoHash(vqvObjectSPtr<qvDownload> download);
     void StopDownloads(const qvDownloadList& downloads);
     void PauseDownloads(const qvDownloadList& downloads);

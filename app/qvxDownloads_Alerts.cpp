@@ -222,15 +222,14 @@ CString MoveFailureCause(const lt::error_code& error, const CString& target, INT
     return FromUtf8(error.message());
 }
 
-// A folder as the user reads it: without the final "\" (the root keeps it).
-CString FolderText(const CString& folder)
+}  // namespace
+
+CString qvxDownloads::FolderText(const CString& folder)
 {
     if (folder.GetLength() > 1 && folder.Right(1) == L"\\")
         return folder.Left(folder.GetLength() - 1);
     return folder;
 }
-
-}  // namespace
 
 bool qvxDownloads::ApplyMoveAnswer(lt::alert* pAlert, CString* pstrTold)
 {

@@ -245,7 +245,9 @@ void CDownloadsWnd::MoveStorage()
         listview::Tell(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    download->MoveStorage(path);
+    CString failure;
+    if (!download->MoveStorage(path, &failure) && !failure.IsEmpty())
+        listview::Tell(failure, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CDownloadsWnd::OnQueueCommand(UINT nID)

@@ -321,7 +321,15 @@ TEST_F(MoveStorageTest, ThirdOfFiveFailingMovesTheFirstTwoBack)
     // The move never replaces: a file in the way makes the third move fail while
     // its source still exists.
     WriteFile(HostPath(dst->host, 2), "in the way");
-    EXPECT_FALSE(d.MoveStorage(dst->device));
+    d.m_strName = L"five.torrent";
+    CString failure;
+    EXPECT_FALSE(d.MoveStorage(dst->device, &failure));
+    // Said as a failed move the engine made is said: which target, and why.
+    CString target = dst->device;
+    target.Delete(target.GetLength() - 1);
+    EXPECT_STREQ(failure, L"five.torrent was not moved to " + target +
+                              L": files of the same names are there already.\n\nIts files stay where they were, "
+                              L"and it goes on from there.");
     EXPECT_STREQ(d.m_strSavePath, src->device);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ReadFile(HostPath(src->host, i)), "file" + std::to_string(i)) << i;
