@@ -346,6 +346,7 @@ TEST_P(MoveToFullDiskE2E, AMoveToAFullDiskIsToldAndLeavesNothingBehind)
     ASSERT_EQ(app.Do("softkey right"), "");
     const std::string box = MessageBoxText(app, 60s);
     EXPECT_NE(box.find("multi.torrent was not moved to \\\\small: the disk is full."), std::string::npos) << box;
+    app.Do("wait-idle");  // the box's button paints after the box
     Shot(app, std::string("move-full-") + sc.tag);
     Act(app, "rotate");
     Shot(app, std::string("move-full-turned-") + sc.tag);
