@@ -7,8 +7,4 @@ if(TARGET qvx_program_driver AND TARGET torrents_setup)
            LIBS qvx_program_driver qvx_swarm LABELS e2e)
   target_compile_definitions(program_links_e2e_tests PRIVATE QVX_TORRENTS_SETUP="$<TARGET_FILE:torrents_setup>")
   add_dependencies(program_links_e2e_tests torrents_setup)
-  # The program of the check build carries the undefined-behaviour sanitizer.
-  if(QVX_SANITIZE)
-    target_compile_definitions(program_links_e2e_tests PRIVATE QVX_PROGRAM_UBSAN=1)
-  endif()
 endif()

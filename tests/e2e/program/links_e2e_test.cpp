@@ -18,9 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -305,22 +303,7 @@ TEST_F(LinksE2E, AFolderOrFileSwappedForALinkWhileDownloadingGetsNoByte)
 TEST_F(LinksE2E, AShortShortageOfFileDescriptorsLeavesTheDownloadRunning)
 {
     const fs::path dir = Dir("nofile");
-#ifdef QVX_PROGRAM_UBSAN
-    // The check build's undefined-behaviour sanitizer reads a virtual call's
-    // object type through a pipe it makes for the purpose; short of descriptors
-    // it cannot, and would stop the program for a sound call. That one check is
-    // left out of this program's run; its other checks stay.
-    const fs::path suppressions = dir / "ubsan.supp";
-    std::ofstream(suppressions) << "vptr:*\n";
-    const char* const given = std::getenv("UBSAN_OPTIONS");
-    const std::string options = given ? given : "";
-    ::setenv("UBSAN_OPTIONS", (options + (options.empty() ? "" : ":") + "suppressions=" + suppressions.string()).c_str(), 1);
-    struct Restore {
-        std::string value;
-        bool had;
-        ~Restore() { had ? ::setenv("UBSAN_OPTIONS", value.c_str(), 1) : ::unsetenv("UBSAN_OPTIONS"); }
-    } restore{options, given != nullptr};
-#endif
+    const qvx::test::NoSanitizerTypeCheck typeCheckOff(dir);  // the shortage would fail it
     qvx::test::Tracker tracker(dir / "tracker");
     std::vector<qvx::test::PayloadFile> layout;
     for (int i = 0; i < 4; ++i)

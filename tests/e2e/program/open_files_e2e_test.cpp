@@ -13,11 +13,7 @@ namespace {
 
 using qvx::test::Program;
 
-// Off in the suite: under so low a limit the sanitizer build's own checks of
-// virtual calls need a pipe and, failing to make one, now and then report an
-// error in the program's global objects before its code can look. Run it on a
-// build without sanitizers with --gtest_also_run_disabled_tests.
-TEST(OpenFiles, DISABLED_AStartShortOfDescriptorsEndsWithItsReason)
+TEST(OpenFiles, AStartShortOfDescriptorsEndsWithItsReason)
 {
     // 14 and 15: the fonts and the data folder could not be looked at (then a
     // message box waited for ever). Lower limits leave the sanitizer build's
@@ -25,6 +21,9 @@ TEST(OpenFiles, DISABLED_AStartShortOfDescriptorsEndsWithItsReason)
     for (const int limit : {14, 15}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
         Program app("open-files-" + std::to_string(limit));
+        // The shortage would fail the sanitizer's type check.
+        const qvx::test::NoSanitizerTypeCheck typeCheckOff(
+            qvx::test::Sandbox::Current().MakeDir("ubsan-" + std::to_string(limit)));
         qvx::test::StoreSettings(app.ConfigDir(), "[Software\\Tessavar\\Quorvelix\\3.0\\General]\n\"bDebug\"=dword:00000001\n");
         const std::string hive = app.UserHive();
         const std::string nofile = "--nofile=" + std::to_string(limit) + ":" + std::to_string(limit);

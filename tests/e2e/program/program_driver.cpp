@@ -454,4 +454,23 @@ std::string RunInEnvironment(const Program& app, const std::string& exe, const s
     return out;
 }
 
+NoSanitizerTypeCheck::NoSanitizerTypeCheck(const std::filesystem::path& folder)
+{
+    const std::filesystem::path suppressions = folder / "ubsan-no-vptr.supp";
+    std::ofstream(suppressions) << "vptr:*\n";
+    const char* const given = std::getenv("UBSAN_OPTIONS");
+    m_had = given != nullptr;
+    m_saved = given ? given : "";
+    const std::string options = m_saved + (m_saved.empty() ? "" : ":") + "suppressions=" + suppressions.string();
+    ::setenv("UBSAN_OPTIONS", options.c_str(), 1);
+}
+
+NoSanitizerTypeCheck::~NoSanitizerTypeCheck()
+{
+    if (m_had)
+        ::setenv("UBSAN_OPTIONS", m_saved.c_str(), 1);
+    else
+        ::unsetenv("UBSAN_OPTIONS");
+}
+
 }  // namespace qvx::test

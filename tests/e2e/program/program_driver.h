@@ -121,6 +121,23 @@ private:
     std::string m_pending;
 };
 
+// For a program started while one lives: the check build's undefined-behaviour
+// sanitizer reads a virtual call's object type through a pipe it makes for the
+// purpose, and short of descriptors it cannot, and would stop the program for a
+// sound call. Its type check is left out (a suppression of every "vptr" report,
+// written into `folder`); its other checks stay. No effect on other builds.
+class NoSanitizerTypeCheck {
+public:
+    explicit NoSanitizerTypeCheck(const std::filesystem::path& folder);
+    ~NoSanitizerTypeCheck();
+    NoSanitizerTypeCheck(const NoSanitizerTypeCheck&) = delete;
+    NoSanitizerTypeCheck& operator=(const NoSanitizerTypeCheck&) = delete;
+
+private:
+    std::string m_saved;
+    bool m_had = false;
+};
+
 // Writes the user's settings of a home (its registry hive, `configDir`/hkcu.reg)
 // before the program starts: `values` (keys and values as the hive shows them)
 // followed by the engine's loopback-only settings, which every test home keeps.
