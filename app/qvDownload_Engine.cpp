@@ -385,7 +385,7 @@ BOOL qvDownload::MoveStorage(const CString& newFolder, CString* pFailure)
         if (moved[static_cast<size_t>(i)])
             MoveFileW(target + paths[static_cast<size_t>(i)], source + paths[static_cast<size_t>(i)]);
     }
-    // Told as a move the engine could not make is told.
+    // Said as a move the engine could not make is said: which target, and why.
     CString name;
     {
         Guard lock(m_Lock);

@@ -79,7 +79,6 @@ void qvxDownloads::HandleAlert(lt::alert* pAlert)
         event.m_Handle = fileError->handle;
         event.m_nType = ALERT_EVENT_FILE_ERROR;
         event.m_FileError = fileError->error;
-
     } else if (auto* tracker = dynamic_cast<lt::tracker_alert const*>(pAlert)) {
         event.m_Handle = tracker->handle;
         event.m_nType = ALERT_EVENT_TRACKER;
