@@ -44,18 +44,8 @@ bool IsPathInsideFolder(const CString& path)
 {
     if (path.IsEmpty() || path[0] == L'\\' || path[0] == L'/')
         return false;
-    CString text = path;
-    text.Replace(L'/', L'\\');
-    int start = 0;
-    while (start <= text.GetLength()) {
-        int end = text.Find(L'\\', start);
-        if (end < 0)
-            end = text.GetLength();
-        if (text.Mid(start, end - start) == L"..")
-            return false;
-        start = end + 1;
-    }
-    return true;
+    const std::vector<CString> names = DevicePathNames(path);
+    return std::find(names.begin(), names.end(), CString(L"..")) == names.end();
 }
 
 }  // namespace

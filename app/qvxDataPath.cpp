@@ -12,21 +12,13 @@ namespace {
 std::vector<CString> SplitDevicePath(const CString& path)
 {
     std::vector<CString> names;
-    CString text = path;
-    text.Replace(L'/', L'\\');
-    int start = 0;
-    while (start <= text.GetLength()) {
-        int end = text.Find(L'\\', start);
-        if (end < 0)
-            end = text.GetLength();
-        const CString name = text.Mid(start, end - start);
+    for (const CString& name : DevicePathNames(path)) {
         if (name == L"..") {
             if (!names.empty())
                 names.pop_back();
-        } else if (!name.IsEmpty() && name != L".") {
+        } else if (name != L".") {
             names.push_back(name);
         }
-        start = end + 1;
     }
     return names;
 }
@@ -40,6 +32,23 @@ CString JoinDevicePath(const std::vector<CString>& names, size_t count)
 }
 
 }  // namespace
+
+std::vector<CString> DevicePathNames(const CString& path)
+{
+    std::vector<CString> names;
+    CString text = path;
+    text.Replace(L'/', L'\\');
+    int start = 0;
+    while (start <= text.GetLength()) {
+        int end = text.Find(L'\\', start);
+        if (end < 0)
+            end = text.GetLength();
+        if (end > start)
+            names.push_back(text.Mid(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
 
 qvxDataPath::qvxDataPath(const CString& devicePath)
 {

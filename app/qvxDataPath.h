@@ -13,6 +13,10 @@
 
 #include <vector>
 
+// The names of a device path as written, from its start: "/" read as "\\",
+// empty names left out, "." and ".." kept.
+std::vector<CString> DevicePathNames(const CString& path);
+
 class qvxDataPath {
 public:
     qvxDataPath() = default;

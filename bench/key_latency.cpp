@@ -206,6 +206,20 @@ Figures Presses(qvx::test::Program& app, const Probe& probe, int presses, std::v
     return f;
 }
 
+// The top left corner of the downloads list (its window, id 59648) on the screen.
+std::pair<int, int> ListOrigin(qvx::test::Program& app)
+{
+    const std::string tree = app.Do("tree");
+    int left = 0, top = 0;
+    const size_t at = tree.find("id=59648 ");
+    if (at != std::string::npos) {
+        const size_t rect = tree.find("rect=", at);
+        if (rect != std::string::npos)
+            std::sscanf(tree.c_str() + rect, "rect=%d,%d", &left, &top);
+    }
+    return {left, top};
+}
+
 // On the Torrents screen, the big torrent in the first row: 10 rounds, each
 // Stop and Resume on its row (the worker reads the torrent again, looks through
 // its paths and hands it to the engine) or Pause and Resume (Resume looks
@@ -215,14 +229,7 @@ void BigTorrentRounds(qvx::test::Program& app, int width, int height)
 {
     // 480x640@192: the list's header 48 pixels, rows 88, beneath the title.
     const auto tapRow = [&](int row) {
-        std::string tree = app.Do("tree");
-        int left = 0, top = 0;
-        const size_t at = tree.find("id=59648 ");
-        if (at != std::string::npos) {
-            const size_t rect = tree.find("rect=", at);
-            if (rect != std::string::npos)
-                std::sscanf(tree.c_str() + rect, "rect=%d,%d", &left, &top);
-        }
+        const auto [left, top] = ListOrigin(app);
         app.Do("tap " + std::to_string(left + 200) + " " + std::to_string(top + 48 + 88 * row + 44));
         app.Do("wait-idle 300000");
     };
@@ -232,14 +239,7 @@ void BigTorrentRounds(qvx::test::Program& app, int width, int height)
     // beneath the tapped one.
     Probe probe;
     {
-        std::string tree = app.Do("tree");
-        int left = 0, top = 0;
-        const size_t at = tree.find("id=59648 ");
-        if (at != std::string::npos) {
-            const size_t rect = tree.find("rect=", at);
-            if (rect != std::string::npos)
-                std::sscanf(tree.c_str() + rect, "rect=%d,%d", &left, &top);
-        }
+        const auto [left, top] = ListOrigin(app);
         std::vector<std::pair<int, int>> points;
         for (int y = top + 48 + 88 * 2; y < top + 48 + 88 * 3 && y < height; ++y)
             for (int x = left; x < left + 4; ++x)

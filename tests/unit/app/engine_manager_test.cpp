@@ -6,6 +6,7 @@
 #include "app/qvEngineTorrent.h"
 #include "app/qvxEngineSession.h"
 
+#include "descriptor_shortage.h"
 #include "engine_test_util.h"
 #include "eventually.h"
 #include "sandbox.h"
@@ -14,8 +15,6 @@
 
 #include <wincred.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -453,32 +452,6 @@ TEST_F(EngineManagerTest, MissingTorrentStaysOutIsRetriedAndHoldsBackTheQueue)
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(view.invalidates, paints);
 }
-
-// No new descriptor is to be had in this process while it lives: the limit is
-// set to the lowest free number, which a new descriptor would take.
-class DescriptorShortage {
-public:
-    DescriptorShortage()
-    {
-        const int lowestFree = ::dup(0);
-        if (lowestFree < 0 || ::getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
-            return;
-        ::close(lowestFree);
-        rlimit shortage = m_saved;
-        shortage.rlim_cur = static_cast<rlim_t>(lowestFree);
-        m_bShort = ::setrlimit(RLIMIT_NOFILE, &shortage) == 0;
-    }
-    ~DescriptorShortage()
-    {
-        if (m_bShort)
-            ::setrlimit(RLIMIT_NOFILE, &m_saved);
-    }
-    bool Short() const { return m_bShort; }
-
-private:
-    rlimit m_saved{};
-    bool m_bShort = false;
-};
 
 // Too many files open when a download is to start: it is not refused as if its
 // torrent were damaged (which would wait for the user); the log says why once,

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "app/qvxLogger.h"
 #include "app/qvxOptions.h"
 #include "framework/qvUtils.h"
+#include "descriptor_shortage.h"
 #include "sandbox.h"
 
 void UseLoggerTestStrings(bool on);
@@ -171,22 +171,16 @@ TEST_F(LoggerTest, ALineLoggedShortOfDescriptorsGoesInBeforeTheNext)
             theApp.Log(LOG_INFO, L"before");
             expected = u"before\r\n";
         }
-        // A new descriptor takes the lowest free number, and the limit refuses
-        // any number from it up.
-        const int lowestFree = ::dup(0);
-        ASSERT_GE(lowestFree, 0);
-        ::close(lowestFree);
-        struct rlimit saved;
-        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-        struct rlimit shortage = saved;
-        shortage.rlim_cur = static_cast<rlim_t>(lowestFree);
-        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &shortage), 0);
-        theApp.Log(LOG_ERROR, L"short of descriptors");
-        const int spare = ::dup(0);
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-        const bool refused = spare < 0;
-        if (spare >= 0)
-            ::close(spare);
+        bool refused = false;
+        {
+            DescriptorShortage shortage;
+            ASSERT_TRUE(shortage.Short());
+            theApp.Log(LOG_ERROR, L"short of descriptors");
+            const int spare = ::dup(0);
+            refused = spare < 0;
+            if (spare >= 0)
+                ::close(spare);
+        }
         ASSERT_TRUE(refused) << "the limit left a descriptor free";
 
         theApp.Log(LOG_INFO, L"after");
