@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,48 +110,57 @@ void WaitForTerminationRequests()
     }
 }
 
-// Descriptors the start takes beyond those open when it begins (the settings
-// hives, the fonts, the data folder, the list of downloads, the log file, the
-// automation channel's connection), with a little room for a first download.
-// With 5 free a first start loses its fonts; with 4 it cannot look at its data
-// folder and stops at a message box that nothing can answer headless; with
-// fewer it runs on with its settings unread, which its next save would write
-// over.
-const int kStartDescriptors = 8;
+// Descriptors the program's own start takes (the engine's event and timer
+// handles and sockets, the settings hives, the fonts, the data folder, the list
+// of downloads, the log file, the automation channel), with room for a first
+// download and a little more: a first download from one peer ran to its end
+// with 18. With fewer it stalls; then the automation channel cannot accept; then
+// the data folder's message box waits for an answer that cannot come headless;
+// then the settings go unread, and the next save would write over them.
+const int kStartDescriptors = 22;
 
-// Whether `wanted` more descriptors can be opened. They are counted, not
-// taken: the engine's threads already run, and a descriptor they open now must
-// not fail for this look. Only a shortage counts; anything else is left to the
-// start.
-bool HasFreeDescriptors(int wanted)
+// Descriptors open below the limit before any of the program's own objects are
+// built, or -1 when even the look at them failed for want of one. Counted this
+// early because the engine's threads start while the global objects are built
+// and open theirs at a time of their own: a count taken later would depend on
+// how far they got.
+int g_nOpenAtStart = -1;
+
+__attribute__((constructor(101))) void CountOpenDescriptors()
 {
+    // A descriptor numbered at or above the limit takes none of the numbers a
+    // new one can get.
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return true;
+    const long below = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                           ? static_cast<long>(limit.rlim_cur)
+                           : LONG_MAX;
     DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return !(errno == EMFILE || errno == ENFILE);
-    // A descriptor can be opened while a number below the limit is free.
-    rlim_t used = 0;
+    if (!dir) {
+        g_nOpenAtStart = (errno == EMFILE || errno == ENFILE) ? -1 : 0;
+        return;
+    }
+    int open = 0;
     const int own = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == 0 && fd != own && static_cast<rlim_t>(fd) < limit.rlim_cur)
-            ++used;
+        if (end != entry->d_name && *end == 0 && fd != own && fd < below)
+            ++open;
     }
     ::closedir(dir);
-    return used + static_cast<rlim_t>(wanted) <= limit.rlim_cur;
+    g_nOpenAtStart = open;
 }
 
 // The start ends at once, with its reason on standard error, when too many
 // files are open for it to go on.
 bool StartHasDescriptors()
 {
-    if (HasFreeDescriptors(kStartDescriptors))
-        return true;
     rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    if (g_nOpenAtStart >= 0 &&
+        static_cast<rlim_t>(g_nOpenAtStart) + static_cast<rlim_t>(kStartDescriptors) <= limit.rlim_cur)
+        return true;
     WCHAR format[512] = L"";
     LoadStringW(nullptr, IDS_START_TOO_MANY_OPEN_FILES, format, 512);
     CString text;

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -120,7 +121,9 @@ std::vector<char*> CStrings(std::vector<std::string>& strings)
 // Starts a program that dies with the test: a test that CTest kills at its
 // time-out must not leave a program running (and listening) behind it.
 // Everything the child touches is prepared before the fork.
-pid_t SpawnTiedChild(std::vector<std::string> argv, std::vector<std::string> env, int stdoutFd = -1)
+// The child's limit of open files is `openFilesLimit` when above 0.
+pid_t SpawnTiedChild(std::vector<std::string> argv, std::vector<std::string> env, int stdoutFd = -1,
+                     int openFilesLimit = 0)
 {
     std::vector<char*> cargv = CStrings(argv);
     std::vector<char*> cenv = CStrings(env);
@@ -133,6 +136,11 @@ pid_t SpawnTiedChild(std::vector<std::string> argv, std::vector<std::string> env
         ::_exit(127);
     if (stdoutFd >= 0 && ::dup2(stdoutFd, 1) < 0)
         ::_exit(127);
+    if (openFilesLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(openFilesLimit), static_cast<rlim_t>(openFilesLimit)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(127);
+    }
     ::execve(cargv[0], cargv.data(), cenv.data());
     ::_exit(127);
 }
@@ -159,7 +167,7 @@ pid_t Program::Spawn(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv = {ProgramPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return SpawnTiedChild(std::move(argv), ChildEnvironment());
+    return SpawnTiedChild(std::move(argv), ChildEnvironment(), -1, m_nOpenFilesLimit);
 }
 
 bool Program::Start(const std::vector<std::string>& args, std::chrono::milliseconds limit)
@@ -333,6 +341,8 @@ int Program::Wait(std::chrono::milliseconds limit)
 {
     if (m_pid <= 0)
         return -1;
+    if (m_exited)
+        return m_status;
     int status = 0;
     if (!Eventually([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, limit))
         return -1;

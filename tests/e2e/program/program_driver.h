@@ -96,6 +96,9 @@ public:
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
     bool Running() const { return m_pid > 0 && !m_exited; }
     pid_t Pid() const { return m_pid; }
+    // The limit of open files the next Start runs the program under (0: the
+    // test's own).
+    void SetOpenFilesLimit(int limit) { m_nOpenFilesLimit = limit; }
 
     // Runs another start of quorvelix in the same home (headless, no automation)
     // with `args` and waits for it: its exit status as Wait gives it.
@@ -118,6 +121,7 @@ private:
     int m_fd = -1;
     bool m_exited = false;
     int m_status = -1;  // as Wait gives it, once the program has ended
+    int m_nOpenFilesLimit = 0;
     std::string m_pending;
 };
 
