@@ -64,6 +64,7 @@ void HttpTestServer::AcceptLoop()
         int fd = ::accept(m_listen, nullptr, nullptr);
         if (fd < 0)
             continue;
+        ++m_open;
         std::lock_guard<std::mutex> g(m_lock);
         m_workers.emplace_back([this, fd] { Serve(fd); });
     }
@@ -105,6 +106,7 @@ void HttpTestServer::Serve(int fd)
     }
     if (!request.empty() && static_cast<unsigned char>(request[0]) == 0x16) {
         ::close(fd);
+        --m_open;
         return;
     }
     ++m_requests;
@@ -150,6 +152,7 @@ void HttpTestServer::Serve(int fd)
     }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
+    --m_open;
 }
 
 }  // namespace qvx::test

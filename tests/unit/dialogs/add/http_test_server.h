@@ -34,6 +34,8 @@ public:
     int Port() const { return m_port; }
     std::string Url(const std::string& path) const;
     int Requests() const { return m_requests.load(); }
+    // Connections accepted and not yet closed.
+    int OpenConnections() const { return m_open.load(); }
 
 private:
     void AcceptLoop();
@@ -43,6 +45,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_open{0};
     std::mutex m_lock;
     std::map<std::string, HttpRoute> m_routes;
     std::map<std::string, std::function<HttpRoute(const std::string&)>> m_answers;

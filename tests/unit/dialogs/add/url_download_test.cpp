@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "http_test_server.h"
 #include "sandbox.h"
 
@@ -206,6 +207,10 @@ TEST_F(UrlDownload, OutOfDescriptorsIsSaidAsSuch)
     RecordingCallback warm;
     ASSERT_EQ(Fetch(m_server.Url("/a.torrent"), &warm), S_OK);
     fs::remove(m_dir / "a.torrent");
+    // The server's end of that connection is closed on its own thread: closed
+    // after the descriptors below were taken, it would free one for the
+    // download's socket and leave the server none to accept it with.
+    ASSERT_TRUE(qvx::test::Eventually([&] { return m_server.OpenConnections() == 0; }));
     std::vector<int> held;
     RecordingCallback cb;
     HRESULT hr = S_OK;
