@@ -98,4 +98,63 @@ TEST(KeysE2E, EscapeCancelsTheCommentPageWhoseFieldTakesEnter)
     }
 }
 
+// The Torrents screen shown (its soft-key menu has the list's filter), Home
+// otherwise (the program's own screens are told apart by the menu).
+bool TorrentsShown(Program& app)
+{
+    return app.SoftKeyMenu().find("Filter") != std::string::npos;
+}
+
+// A key held down (its press, repeats, its release) on a screen icon switches
+// the screen once: the repeats belong to the screen the press was on, not to
+// the one it brought up, where Enter would act on a row the user has not
+// chosen (Home opened its file picker; the list switched back to Home).
+TEST(KeysE2E, AHeldKeyThatSwitchedTheScreenDoesNotActOnTheNextOne)
+{
+    for (const char* screen : kScreenClasses) {
+        SCOPED_TRACE(screen);
+        Program app(std::string("held-switch-") + (screen + 9));
+        std::vector<std::string> args = {"--stopped", "6881", "3"};
+        for (const char* name : {"one", "two"}) {
+            const fs::path content = app.DeviceRoot() / "src" / name;
+            qvx::test::MakePayload(content, {{"f.bin", 4000}}, 7);
+            const fs::path torrent = app.Home() / (std::string(name) + ".torrent");
+            qvx::test::MakeTorrent(content, torrent, qvx::test::TorrentOptions{});
+            args.insert(args.end(), {name, torrent.string(), "\\src"});
+        }
+        int status = -1;
+        qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, args, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(app.Start({screen}));
+        ASSERT_TRUE(TorrentsShown(app));
+
+        // The first row, the header, then the footer's Home icon.
+        Act(app, "key DOWN");
+        Act(app, "key UP");
+        Act(app, "key UP");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN up");
+        EXPECT_EQ(TopCaption(app), "") << "the held key opened a dialog on Home";
+        if (!TopCaption(app).empty())
+            Act(app, "key ESCAPE");
+        EXPECT_FALSE(TorrentsShown(app));
+        // A new press on Home's first row opens its file picker as ever.
+        Act(app, "key RETURN");
+        EXPECT_EQ(TopCaption(app), "Select File Dlg");
+        Act(app, "key ESCAPE");
+        EXPECT_EQ(TopCaption(app), "");
+
+        // Home's second row, its Torrents icon: the list again.
+        Act(app, "key DOWN");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN up");
+        EXPECT_EQ(TopCaption(app), "");
+        EXPECT_TRUE(TorrentsShown(app));
+        EXPECT_EQ(app.Exit(), 0);
+    }
+}
+
 }  // namespace
