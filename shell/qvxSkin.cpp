@@ -348,14 +348,17 @@ int qvxSkin::KeyPlace() const
 
 BOOL qvxSkin::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    // A press that switched the screen or the pane (Enter on an icon of the
-    // tab bar) is one action: were its repeats passed on, the held key would
+    // A held key's repeats act only where its press did: a press that switched
+    // the screen or the pane (Enter on an icon of the tab bar) would otherwise
     // act at once on whatever the new screen has in focus, which the user has
-    // not yet seen (Home's first row opens the file picker).
+    // not yet seen (Home's first row opens the file picker). And Enter acts
+    // once per press, as a tap does: held, it opened the help page once per
+    // repeat, or selected a row and cleared it again. The arrows repeat, to
+    // move on.
     const UINT kPreviouslyDown = 0x4000;  // the key message's previous-state bit
     if (!(nFlags & kPreviouslyDown))
         m_nKeyPlace = KeyPlace();
-    else if (m_nKeyPlace != KeyPlace())
+    else if (m_nKeyPlace != KeyPlace() || nChar == VK_RETURN)
         return 0;
     switch (m_nScreen) {
     case SCREEN_HOME: return m_wndHome.OnKeyDown(nChar, nRepCnt, nFlags);

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +156,63 @@ TEST(KeysE2E, AHeldKeyThatSwitchedTheScreenDoesNotActOnTheNextOne)
         Act(app, "key RETURN up");
         EXPECT_EQ(TopCaption(app), "");
         EXPECT_TRUE(TorrentsShown(app));
+        EXPECT_EQ(app.Exit(), 0);
+    }
+}
+
+// The lines of a file (none when it is missing).
+std::vector<std::string> Lines(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+// Enter held down acts once, as a tap does: on Home's Help row the page is
+// opened once, not once more for every repeat; on a row of the list the
+// selection is toggled once (with one repeat it was toggled back).
+TEST(KeysE2E, EnterHeldOnARowActsOnce)
+{
+    for (const char* screen : kScreenClasses) {
+        SCOPED_TRACE(screen);
+        Program app(std::string("held-enter-") + (screen + 9));
+        const fs::path content = app.DeviceRoot() / "src" / "one";
+        qvx::test::MakePayload(content, {{"f.bin", 4000}}, 7);
+        const fs::path torrent = app.Home() / "one.torrent";
+        qvx::test::MakeTorrent(content, torrent, qvx::test::TorrentOptions{});
+        int status = -1;
+        qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP,
+                                    {"--stopped", "6881", "3", "one", torrent.string(), "\\src"}, &status);
+        ASSERT_EQ(status, 0);
+        const fs::path launches = app.Home() / "launches.txt";
+        ::setenv("QVX_SHELL_LAUNCH_LOG", launches.c_str(), 1);
+        const bool started = app.Start({screen});
+        ::unsetenv("QVX_SHELL_LAUNCH_LOG");
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(TorrentsShown(app));
+
+        // The list's first row: Enter held with one repeat.
+        Act(app, "key DOWN");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN up");
+        EXPECT_NE(app.SoftKeyMenu().find("Remove"), std::string::npos) << "the row is not selected";
+
+        // Home's Help row: Enter held with two repeats.
+        app.Pick({"Views", "Home"});
+        ASSERT_FALSE(TorrentsShown(app));
+        Act(app, "key DOWN");
+        Act(app, "key DOWN");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN down");
+        Act(app, "key RETURN up");
+        EXPECT_EQ(Lines(launches).size(), 1u);
+        // A new press opens it again.
+        Act(app, "key RETURN");
+        EXPECT_EQ(Lines(launches).size(), 2u);
         EXPECT_EQ(app.Exit(), 0);
     }
 }
