@@ -22,7 +22,8 @@ using qvx::test::TopCaption;
 using qvx::test::TreeLine;
 using namespace qvx::test::steps;
 
-// The text of control `id` as the window tree shows it (a line break as "\n").
+// The text of control `id` as the window tree shows it (a line break as a
+// carriage return and the two characters "\n").
 std::string Text(Program& app, int id)
 {
     const std::string line = TreeLine(app.Tree(), " id=" + std::to_string(id) + " ");
