@@ -339,8 +339,27 @@ BOOL qvxSkin::OnTapAndHold(int x, int y)
     }
 }
 
+int qvxSkin::KeyPlace() const
+{
+    if (m_nScreen == SCREEN_TORRENTS && g_DownloadsWnd.m_bDetail)
+        return 16 + g_DownloadsWnd.m_nDetailTab;
+    return m_nScreen;
+}
+
 BOOL qvxSkin::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    // A held key's repeats act only where its press did: a press that switched
+    // the screen or the pane (Enter on an icon of the tab bar) would otherwise
+    // act at once on whatever the new screen has in focus, which the user has
+    // not yet seen (Home's first row opens the file picker). And Enter acts
+    // once per press, as a tap does: held, it opened the help page once per
+    // repeat, or selected a row and cleared it again. The arrows repeat, to
+    // move on.
+    const UINT kPreviouslyDown = 0x4000;  // the key message's previous-state bit
+    if (!(nFlags & kPreviouslyDown))
+        m_nKeyPlace = KeyPlace();
+    else if (m_nKeyPlace != KeyPlace() || nChar == VK_RETURN)
+        return 0;
     switch (m_nScreen) {
     case SCREEN_HOME: return m_wndHome.OnKeyDown(nChar, nRepCnt, nFlags);
     case SCREEN_TORRENTS:

@@ -189,6 +189,12 @@ private:
     int m_nShown;
     // The list's scroll position when it was last left.
     int m_nListScrollPos;
+    // Where the keys went at the last press (KeyPlace): a held key's repeats
+    // act only there.
+    int m_nKeyPlace = -1;
+    // The screen, and on the Torrents screen the list or the detail tab, that
+    // takes the keys now.
+    int KeyPlace() const;
 };
 
 extern qvxSkin g_Skin;

@@ -619,9 +619,14 @@ LRESULT CALLBACK EditWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         ScrollCaretIntoView(h, *e);
         InvalidateRect(h, nullptr, FALSE);
         return 0;
-    case WM_GETDLGCODE:  // typing, the arrows, and the dialog may select all on entry
+    case WM_GETDLGCODE: {  // typing, the arrows, and the dialog may select all on entry
+        // A field of several lines that takes Enter takes Enter only: Escape
+        // still cancels its dialog and Tab still moves on.
+        const MSG* m = reinterpret_cast<const MSG*>(lParam);
+        const bool enter = !m || m->wParam == VK_RETURN;
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-               ((Multi(h) && (Style(h) & ES_WANTRETURN)) ? DLGC_WANTMESSAGE : 0);
+               ((Multi(h) && (Style(h) & ES_WANTRETURN) && enter) ? DLGC_WANTMESSAGE : 0);
+    }
     case WM_PRINTCLIENT:
         Paint(h, reinterpret_cast<HDC>(wParam));
         return 0;
