@@ -147,6 +147,7 @@ TEST(HandOverInterruptsE2E, MenusGiveWayQuestionsAndHeldKeysDoNot)
 // after, the next start has the value typed. A page closed with Cancel stores
 // nothing typed in it, and the kill still reads as a run that did not end
 // cleanly (the mark a clean exit clears is not cleared by the saves between).
+// The Home screen's speed guide is stored as it closes too.
 TEST(KilledE2E, ASettingsPageConfirmedSurvivesAKill)
 {
     Program app("killed-settings");
@@ -184,6 +185,21 @@ TEST(KilledE2E, ASettingsPageConfirmedSurvivesAKill)
         EXPECT_EQ(app.Setting("Torrents", "dwMaxConns"), r.stored);
         EXPECT_NE(app.Setting("General", "bCrash"), "dword:00000000");
     }
+
+    // The Home screen's speed guide: one row up from the stored one, OK.
+    ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+    app.Pick({"Views", "Home"});
+    Act(app, "key UP");
+    Act(app, "key RETURN");
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app) == "Speed Guide"; })) << app.Tree();
+    const std::string before = app.Setting("Torrents", "dwSG");
+    Act(app, "key UP");
+    Act(app, "softkey right");
+    ASSERT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
+    app.Signal(SIGKILL);
+    ASSERT_EQ(app.Wait(), 128 + SIGKILL);
+    EXPECT_NE(app.Setting("Torrents", "dwSG"), before);
+    EXPECT_NE(app.Setting("Torrents", "dwSG"), "");
 }
 
 }  // namespace
