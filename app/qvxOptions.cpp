@@ -188,6 +188,17 @@ void qvxOptions::Save()
         return;
     theApp.Log(LOG_DEBUG, L"Save Options");
     bCrash = 0;
+    Write(true);
+}
+
+void qvxOptions::SaveNow()
+{
+    if (m_bLoaded)
+        Write(false);
+}
+
+void qvxOptions::Write(bool bWithCrashMark)
+{
     // Value by value, a crash in the middle would leave some settings old and
     // some new; the transaction writes them all at once or not at all.
     DWORD error = ERROR_SUCCESS;
@@ -196,9 +207,12 @@ void qvxOptions::Save()
         error = GetLastError();
     } else {
         qvxRegistry reg(hTransaction);
-        for (const auto& entry : m_Settings)
+        for (const auto& entry : m_Settings) {
+            if (!bWithCrashMark && entry->m_pdwValue == &bCrash)
+                continue;
             if (!SaveSetting(reg, *entry) && error == ERROR_SUCCESS)
                 error = ERROR_CANTWRITE;
+        }
         // What could be held back is written even when one value failed.
         if (!CommitTransaction(hTransaction))
             error = GetLastError();

@@ -4,10 +4,12 @@
 // from and saving to the registry, in their order.
 //
 // Values live in memory between Load (at start-up, before the main frame) and
-// Save (at exit); nothing is written in between. Save writes only after Load has
-// run, so a start that ended early never replaces the stored settings with the
-// defaults. Save writes all settings as one change of the registry: a crash or a
-// full disk leaves the stored settings wholly as they were or wholly new.
+// Save (at exit); in between SaveNow writes them when the user confirms a
+// settings page, so a program killed afterwards keeps what was confirmed. Both
+// write only after Load has run, so a start that ended early never replaces the
+// stored settings with the defaults. Each writes all settings as one change of
+// the registry: a crash or a full disk leaves the stored settings wholly as they
+// were or wholly new.
 //
 // Number settings are 32-bit words; the limits among them take 0xFFFFFFFF
 // ((DWORD)-1) for "no limit", and flags are 0 or 1. No lock guards the object:
@@ -134,6 +136,9 @@ public:
     // registry transaction; otherwise does nothing. A save that fails is logged
     // at error level; the stored settings then stay as they were.
     void Save();
+    // As Save, while the program runs: bCrash keeps its stored value, which
+    // tells the next start whether this run ended cleanly.
+    void SaveNow();
     void LoadSetting(const SettingEntry& entry);
     void SaveSetting(const SettingEntry& entry);
     // false when the value could not be written (or held back in reg's transaction).
@@ -150,6 +155,8 @@ public:
     DWORD dwSortBy = 0;                 // Downloads.dwSortBy
 
 private:
+    void Write(bool bWithCrashMark);
+
     std::vector<std::unique_ptr<SettingEntry>> m_Settings;
     qvxOptions* m_pPrevDataFolderOwner;  // whose strDataFolder was bound before this one
 };

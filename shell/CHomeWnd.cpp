@@ -685,4 +685,6 @@ void CHomeWnd::OpenSpeedGuide()
 {
     CSpeedGuideDlg dlg;
     dlg.DoModal();
+    // Stored as it closes, as after a settings page: a kill keeps the choice.
+    g_Options.SaveNow();
 }

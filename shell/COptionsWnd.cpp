@@ -394,7 +394,9 @@ void COptionsWnd::AppendStandardItems(CMenu* pPopupMenu)
 
 // ---------------------------------------------------------------------------
 // The settings pages: each created with no parent for one modal run, its result
-// not examined (the page writes and applies its settings itself).
+// not examined (the page writes and applies its settings itself). What the page
+// (or a guide it opened) wrote is stored as it closes, not only at exit: a
+// program killed, or a device whose battery ran out, keeps what was confirmed.
 
 namespace {
 
@@ -403,6 +405,7 @@ void RunPage()
 {
     TPage page;
     page.DoModal();
+    g_Options.SaveNow();
 }
 
 }  // namespace

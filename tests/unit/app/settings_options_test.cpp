@@ -428,6 +428,34 @@ TEST_F(SettingsTest, CleanSaveClearsTheCrashFlagAndTheDestructorSavesAgain)
     EXPECT_EQ(opts.bCrash, 0u);
 }
 
+// The save while the program runs stores what a settings page changed, but
+// not the crash mark: a run killed afterwards must still read as one that did
+// not end cleanly. Before Load it writes nothing.
+TEST_F(SettingsTest, ASaveWhileRunningKeepsTheStoredCrashMark)
+{
+    const DWORD dirty = 1;
+    PlantValue(L"General", L"bCrash", REG_DWORD, &dirty, sizeof dirty);
+    const std::string before = HiveBytes();
+    {
+        qvxOptions unloaded;
+        unloaded.dwSG = 3;
+        unloaded.SaveNow();
+        EXPECT_EQ(HiveBytes(), before);
+    }
+    qvxOptions opts;
+    opts.Load();
+    opts.bCrash = 0;  // whatever the member holds, the stored mark stays
+    opts.dwSG = 8;
+    opts.SaveNow();
+    DWORD crash = 0, sg = 0;
+    std::memcpy(&crash, QueryValue(L"General", L"bCrash").data.data(), 4);
+    std::memcpy(&sg, QueryValue(L"Torrents", L"dwSG").data.data(), 4);
+    EXPECT_EQ(crash, 1u);
+    EXPECT_EQ(sg, 8u);
+    EXPECT_EQ(opts.bCrash, 0u);
+    opts.m_bLoaded = FALSE;  // no exit save from the destructor
+}
+
 TEST_F(SettingsTest, TheProxyPasswordIsNeverStoredInTheClear)
 {
     const CString password = L"S3cr3t-P\u00e4ssw\u00f6rd";
