@@ -489,6 +489,22 @@ void CTorrentURLDlg::LogFailure(HRESULT hr, const CString& cause)
     }
 }
 
+// Enter after the address is typed fetches it, as Run does: taken as the
+// dialog's OK it ended the dialog and lost the address. Only a new press
+// counts: the repeats of a held Enter that opened this dialog arrive with
+// their previous-state bit set. While a fetch runs, Enter does nothing; the
+// soft key's Stop ends it.
+BOOL CTorrentURLDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        const LPARAM kPreviouslyDown = 0x40000000;
+        if (!(pMsg->lParam & kPreviouslyDown) && !m_bRunning)
+            OnRun();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
 void CTorrentURLDlg::OnOK()
 {
     if (!m_bRunning) {

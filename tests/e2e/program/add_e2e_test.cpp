@@ -475,6 +475,41 @@ TEST_F(AddE2E, UrlTypedRightAwayContinuesTheSchemeShown)
     EXPECT_EQ(app.Exit(), 0);
 }
 
+// Enter after the address fetches it, as Run does, instead of ending the
+// dialog and losing the address. A held Enter that opened the dialog from the
+// Home screen repeats into it without fetching anything.
+TEST_F(AddE2E, EnterAfterTheAddressFetchesIt)
+{
+    Program app("url-enter");
+    Prepare(app);
+    qvx::test::HttpTestServer server;
+    qvx::test::HttpRoute good;
+    good.body = SmallTorrent("url-enter", "tune", 40000, 5);
+    server.Route("/files/tune.torrent", good);
+    ASSERT_TRUE(app.Start({"--screen=240x320@96"}));
+
+    Act(app, "key RIGHT");  // the action row turns to "Download a .torrent from a URL"
+    Act(app, "key RETURN down");
+    ASSERT_TRUE(Showing(app, "Get Torrent URL")) << app.Tree();
+    Act(app, "key RETURN down");  // held: its repeats reach the dialog
+    Act(app, "key RETURN down");
+    Act(app, "key RETURN up");
+    EXPECT_EQ(TopCaption(app), "Get Torrent URL");
+    EXPECT_EQ(MenuItems(app), "Select Folder\nRun\n");
+    EXPECT_EQ(server.Requests(), 0);
+
+    Type(app, 1052, server.Url("/files/tune.torrent"));
+    Act(app, "key RETURN down");
+    Act(app, "key RETURN up");
+    ASSERT_TRUE(Showing(app, "Add Torrent Download", 30s)) << app.Tree() << LogText(app);
+    EXPECT_EQ(Text(app, 1005), "tune.bin");
+    EXPECT_EQ(server.Requests(), 1);
+    app.Pick({"OK"});
+    EXPECT_TRUE(Eventually([&] { return TopCaption(app).empty(); })) << app.Tree();
+    EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "tune.bin.torrent"));
+    EXPECT_EQ(app.Exit(), 0);
+}
+
 // A redirect from an address whose file name is escaped UTF-8 keeps that
 // name, decoded; a server that stalls is stopped from the Cancel soft key:
 // "No" keeps the download running, "Yes" ends the dialog and the download.
