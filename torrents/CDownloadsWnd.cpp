@@ -155,6 +155,15 @@ void CDownloadsWnd::Rebuild()
             DispatchMessageW(&msg);
         Sleep(50);
     }
+    // The focus is a row number: a download added or taken above the focused
+    // row would move it onto a neighbour, which the next Enter then marks. It
+    // stays with its download where that is still a row.
+    vqvObjectSPtr<qvDownload> focused;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_nFocus >= 0 && m_nFocus < static_cast<int>(m_Items.size()))
+            focused = m_Items[static_cast<size_t>(m_nFocus)];
+    }
     Clear();
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     int count;
@@ -171,6 +180,8 @@ void CDownloadsWnd::Rebuild()
             m_Items.push_back(d);
             if (d->m_bSelected)
                 ++m_nSelected;
+            if (focused && d.m_pObject == focused.m_pObject)
+                m_nFocus = static_cast<int>(m_Items.size()) - 1;
         }
     }
     Relayout();

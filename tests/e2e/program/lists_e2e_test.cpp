@@ -1,0 +1,129 @@
+// The Torrents screen's list changing under the user on the real program: a
+// download handed over by a second start and added at the top of the queue
+// while a row has the focus. What counts is what the keys act on afterwards,
+// checked in the soft-key menu's offer and in the downloads list the program
+// saves at exit.
+#include "program_driver.h"
+#include "sandbox.h"
+#include "swarm.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvx::test::CentreOf;
+using qvx::test::Eventually;
+using qvx::test::Program;
+using qvx::test::TreeLine;
+
+void Act(Program& app, const std::string& command)
+{
+    ASSERT_EQ(app.Do(command), "") << command;
+    app.Do("wait-idle");
+}
+
+void PressEnter(Program& app)
+{
+    Act(app, "key RETURN down");
+    Act(app, "key RETURN up");
+}
+
+// The caption of the first visible top-level window that is a dialog ("" when
+// the top window is none).
+std::string TopDialog(Program& app)
+{
+    std::istringstream in(app.Tree());
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == ' ' || line.find(" visible=1") == std::string::npos)
+            continue;
+        std::smatch m;
+        if (std::regex_search(line, m, std::regex("class=\"#32770\" id=0 text=\"([^\"]*)\"")))
+            return m[1].str();
+        return "";
+    }
+    return "";
+}
+
+// Names of the saved downloads, in list order.
+std::vector<std::string> SavedNames(const Program& app)
+{
+    std::istringstream in(qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, {"--dump"}));
+    std::vector<std::string> names;
+    for (std::string l; std::getline(in, l);)
+        names.push_back(l.substr(0, l.find(' ')));
+    return names;
+}
+
+// The focus stays on its download when a download handed over by a second
+// start is added at the top of the queue above it: Enter then unmarks the row
+// the user had marked and focused, not the one that moved under the focus, and
+// Remove takes that download.
+TEST(ListsE2E, TheFocusStaysOnItsDownloadWhenAnAddLandsAboveIt)
+{
+    Program app("focus-follows");
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("focus-follows");
+    std::vector<std::string> args = {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4"};
+    for (const char* name : {"a1", "b2", "c3"}) {
+        qvx::test::MakePayload(dir / "seed" / name, {{"part.bin", 100000}}, 7);
+        const fs::path torrent = dir / (std::string(name) + ".torrent");
+        qvx::test::MakeTorrent(dir / "seed" / name, torrent, {});
+        args.insert(args.end(), {name, torrent.string(), "\\dl\\"});
+    }
+    int status = -1;
+    qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, args, &status);
+    ASSERT_EQ(status, 0);
+    fs::create_directories(app.DeviceRoot() / "dl");
+    const fs::path handed = app.DeviceRoot() / "in" / "handed.torrent";
+    qvx::test::MakePayload(app.DeviceRoot() / "in" / "payload", {{"handed.bin", 50000}}, 8);
+    qvx::test::MakeTorrent(app.DeviceRoot() / "in" / "payload" / "handed.bin", handed, {});
+
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    // Rows of 88 pixels below a header of 48: c3, the third row, marked and focused.
+    std::smatch m;
+    const std::string view = TreeLine(app.Tree(), "id=59648 .*rect=");
+    ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
+    const int x = std::stoi(m[1]) + 200, top = std::stoi(m[2]) + 48;
+    Act(app, "tap " + std::to_string(x) + " " + std::to_string(top + 88 * 2 + 44));
+    ASSERT_NE(app.SoftKeyMenu().find("|Remove|"), std::string::npos);
+
+    // Added at the top of the queue: the rows below it move down by one.
+    ASSERT_EQ(app.RunSecond({handed.string()}), 255);
+    ASSERT_TRUE(Eventually([&] { return TopDialog(app) == "Add Torrent Download"; })) << app.Tree();
+    app.Pick({"Miscellaneous"});
+    ASSERT_TRUE(Eventually([&] { return TopDialog(app) == "Miscellaneous"; })) << app.Tree();
+    const std::string top_of_queue = TreeLine(app.Tree(), " id=1022 text=\"Top of queue\" rect=");
+    ASSERT_NE(top_of_queue, "") << app.Tree();
+    Act(app, "tap " + CentreOf(top_of_queue));
+    Act(app, "softkey right");  // OK
+    ASSERT_TRUE(Eventually([&] { return TopDialog(app) == "Add Torrent Download"; })) << app.Tree();
+    app.Pick({"OK"});
+    ASSERT_TRUE(Eventually([&] { return TopDialog(app).empty(); })) << app.Tree();
+    app.Do("wait-idle");
+
+    // Enter unmarks c3: nothing is marked, and no command on a selection is offered.
+    PressEnter(app);
+    const std::string menu = app.SoftKeyMenu();
+    EXPECT_EQ(menu.find("|Remove|"), std::string::npos) << menu;
+    // Enter again marks it, and Remove (keeping the files) takes it alone.
+    PressEnter(app);
+    app.Pick({"Remove"});
+    for (const char* answer : {"Yes", "No"}) {
+        ASSERT_TRUE(Eventually([&] { return app.Do("msgbox").rfind("error", 0) != 0; }));
+        Act(app, std::string("answer ") + answer);
+    }
+    ASSERT_EQ(app.Exit(), 0);
+    const std::vector<std::string> saved = SavedNames(app);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0], "handed.bin.torrent");
+    EXPECT_EQ(saved[1], "a1.torrent");
+    EXPECT_EQ(saved[2], "b2.torrent");
+}
+
+}  // namespace
