@@ -1,8 +1,9 @@
-// The Torrents screen's list changing under the user on the real program: a
-// download handed over by a second start and added at the top of the queue
-// while a row has the focus. What counts is what the keys act on afterwards,
-// checked in the soft-key menu's offer and in the downloads list the program
-// saves at exit.
+// The Torrents screen's list on the real program where one download could be
+// taken for another: a download handed over by a second start and added at the
+// top of the queue while a row has the focus, and two downloads of one name
+// side by side. What counts is what the keys and the remove command act on,
+// checked in the soft-key menu's offer, the files on disk and the downloads
+// list the program saves at exit.
 #include "program_driver.h"
 #include "sandbox.h"
 #include "swarm.h"
@@ -51,13 +52,18 @@ std::string TopDialog(Program& app)
     return "";
 }
 
-// Names of the saved downloads, in list order.
+// Names of the saved downloads, in list order (a dump line is the name and
+// five numbers; a name may hold spaces).
 std::vector<std::string> SavedNames(const Program& app)
 {
     std::istringstream in(qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, {"--dump"}));
     std::vector<std::string> names;
-    for (std::string l; std::getline(in, l);)
-        names.push_back(l.substr(0, l.find(' ')));
+    for (std::string l; std::getline(in, l);) {
+        size_t end = l.size();
+        for (int field = 0; field < 5 && end != std::string::npos && end > 0; ++field)
+            end = l.rfind(' ', end - 1);
+        names.push_back(end == std::string::npos ? l : l.substr(0, end));
+    }
     return names;
 }
 
@@ -124,6 +130,46 @@ TEST(ListsE2E, TheFocusStaysOnItsDownloadWhenAnAddLandsAboveIt)
     EXPECT_EQ(saved[0], "handed.bin.torrent");
     EXPECT_EQ(saved[1], "a1.torrent");
     EXPECT_EQ(saved[2], "b2.torrent");
+}
+
+// Two torrents of one name, each in a folder of its own, side by side: Remove
+// with the files on the second takes its files and its stored .torrent only.
+TEST(ListsE2E, RemovingOneOfTwoDownloadsOfOneNameTakesOnlyItsFiles)
+{
+    Program app("same-name-remove");
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("same-name-remove");
+    const std::vector<qvx::test::PayloadFile> layout = {{"data.bin", 120000}};
+    std::vector<std::string> args = {"--stopped", std::to_string(qvx::test::FreeLoopbackPort(true)), "4"};
+    for (const char* folder : {"a", "b"}) {
+        qvx::test::MakePayload(dir / folder / "same", layout, folder[0]);
+        const fs::path torrent = dir / (std::string(folder) + ".torrent");
+        qvx::test::MakeTorrent(dir / folder / "same", torrent, {});
+        const std::string name = folder[0] == 'a' ? "same.torrent" : "same (2).torrent";
+        args.insert(args.end(), {name, torrent.string(), std::string("\\") + folder + "\\"});
+        fs::create_directories(app.DeviceRoot() / folder);
+        fs::copy(dir / folder / "same", app.DeviceRoot() / folder / "same", fs::copy_options::recursive);
+    }
+    int status = -1;
+    qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP, args, &status);
+    ASSERT_EQ(status, 0);
+
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    std::smatch m;
+    const std::string view = TreeLine(app.Tree(), "id=59648 .*rect=");
+    ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
+    Act(app, "tap " + std::to_string(std::stoi(m[1]) + 200) + " " + std::to_string(std::stoi(m[2]) + 48 + 88 + 44));
+    app.Pick({"Remove"});
+    for (const char* answer : {"Yes", "Yes"}) {
+        ASSERT_TRUE(Eventually([&] { return app.Do("msgbox").rfind("error", 0) != 0; }));
+        Act(app, std::string("answer ") + answer);
+    }
+    ASSERT_EQ(app.Exit(), 0);
+
+    EXPECT_EQ(qvx::test::PayloadMismatch(app.DeviceRoot() / "a" / "same", layout, 'a'), "");
+    EXPECT_FALSE(fs::exists(app.DeviceRoot() / "b" / "same" / "data.bin"));
+    EXPECT_EQ(SavedNames(app), std::vector<std::string>{"same.torrent"});
+    EXPECT_TRUE(fs::exists(app.DataFolder() / "Torrents" / "same.torrent"));
+    EXPECT_FALSE(fs::exists(app.DataFolder() / "Torrents" / "same (2).torrent"));
 }
 
 }  // namespace
