@@ -147,14 +147,6 @@ void CDownloadsWnd::UpdateMetrics()
 
 void CDownloadsWnd::Rebuild()
 {
-    // The delete worker takes downloads out of the manager's list; wait for it
-    // with the window alive.
-    while (g_Downloads.m_bDeleting) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(50);
-    }
     // The focus is a row number: a download added or taken above the focused
     // row would move it onto a neighbour, which the next Enter then marks. It
     // stays with its download where that is still a row.
@@ -185,6 +177,18 @@ void CDownloadsWnd::Rebuild()
         }
     }
     Relayout();
+    // A running delete worker is waited for with the window alive, once the
+    // rows are taken: the downloads it works on left the manager's list when
+    // they were handed to it, and shown as rows while it deletes their files
+    // they could be tapped and chosen for a command again.
+    if (g_Downloads.m_bDeleting)
+        listview::Invalidate();
+    while (g_Downloads.m_bDeleting) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(50);
+    }
 }
 
 void CDownloadsWnd::Clear()
