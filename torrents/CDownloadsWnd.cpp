@@ -156,6 +156,8 @@ void CDownloadsWnd::Rebuild()
         if (m_nFocus >= 0 && m_nFocus < static_cast<int>(m_Items.size()))
             focused = m_Items[static_cast<size_t>(m_nFocus)];
     }
+    // The detail panes show the one selected row's download.
+    const vqvObjectSPtr<qvDownload> shown = m_bDetail ? GetSelectedDownload() : vqvObjectSPtr<qvDownload>();
     Clear();
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     int count;
@@ -177,6 +179,11 @@ void CDownloadsWnd::Rebuild()
         }
     }
     Relayout();
+    // One that is no longer that row (it left the filter, or another marked
+    // download came back into it) closes them, rather than leaving them empty
+    // under the open view.
+    if (shown && GetSelectedDownload().m_pObject != shown.m_pObject)
+        SetDetail(0);
     // A running delete worker is waited for with the window alive, once the
     // rows are taken: the downloads it works on left the manager's list when
     // they were handed to it, and shown as rows while it deletes their files

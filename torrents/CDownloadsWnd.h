@@ -81,7 +81,8 @@ public:
     // ---- model, filters and sorting ----
     // Rows from the download manager through the filter; then waits (pumping
     // messages) for a running delete worker. The row focus stays on its
-    // download where that is still a row. Does not sort.
+    // download where that is still a row; the detail view closes when the
+    // download it showed is no longer the one selected row. Does not sort.
     void Rebuild();
     void Clear();
     BOOL MatchesFilter(vqvObjectSPtr<qvDownload> download);

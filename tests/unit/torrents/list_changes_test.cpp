@@ -1,6 +1,7 @@
 // The rows rebuilt under the user: the keyboard focus stays on its download
-// when rows come or go above it, and the rows a removal handed to the delete
-// worker are gone while the list waits for it.
+// when rows come or go above it, the detail view does not stay open on a
+// download that is no longer the selected row, and the rows a removal handed
+// to the delete worker are gone while the list waits for it.
 #include "list_test_util.h"
 
 #include <string>
@@ -106,6 +107,58 @@ TEST_F(ListChangesTest, TheRowsARemovalTookAreGoneWhileTheDeleteWorkerRuns)
     EXPECT_EQ(Names(list.m_Items), "A C");
     DestroyWindow(probe);
     pList = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The detail view open on X while the rows are rebuilt: it stays on X while X
+// is the one selected row, and closes (rather than showing nothing under the
+// open view) once X leaves the filter or another marked download comes into it.
+TEST_F(ListChangesTest, TheDetailViewClosesWhenItsDownloadIsNoLongerTheSelectedRow)
+{
+    EngineTorrents engine;
+    std::vector<DL> all = Make("ABCX");
+    for (const DL& d : all) {
+        engine.Attach(d);
+        Cache(d).state = lt::torrent_status::downloading;
+    }
+    all[1]->m_bSelected = TRUE;
+    SetManagerList({all[0], all[1], all[2]});
+    list.OnFilterCommand(32841 + 3);  // Active
+    ASSERT_EQ(list.GetSelectedDownload(), all[1]);
+    list.m_bDetail = 1;
+
+    // An add in front: B is still the one.
+    SetManagerList({all[3], all[0], all[1], all[2]});
+    list.Rebuild();
+    EXPECT_EQ(list.m_bDetail, 1);
+    EXPECT_EQ(list.GetSelectedDownload(), all[1]);
+
+    // B finished: no longer active, no longer a row.
+    Cache(all[1]).state = lt::torrent_status::seeding;
+    list.Rebuild();
+    EXPECT_EQ(list.m_bDetail, 0);
+
+    // Another marked download came into the filter: two selected rows.
+    Cache(all[1]).state = lt::torrent_status::downloading;
+    all[2]->m_bSelected = TRUE;
+    Cache(all[2]).state = lt::torrent_status::seeding;
+    list.Rebuild();
+    ASSERT_EQ(list.GetSelectedDownload(), all[1]);
+    list.m_bDetail = 1;
+    Cache(all[2]).state = lt::torrent_status::downloading;
+    list.Rebuild();
+    EXPECT_EQ(list.m_nSelected, 2);
+    EXPECT_EQ(list.m_bDetail, 0);
+
+    // Opened without a selected row (the keys open it on any row): left alone.
+    list.SelectAll(FALSE);
+    list.m_bDetail = 1;
+    list.Rebuild();
+    EXPECT_EQ(list.m_bDetail, 1);
+    list.m_bDetail = 0;
 }
 
 }  // namespace
