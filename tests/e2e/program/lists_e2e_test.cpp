@@ -1,7 +1,8 @@
 // The Torrents screen's list on the real program where one download could be
 // taken for another: a download handed over by a second start and added at the
-// top of the queue while a row has the focus, and two downloads of one name
-// side by side. What counts is what the keys and the remove command act on,
+// top of the queue while a row has the focus, the detail view open on a
+// download that finishes and so leaves the "Download" filter, and two
+// downloads of one name side by side. What counts is what the keys and the remove command act on,
 // checked in the soft-key menu's offer, the files on disk and the downloads
 // list the program saves at exit.
 #include "program_driver.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -50,6 +52,15 @@ std::string TopDialog(Program& app)
         return "";
     }
     return "";
+}
+
+// The soft-key menu (closed again) offers `item`.
+bool Offers(Program& app, const std::string& item, std::string* menu = nullptr)
+{
+    const std::string items = "|" + app.SoftKeyMenu();
+    if (menu)
+        *menu = items;
+    return items.find("|" + item + "|") != std::string::npos;
 }
 
 // Names of the saved downloads, in list order (a dump line is the name and
@@ -97,7 +108,7 @@ TEST(ListsE2E, TheFocusStaysOnItsDownloadWhenAnAddLandsAboveIt)
     ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
     const int x = std::stoi(m[1]) + 200, top = std::stoi(m[2]) + 48;
     Act(app, "tap " + std::to_string(x) + " " + std::to_string(top + 88 * 2 + 44));
-    ASSERT_NE(app.SoftKeyMenu().find("|Remove|"), std::string::npos);
+    ASSERT_TRUE(Offers(app, "Remove"));
 
     // Added at the top of the queue: the rows below it move down by one.
     ASSERT_EQ(app.RunSecond({handed.string()}), 255);
@@ -115,8 +126,8 @@ TEST(ListsE2E, TheFocusStaysOnItsDownloadWhenAnAddLandsAboveIt)
 
     // Enter unmarks c3: nothing is marked, and no command on a selection is offered.
     PressEnter(app);
-    const std::string menu = app.SoftKeyMenu();
-    EXPECT_EQ(menu.find("|Remove|"), std::string::npos) << menu;
+    std::string menu;
+    EXPECT_FALSE(Offers(app, "Remove", &menu)) << menu;
     // Enter again marks it, and Remove (keeping the files) takes it alone.
     PressEnter(app);
     app.Pick({"Remove"});
@@ -130,6 +141,73 @@ TEST(ListsE2E, TheFocusStaysOnItsDownloadWhenAnAddLandsAboveIt)
     EXPECT_EQ(saved[0], "handed.bin.torrent");
     EXPECT_EQ(saved[1], "a1.torrent");
     EXPECT_EQ(saved[2], "b2.torrent");
+}
+
+// The detail view open on X under the "Download" filter while X finishes
+// (from a seeder on 127.0.0.2): the next rebuild of the rows, which a handed
+// over download brings, leaves X out of the filter, and the view closes rather
+// than staying open with nothing to show. Hand-overs are repeated until the
+// program has seen X finished, within a bound.
+TEST(ListsE2E, TheDetailViewClosesWhenItsDownloadLeavesTheFilter)
+{
+    Program app("detail-leaves-filter");
+    const fs::path dir = qvx::test::Sandbox::Current().MakeDir("detail-leaves-filter");
+    qvx::test::Tracker tracker(dir / "tracker");
+    const std::vector<qvx::test::PayloadFile> layout = {{"x.bin", 600000}};
+    qvx::test::MakePayload(dir / "seed" / "x", layout, 5);
+    qvx::test::TorrentOptions options;
+    options.pieceSize = 64 * 1024;
+    options.trackers = {tracker.AnnounceUrl()};
+    const fs::path torrent = dir / "x.torrent";
+    tracker.Allow(qvx::test::MakeTorrent(dir / "seed" / "x", torrent, options));
+    qvx::test::SeederOptions seeding;
+    seeding.uploadRateLimit = 100 * 1024;  // some seconds: the view is open before it ends
+    qvx::test::Seeder seeder(torrent, dir / "seed", seeding);
+    int status = -1;
+    qvx::test::RunInEnvironment(app, QVX_TORRENTS_SETUP,
+                                {std::to_string(qvx::test::FreeLoopbackPort(true)), "4", "x", torrent.string(),
+                                 "\\dl\\"},
+                                &status);
+    ASSERT_EQ(status, 0);
+    fs::create_directories(app.DeviceRoot() / "dl");
+    const int kHandOvers = 15;
+    std::vector<fs::path> handed;
+    for (int i = 0; i < kHandOvers; ++i) {
+        const fs::path payload = app.DeviceRoot() / "in" / ("p" + std::to_string(i));
+        const std::string file = "handed" + std::to_string(i) + ".bin";
+        qvx::test::MakePayload(payload, {{file, 3000u + static_cast<unsigned>(i)}}, 40u + static_cast<unsigned>(i));
+        handed.push_back(app.DeviceRoot() / "in" / ("h" + std::to_string(i) + ".torrent"));
+        qvx::test::MakeTorrent(payload / file, handed.back(), {});
+    }
+
+    ASSERT_TRUE(app.Start({"--screen=480x640@192"}));
+    std::smatch m;
+    const std::string view = TreeLine(app.Tree(), "id=59648 .*rect=");
+    ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
+    const int left = std::stoi(m[1]), top = std::stoi(m[2]);
+    Act(app, "tap " + std::to_string(left + 8 + 26 + 11) + " " + std::to_string(top + 21));  // "Download"
+    Act(app, "tap " + std::to_string(left + 200) + " " + std::to_string(top + 48 + 44));
+    app.Pick({"Details", "General"});
+    ASSERT_TRUE(Offers(app, "Close Detail"));
+    ASSERT_EQ(qvx::test::PayloadMismatchOnceWritten(app.DeviceRoot() / "dl" / "x", layout, 5,
+                                                    std::chrono::seconds(60)),
+              "");
+
+    bool closed = false;
+    for (int i = 0; i < kHandOvers && !closed; ++i) {
+        ASSERT_EQ(app.RunSecond({handed[size_t(i)].string()}), 255);
+        ASSERT_TRUE(Eventually([&] { return TopDialog(app) == "Add Torrent Download"; })) << app.Tree();
+        app.Pick({"OK"});
+        ASSERT_TRUE(Eventually([&] { return TopDialog(app).empty(); })) << app.Tree();
+        app.Do("wait-idle");
+        closed = !Offers(app, "Close Detail");
+    }
+    EXPECT_TRUE(closed) << "the detail view stayed open on a download no longer a row";
+    // The list's own menu, under its filter: no selected row, so no command on one.
+    std::string menu;
+    EXPECT_TRUE(Offers(app, "Filter", &menu)) << menu;
+    EXPECT_FALSE(Offers(app, "Remove", &menu)) << menu;
+    ASSERT_EQ(app.Exit(), 0);
 }
 
 // Two torrents of one name, each in a folder of its own, side by side: Remove
