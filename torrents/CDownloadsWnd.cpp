@@ -147,14 +147,17 @@ void CDownloadsWnd::UpdateMetrics()
 
 void CDownloadsWnd::Rebuild()
 {
-    // The delete worker takes downloads out of the manager's list; wait for it
-    // with the window alive.
-    while (g_Downloads.m_bDeleting) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(50);
+    // The focus is a row number: a download added or taken above the focused
+    // row would move it onto a neighbour, which the next Enter then marks. It
+    // stays with its download where that is still a row.
+    vqvObjectSPtr<qvDownload> focused;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_nFocus >= 0 && m_nFocus < static_cast<int>(m_Items.size()))
+            focused = m_Items[static_cast<size_t>(m_nFocus)];
     }
+    // The detail panes show the one selected row's download.
+    const vqvObjectSPtr<qvDownload> shown = m_bDetail ? GetSelectedDownload() : vqvObjectSPtr<qvDownload>();
     Clear();
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     int count;
@@ -171,9 +174,28 @@ void CDownloadsWnd::Rebuild()
             m_Items.push_back(d);
             if (d->m_bSelected)
                 ++m_nSelected;
+            if (focused && d.m_pObject == focused.m_pObject)
+                m_nFocus = static_cast<int>(m_Items.size()) - 1;
         }
     }
     Relayout();
+    // One that is no longer that row (it left the filter, or another marked
+    // download came back into it) closes them, rather than leaving them empty
+    // under the open view.
+    if (shown && GetSelectedDownload().m_pObject != shown.m_pObject)
+        SetDetail(0);
+    // A running delete worker is waited for with the window alive, once the
+    // rows are taken: the downloads it works on left the manager's list when
+    // they were handed to it, and shown as rows while it deletes their files
+    // they could be tapped and chosen for a command again.
+    if (g_Downloads.m_bDeleting)
+        listview::Invalidate();
+    while (g_Downloads.m_bDeleting) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(50);
+    }
 }
 
 void CDownloadsWnd::Clear()

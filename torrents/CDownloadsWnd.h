@@ -79,8 +79,10 @@ public:
     int m_nDragRow;
 
     // ---- model, filters and sorting ----
-    // Rows from the download manager through the filter, after waiting (pumping
-    // messages) for a running delete worker. Does not sort.
+    // Rows from the download manager through the filter; then waits (pumping
+    // messages) for a running delete worker. The row focus stays on its
+    // download where that is still a row; the detail view closes when the
+    // download it showed is no longer the one selected row. Does not sort.
     void Rebuild();
     void Clear();
     BOOL MatchesFilter(vqvObjectSPtr<qvDownload> download);
