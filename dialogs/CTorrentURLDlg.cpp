@@ -497,8 +497,7 @@ void CTorrentURLDlg::LogFailure(HRESULT hr, const CString& cause)
 BOOL CTorrentURLDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        const LPARAM kPreviouslyDown = 0x40000000;
-        if (!(pMsg->lParam & kPreviouslyDown) && !m_bRunning)
+        if (!(HIWORD(pMsg->lParam) & KF_REPEAT) && !m_bRunning)
             OnRun();
         return TRUE;
     }

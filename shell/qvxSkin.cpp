@@ -355,8 +355,7 @@ BOOL qvxSkin::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     // once per press, as a tap does: held, it opened the help page once per
     // repeat, or selected a row and cleared it again. The arrows repeat, to
     // move on.
-    const UINT kPreviouslyDown = 0x4000;  // the key message's previous-state bit
-    if (!(nFlags & kPreviouslyDown))
+    if (!(nFlags & KF_REPEAT))
         m_nKeyPlace = KeyPlace();
     else if (m_nKeyPlace != KeyPlace() || nChar == VK_RETURN)
         return 0;

@@ -352,6 +352,10 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define MA_NOACTIVATE 3
 #define MA_NOACTIVATEANDEAT 4
 
+// A key message's flags, HIWORD of its lParam (OnKeyDown's nFlags): the key was
+// already down, so this press is a repeat.
+#define KF_REPEAT 0x4000
+
 // ---------------------------------------------------------------------------
 // Virtual keys (what WM_KEYDOWN carries; TranslateMessage makes WM_CHAR of the
 // printable ones, US layout, shifted while VK_SHIFT is down)

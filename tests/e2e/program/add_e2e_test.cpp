@@ -7,6 +7,7 @@
 //
 // Screenshots go to the folder QVX_ADD_SHOTS names, when it is set.
 #include "http_test_server.h"
+#include "picker_steps.h"
 #include "program_driver.h"
 #include "sandbox.h"
 #include "swarm.h"
@@ -88,12 +89,7 @@ protected:
         return items;
     }
 
-    std::string Text(Program& app, int id)
-    {
-        const std::string line = TreeLine(app.Tree(), " id=" + std::to_string(id) + " ");
-        const size_t at = line.find("text=\"");
-        return at == std::string::npos ? "" : line.substr(at + 6, line.find("\" rect=", at) - at - 6);
-    }
+    std::string Text(Program& app, int id) { return qvx::test::steps::ControlText(app, id); }
 
     void Tap(Program& app, int id)
     {

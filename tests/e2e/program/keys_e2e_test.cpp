@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,15 +20,6 @@ using qvx::test::Program;
 using qvx::test::TopCaption;
 using qvx::test::TreeLine;
 using namespace qvx::test::steps;
-
-// The text of control `id` as the window tree shows it (a line break as a
-// carriage return and the two characters "\n").
-std::string Text(Program& app, int id)
-{
-    const std::string line = TreeLine(app.Tree(), " id=" + std::to_string(id) + " ");
-    const size_t at = line.find("text=\"");
-    return at == std::string::npos ? "" : line.substr(at + 6, line.find("\" rect=", at) - at - 6);
-}
 
 ::testing::AssertionResult Showing(Program& app, const std::string& caption)
 {
@@ -71,12 +61,12 @@ TEST(KeysE2E, EscapeCancelsTheCommentPageWhoseFieldTakesEnter)
         Act(app, "text second");
         ASSERT_TRUE(Showing(app, "Edit Input Dlg")) << "Enter in the field closed the page";
         Act(app, "rotate");
-        EXPECT_EQ(Text(app, 1009), "first\r\\nsecond");
+        EXPECT_EQ(ControlText(app, 1009), "first\r\\nsecond");
         Act(app, "key ESCAPE");
         ASSERT_TRUE(Showing(app, "Add Torrent Download"));
         app.Pick({"Comment"});
         ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
-        EXPECT_EQ(Text(app, 1009), "") << "Escape kept what it cancelled";
+        EXPECT_EQ(ControlText(app, 1009), "") << "Escape kept what it cancelled";
 
         // Kept with OK, then Escape on the page again keeps what OK kept.
         Act(app, "text kept");
@@ -93,7 +83,7 @@ TEST(KeysE2E, EscapeCancelsTheCommentPageWhoseFieldTakesEnter)
         ASSERT_TRUE(Showing(app, "Add Torrent Download"));
         app.Pick({"Comment"});
         ASSERT_TRUE(Showing(app, "Edit Input Dlg"));
-        EXPECT_EQ(Text(app, 1009), "kept");
+        EXPECT_EQ(ControlText(app, 1009), "kept");
         Act(app, "key ESCAPE");
         ASSERT_TRUE(Showing(app, "Add Torrent Download"));
         Act(app, "key ESCAPE");
@@ -161,16 +151,6 @@ TEST(KeysE2E, AHeldKeyThatSwitchedTheScreenDoesNotActOnTheNextOne)
     }
 }
 
-// The lines of a file (none when it is missing).
-std::vector<std::string> Lines(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    return lines;
-}
-
 // Enter held down acts once, as a tap does: on Home's Help row the page is
 // opened once, not once more for every repeat; on a row of the list the
 // selection is toggled once (with one repeat it was toggled back).
@@ -210,10 +190,10 @@ TEST(KeysE2E, EnterHeldOnARowActsOnce)
         Act(app, "key RETURN down");
         Act(app, "key RETURN down");
         Act(app, "key RETURN up");
-        EXPECT_EQ(Lines(launches).size(), 1u);
+        EXPECT_EQ(LinesOf(launches).size(), 1u);
         // A new press opens it again.
         Act(app, "key RETURN");
-        EXPECT_EQ(Lines(launches).size(), 2u);
+        EXPECT_EQ(LinesOf(launches).size(), 2u);
         EXPECT_EQ(app.Exit(), 0);
     }
 }

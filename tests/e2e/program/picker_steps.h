@@ -145,4 +145,23 @@ inline std::set<std::string> NamesIn(const std::filesystem::path& folder)
     return names;
 }
 
+// The lines of a file (none when it is missing).
+inline std::vector<std::string> LinesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+// The text of control `id` as the window tree shows it (a line break as a
+// carriage return and the two characters "\n").
+inline std::string ControlText(Program& app, int id)
+{
+    const std::string line = TreeLine(app.Tree(), " id=" + std::to_string(id) + " ");
+    const size_t at = line.find("text=\"");
+    return at == std::string::npos ? "" : line.substr(at + 6, line.find("\" rect=", at) - at - 6);
+}
+
 }  // namespace qvx::test::steps

@@ -2,6 +2,7 @@
 // option), stored settings it cannot use, the help page from Home and from the
 // soft-key menu, and the About box with the program's icon. The real program,
 // headless, in homes of its own.
+#include "picker_steps.h"
 #include "program_driver.h"
 #include "sandbox.h"
 
@@ -209,15 +210,6 @@ TEST(Startup, StoredScreenAndSortOutsideTheirListsStartOnAWorkingScreen)
     EXPECT_EQ(app.Setting("Downloads", "dwSortBy"), "dword:00000000");
 }
 
-std::vector<std::string> Lines(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    return lines;
-}
-
 // Home's Help row (by key and by pen) and the Help item of the soft-key menu
 // open the help page shipped beside the program.
 TEST(Startup, HelpRowAndHelpMenuOpenTheShippedPage)
@@ -237,14 +229,14 @@ TEST(Startup, HelpRowAndHelpMenuOpenTheShippedPage)
         ASSERT_EQ(app.Do(step), "");
         ASSERT_EQ(app.Do("wait-idle"), "");
     }
-    ASSERT_EQ(Lines(launches), std::vector<std::string>{expected});
+    ASSERT_EQ(qvx::test::steps::LinesOf(launches), std::vector<std::string>{expected});
     // Row 2 by pen: the view's third row of 88 pixels at 192 DPI.
     std::smatch m;
     const std::string view = TreeLine(app.Tree(), "id=59648 ");
     ASSERT_TRUE(std::regex_search(view, m, std::regex("rect=(-?\\d+),(-?\\d+),")));
     ASSERT_EQ(app.Do("tap 100 " + std::to_string(std::stoi(m[2]) + 2 * 88 + 44)), "");
     ASSERT_EQ(app.Do("wait-idle"), "");
-    EXPECT_EQ(Lines(launches).size(), 2u);
+    EXPECT_EQ(qvx::test::steps::LinesOf(launches).size(), 2u);
     // The soft-key menu's Tools, on Home and on the Torrents screen.
     for (const char* screen : {"Home", "Torrents"}) {
         SCOPED_TRACE(screen);
@@ -255,7 +247,7 @@ TEST(Startup, HelpRowAndHelpMenuOpenTheShippedPage)
             ASSERT_EQ(app.Do("wait-idle"), "");
         }
     }
-    const std::vector<std::string> all = Lines(launches);
+    const std::vector<std::string> all = qvx::test::steps::LinesOf(launches);
     ASSERT_EQ(all.size(), 4u);
     for (const std::string& line : all)
         EXPECT_EQ(line, expected);
